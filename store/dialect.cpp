@@ -107,4 +107,21 @@ QString Dialect::dropIndex(const QString& name, const QString&) const {
     return QStringLiteral("DROP INDEX \"%1\"").arg(name);
 }
 
+QStringList Dialect::triggerNames(const QSqlDatabase& db) const {
+    QSqlQuery q(db);
+    q.exec(engine_ == Engine::SQLite
+               ? QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger'")
+               : QStringLiteral("SELECT tgname FROM pg_trigger WHERE NOT tgisinternal"));
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
+QString Dialect::dropTrigger(const QString& name, const QString& table) const {
+    if (engine_ == Engine::SQLite)
+        return QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(name);
+    return QStringLiteral("DROP TRIGGER IF EXISTS %1 ON %2").arg(name, table);
+}
+
 } // namespace store

@@ -54,6 +54,10 @@ public:
                         bool unique) const;
     QString dropIndex(const QString& name, const QString& table) const;
 
+    QStringList triggerNames(const QSqlDatabase& db) const;
+    // Drops the trigger when it exists.
+    QString dropTrigger(const QString& name, const QString& table) const;
+
 private:
     Engine engine_;
 };

@@ -1,6 +1,7 @@
 #include "store/schema.h"
 
 #include "store/database.h"
+#include "store/ledger_balances.h"
 #include "store/rights.h"
 
 namespace store {
@@ -155,6 +156,10 @@ std::vector<TableDef> buildTables() {
     t.push_back({"pech",
                  {key("id"), col("Data", T::Date), col("Pech", T::Float), col("idVal", T::Long),
                   col("idNote", T::Long)}});
+    // Kept by triggers on kasa, payments and payClient: one row per ledger, partner and currency.
+    t.push_back({"ledger_balances",
+                 {col("ledger", T::Text, 20), col("partner", T::Long), col("idVal", T::Long),
+                  col("total", T::Float)}});
     t.push_back({"valcourse", {col("Data", T::Date), col("USD", T::Float), col("EUR", T::Float)}});
     t.push_back({"currencies", {plainKey("idCur", T::Long), col("Currency", T::Text)}});
     t.push_back({"prihodi",
@@ -288,8 +293,11 @@ std::vector<IndexDef> buildIndexes() {
         ix("sndhand", "DogNo"),
         ix("kasa", "Data"),
         ix("pech", "Data, idNote, idVal"),
+        ix("ledger_balances", "ledger, partner, idVal", true),
         ix("valcourse", "Data", true),
         ix("prihodi", "Data"),
+        ix("typepr", "Type", true),
+        ix("typeexpenses", "Type", true),
         ix("expenses", "Data"),
         ix("FactData", "FactNo"),
         ix("factopis", "FactNo"),
@@ -362,6 +370,7 @@ void createSchema(Database& db) {
         db.exec(createTableStatement(db.dialect(), table));
     for (const IndexDef& index : schemaIndexes())
         db.exec(db.dialect().createIndex(index.name, index.table, index.columns, index.unique));
+    installBalanceTriggers(db);
 }
 
 void seedNewDatabase(Database& db) {

@@ -3,6 +3,7 @@
 #include "store/registration_number.h"
 
 #include "store/database.h"
+#include "store/ledger_balances.h"
 #include "store/operation_paths.h"
 #include "store/rights.h"
 #include "store/schema.h"
@@ -159,6 +160,11 @@ UpgradePlan planUpgrade(const Database& db) {
         if (!indexes.contains(index.name, Qt::CaseInsensitive))
             plan.missingIndexes << index.name;
     }
+    const QStringList triggers = db.dialect().triggerNames(db.connection());
+    for (const QString& name : balanceTriggerNames(db)) {
+        if (!triggers.contains(name, Qt::CaseInsensitive))
+            plan.missingBalanceTriggers = true;
+    }
     return plan;
 }
 
@@ -205,6 +211,12 @@ UpgradeResult upgradeSchema(Database& db) {
         if (plan.missingIndexes.contains(index.name, Qt::CaseInsensitive))
             tryExec(db,
                     db.dialect().createIndex(index.name, index.table, index.columns, index.unique));
+    }
+    // Unlike an index, balances without their triggers would be wrong: a failure stops the start.
+    if (plan.missingBalanceTriggers) {
+        dropBalanceTriggers(db);
+        installBalanceTriggers(db);
+        rebuildBalances(db);
     }
     tx.commit();
     return result;

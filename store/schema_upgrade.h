@@ -14,9 +14,11 @@ struct UpgradePlan {
     QStringList missingIndexes; // index names
     // Conversions of the data alone, which add no column: each leaves a marker row once done.
     QList<int> pendingConversions; // marker ids in `connect`
+    // The ledger balances are kept by triggers; without them they are summed afresh once.
+    bool missingBalanceTriggers = false;
     bool isEmpty() const {
         return missingTables.isEmpty() && missingColumns.isEmpty() && missingIndexes.isEmpty() &&
-               pendingConversions.isEmpty();
+               pendingConversions.isEmpty() && !missingBalanceTriggers;
     }
 };
 
@@ -36,9 +38,9 @@ UpgradePlan planUpgrade(const Database& db);
 
 // Brings the file up to the current schema in one transaction: creates missing tables, adds
 // missing columns (names compared without regard to letter case), converts the data the new
-// columns need and creates missing indexes. A table, column or index the engine refuses is
-// skipped; a failed data conversion throws DbError and leaves the file as it was. A current
-// database is not written to at all.
+// columns need, creates missing indexes and the triggers of the ledger balances. A table, column or
+// index the engine refuses is skipped; a failed data conversion throws DbError and leaves the file
+// as it was. A current database is not written to at all.
 UpgradeResult upgradeSchema(Database& db);
 
 // Marker rows in `connect` of the conversions of data alone.

@@ -1,3 +1,4 @@
+#include "support/pdf_reading.h"
 #include "support/test_environment.h"
 #include "ui/grid_printer.h"
 
@@ -10,31 +11,11 @@
 #include <QTest>
 #include <QTimer>
 
+using testing::pdfPages;
+using testing::pdfText;
 using testing::TestEnvironment;
 
 namespace {
-
-// Text of a PDF's pages (all, or first..last).
-QString pdfText(const QString& pdf, int first = 0, int last = 0) {
-    QStringList args{"-layout"};
-    if (first > 0)
-        args << "-f" << QString::number(first) << "-l" << QString::number(last);
-    args << pdf << "-";
-    QProcess process;
-    process.start("pdftotext", args);
-    if (!process.waitForFinished(20000))
-        return {};
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-int pdfPages(const QString& pdf) {
-    QProcess process;
-    process.start("pdfinfo", {pdf});
-    process.waitForFinished(20000);
-    const QString info = QString::fromUtf8(process.readAllStandardOutput());
-    const qsizetype at = info.indexOf("Pages:");
-    return at < 0 ? 0 : info.mid(at + 6).section('\n', 0, 0).trimmed().toInt();
-}
 
 void fill(QStandardItemModel& model, int rows) {
     model.setColumnCount(4);

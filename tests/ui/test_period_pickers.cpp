@@ -1,0 +1,111 @@
+#include "ui/period_pickers.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+using ui::Period;
+using ui::PeriodPickers;
+using Yield = ui::PeriodPickers::Yield;
+
+namespace {
+
+const QDate kToday(2026, 12, 11);
+
+} // namespace
+
+class TestPeriodPickers : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void openingPeriods_data();
+    void openingPeriods();
+    void datesSnapByTheWindowsRules_data();
+    void datesSnapByTheWindowsRules();
+    void settingFromCodeIsNoChange();
+};
+
+void TestPeriodPickers::openingPeriods_data() {
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::newRow("mid month") << QDate(2026, 3, 15) << QDate(2026, 3, 1) << QDate(2026, 3, 15);
+    QTest::newRow("the 1st shows the month just ended")
+        << QDate(2026, 3, 1) << QDate(2026, 2, 1) << QDate(2026, 3, 1);
+    QTest::newRow("1 January") << QDate(2027, 1, 1) << QDate(2026, 12, 1) << QDate(2027, 1, 1);
+    QTest::newRow("last day") << QDate(2026, 2, 28) << QDate(2026, 2, 1) << QDate(2026, 2, 28);
+}
+
+void TestPeriodPickers::openingPeriods() {
+    QFETCH(QDate, today);
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QCOMPARE(ui::monthToDate(today), (Period{from, to}));
+    QCOMPARE(ui::lastTwoDays(QDate(2026, 3, 1)), (Period{QDate(2026, 2, 28), QDate(2026, 3, 1)}));
+}
+
+void TestPeriodPickers::datesSnapByTheWindowsRules_data() {
+    QTest::addColumn<int>("startYields"); // the rule when the start passes the end
+    QTest::addColumn<int>("endYields");   // the rule when the end passes the start
+    QTest::addColumn<bool>("changeStart");
+    QTest::addColumn<QDate>("typed");
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    const int start = int(Yield::Start), end = int(Yield::End);
+    // The period before each change: 01.12.2026 - 10.12.2026.
+    QTest::newRow("start within the period stays") << start << start << true << QDate(2026, 12, 5)
+                                                   << QDate(2026, 12, 5) << QDate(2026, 12, 10);
+    QTest::newRow("start past the end moves back") << start << start << true << QDate(2026, 12, 11)
+                                                   << QDate(2026, 12, 10) << QDate(2026, 12, 10);
+    QTest::newRow("start past the end takes the end along")
+        << end << start << true << QDate(2026, 12, 11) << QDate(2026, 12, 11)
+        << QDate(2026, 12, 11);
+    QTest::newRow("start after today becomes today first")
+        << end << start << true << QDate(2027, 1, 5) << kToday << kToday;
+    QTest::newRow("end after today becomes today")
+        << start << start << false << QDate(2026, 12, 24) << QDate(2026, 12, 1) << kToday;
+    QTest::newRow("end before the start pulls the start back")
+        << start << start << false << QDate(2026, 11, 20) << QDate(2026, 11, 20)
+        << QDate(2026, 11, 20);
+    QTest::newRow("end before the start moves up to it")
+        << start << end << false << QDate(2026, 11, 20) << QDate(2026, 12, 1) << QDate(2026, 12, 1);
+}
+
+void TestPeriodPickers::datesSnapByTheWindowsRules() {
+    QFETCH(int, startYields);
+    QFETCH(int, endYields);
+    QFETCH(bool, changeStart);
+    QFETCH(QDate, typed);
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QWidget window;
+    auto* fromEdit = new QDateEdit(&window);
+    auto* toEdit = new QDateEdit(&window);
+    PeriodPickers pickers(fromEdit, toEdit, {Yield(startYields), Yield(endYields)}, &window);
+    pickers.setToday(kToday);
+    pickers.setPeriod({QDate(2026, 12, 1), QDate(2026, 12, 10)});
+    QSignalSpy changed(&pickers, &PeriodPickers::changed);
+    (changeStart ? fromEdit : toEdit)->setDate(typed);
+    QCOMPARE(pickers.period(), (Period{from, to}));
+    QCOMPARE(fromEdit->date(), from);
+    QCOMPARE(toEdit->date(), to);
+    QCOMPARE(changed.count(), 1);
+}
+
+void TestPeriodPickers::settingFromCodeIsNoChange() {
+    QWidget window;
+    auto* fromEdit = new QDateEdit(&window);
+    auto* toEdit = new QDateEdit(&window);
+    PeriodPickers pickers(fromEdit, toEdit, {}, &window);
+    pickers.setToday(kToday);
+    QSignalSpy changed(&pickers, &PeriodPickers::changed);
+    pickers.setPeriod({QDate(2026, 11, 1), QDate(2026, 11, 30)});
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(fromEdit->displayFormat(), QStringLiteral("dd.MM.yyyy"));
+    // A date typed digit by digit counts once it is complete.
+    QVERIFY(!fromEdit->keyboardTracking());
+}
+
+QTEST_MAIN(TestPeriodPickers)
+#include "test_period_pickers.moc"
