@@ -93,9 +93,7 @@ int main(int argc, char** argv) {
     TsrMain window(db, session);
     QObject::connect(&instance, &app::SingleInstance::activationRequested, &window,
                      &TsrMain::bringToFront);
-    window.show();
-    window.raise();
-    window.activateWindow();
+    window.bringToFront();
     QApplication::setQuitOnLastWindowClosed(true);
     return application.exec();
 }

@@ -1082,8 +1082,9 @@ void TfrmWorkOp::showEntry() {
     eInsOp_->setText(entry_.description);
     clPrice_->setText(money(entry_.clientPrice));
     payClerk_->setText(money(entry_.technicianAmount));
-    wTime_->setText(QString::number(entry_.hours));
-    eCoef_->setText(QString::number(entry_.coefficient));
+    // Hours and the factor read as the amounts beside them do: "1,50".
+    wTime_->setText(store::formatMoney(entry_.hours));
+    eCoef_->setText(store::formatMoney(entry_.coefficient));
 }
 
 void TfrmWorkOp::remember(QLineEdit* field) {

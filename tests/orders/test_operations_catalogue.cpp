@@ -236,6 +236,9 @@ void TestOperationsCatalogue::orderModeEntry() {
     click(w, "btnGo");
     QCOMPARE(child<QLineEdit>(w, "clPrice")->text(), QString("30,00"));
     QCOMPARE(child<QLineEdit>(w, "payClerk")->text(), QString("12,00"));
+    // The norm time and the factor read as the amounts do.
+    QCOMPARE(child<QLineEdit>(w, "wTime")->text(), QString("1,50"));
+    QCOMPARE(child<QLineEdit>(w, "eCoef")->text(), QString("1,00"));
     // Three hours instead of one and a half double both prices.
     QLineEdit* hours = child<QLineEdit>(w, "wTime");
     QFocusEvent focusIn(QEvent::FocusIn);

@@ -1,0 +1,224 @@
+#include "finance/profit.h"
+#include "finance/profit_windows.h"
+#include "finance/rate_dialog.h"
+#include "shell/business_settings.h"
+#include "shell/session.h"
+#include "store/currency.h"
+#include "store/ledger.h"
+#include "support/builders.h"
+#include "support/pdf_reading.h"
+#include "support/test_environment.h"
+#include "support/widget_access.h"
+
+#include <QDateEdit>
+#include <QLabel>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTest>
+
+using namespace store;
+using finance::SummaryRow;
+using testing::child;
+using testing::click;
+using testing::ModalAnswer;
+using testing::TestEnvironment;
+
+namespace {
+
+const QDate kToday = QDate::currentDate();
+
+void setCurrencyMode(Database& db, bool foreign) {
+    shell::BusinessSettings settings = shell::BusinessSettings::load(db);
+    settings.setInt(db, shell::settingKeys::currency, foreign ? 1 : 0);
+}
+
+QVariant cell(const QStandardItemModel& model, int row, int column) {
+    return model.data(model.index(row, column));
+}
+
+// The summary row of a source as the window shows it.
+int rowOf(const QStandardItemModel& model, int idNote) {
+    for (int r = 0; r < model.rowCount(); ++r) {
+        if (cell(model, r, 0).toString() == finance::summarySourceText(idNote))
+            return r;
+    }
+    return -1;
+}
+
+} // namespace
+
+class TestProfit : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void summaryWorkedCaseInLeva();
+    void anEmptyPeriodStillHasEveryRow();
+    void summaryCountsOnlyThePeriod();
+    void summaryWindowConvertsAtTodaysRates();
+    void levaOnlyWithoutRatesConvertsNothing();
+    void refusedRatesLeaveTheLevaColumnEmpty();
+    void profitReportOpensOnTheMonthAndNamesItsSources();
+    void profitReportPrintsItsPeriodAndTotals();
+};
+
+void TestProfit::summaryWorkedCaseInLeva() {
+    const Rates rates{kToday, 1.6, 1.95583};
+    SummaryRow row{0, 100, 10, 10};
+    QCOMPARE(*finance::rowInLeva(row, rates), 135.5583);
+    QVERIFY(!finance::rowInLeva(SummaryRow{1}, rates));
+    // A row that converts to 0 keeps what it had; the others are converted.
+    QList<SummaryRow> rows{row, SummaryRow{2, std::nullopt, std::nullopt, std::nullopt, 7.0},
+                           SummaryRow{9, -300}};
+    finance::convertIntoLeva(rows, rates);
+    QCOMPARE(*rows[0].inLeva, 135.5583);
+    QCOMPARE(*rows[1].inLeva, 7.0);
+    QCOMPARE(*rows[2].inLeva, -300.0);
+}
+
+void TestProfit::anEmptyPeriodStillHasEveryRow() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    const QList<SummaryRow> rows = finance::financialSummary(*db, kToday.addDays(-5), kToday);
+    QList<int> notes;
+    for (const SummaryRow& r : rows) {
+        notes << r.idNote;
+        QVERIFY(!r.leva && !r.usd && !r.eur && !r.inLeva);
+    }
+    QCOMPARE(notes, (QList<int>{0, 1, 2, 3, 4, 6, 8, 9}));
+}
+
+void TestProfit::summaryCountsOnlyThePeriod() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    const QDate from = kToday.addDays(-10);
+    postProfit(*db, ProfitSource::PartsSale, kLeva, 99, from.addDays(-1)); // before the period
+    postProfit(*db, ProfitSource::PartsSale, kLeva, 10.25, from);
+    postProfit(*db, ProfitSource::PartsSale, kLeva, 4.75, kToday);
+    postProfit(*db, ProfitSource::LabourInOrders, kUsd, 30, kToday);
+    postProfit(*db, ProfitSource::OrderFees, kEur, -5, kToday); // a loss stays negative
+    db->exec("INSERT INTO pech (Data, Pech, idVal, idNote) VALUES (:d, 50, 1, 5)",
+             {{"d", kToday}}); // a code that is no source
+    postExpense(*db, "Наем", 300, "", kToday);
+    postExpense(*db, "Наем", 1000, "", from.addDays(-3));
+    postIncome(*db, "Лихви", 12.5, "", from);
+    const QList<SummaryRow> rows = finance::financialSummary(*db, from, kToday);
+    QCOMPARE(*rows[0].leva, 15.0);
+    QVERIFY(!rows[0].usd && !rows[0].eur);
+    QCOMPARE(*rows[2].usd, 30.0);
+    QCOMPARE(*rows[3].eur, -5.0);
+    QCOMPARE(*rows[6].leva, 12.5);
+    QCOMPARE(*rows[7].leva, -300.0);
+    QCOMPARE(rows.size(), 8);
+    // Without dates the whole history counts.
+    const QList<SummaryRow> all = finance::financialSummary(*db, std::nullopt, std::nullopt);
+    QCOMPARE(*all[0].leva, 114.0);
+    QCOMPARE(*all[7].leva, -1300.0);
+}
+
+void TestProfit::summaryWindowConvertsAtTodaysRates() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    // The period crosses a change of rates: every row is converted at today's.
+    addRates(*db, {kToday.addDays(-3), 1.9, 1.99});
+    addRates(*db, {kToday, 1.6, 1.95583});
+    postProfit(*db, ProfitSource::PartsInOrders, kLeva, 100, kToday.addDays(-3));
+    postProfit(*db, ProfitSource::PartsInOrders, kUsd, 10, kToday.addDays(-2));
+    postProfit(*db, ProfitSource::PartsInOrders, kEur, 10, kToday);
+    postExpense(*db, "Ток", 300, "", kToday);
+    const shell::Session session = builders::session(*db);
+    TfrmFinSum window(*db, session, nullptr, kToday);
+    child<QDateEdit>(window, "date1")->setDate(kToday.addDays(-5));
+    click(window, "btnCalc");
+    QVERIFY(!child<QWidget>(window, "btnCalc")->isEnabled());
+    const QStandardItemModel& model = window.rows();
+    QCOMPARE(model.rowCount(), 8);
+    const int parts = rowOf(model, 1);
+    QCOMPARE(cell(model, parts, 1).toDouble(), 100.0);
+    QCOMPARE(cell(model, parts, 4).toDouble(), 135.56);
+    QCOMPARE(cell(model, rowOf(model, 9), 4).toDouble(), -300.0);
+    QVERIFY(cell(model, rowOf(model, 0), 4).isNull());
+    QVERIFY(env.responder().messages.isEmpty());
+    const QString text = testing::printedText(*window.findChild<QTableView*>("grid"),
+                                              window.printHeader(), env.path("finsum.pdf"));
+    QVERIFY2(text.contains("Печалба от части в поръчки"), qPrintable(text));
+    QVERIFY(text.contains("135,56"));
+    QVERIFY(text.contains("Общо в лева: -164,44"));
+}
+
+void TestProfit::levaOnlyWithoutRatesConvertsNothing() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    setCurrencyMode(*db, false);
+    postProfit(*db, ProfitSource::PartsSale, kLeva, 40, kToday);
+    const shell::Session session = builders::session(*db);
+    ModalAnswer<TsrCurrency> rates([](TsrCurrency* d) { click(*d, "BitBtn2"); });
+    TfrmFinSum window(*db, session, nullptr, kToday);
+    click(window, "btnCalc");
+    QCOMPARE(rates.seen, 0);
+    QCOMPARE(cell(window.rows(), rowOf(window.rows(), 0), 1).toDouble(), 40.0);
+    QVERIFY(cell(window.rows(), rowOf(window.rows(), 0), 4).isNull());
+}
+
+void TestProfit::refusedRatesLeaveTheLevaColumnEmpty() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    setCurrencyMode(*db, true);
+    addRates(*db, {kToday.addDays(-1), 1.7, 1.95583}); // yesterday's only
+    postProfit(*db, ProfitSource::PartsSale, kLeva, 40, kToday);
+    const shell::Session session = builders::session(*db);
+    ModalAnswer<TsrCurrency> rates([](TsrCurrency* d) { click(*d, "BitBtn2"); });
+    TfrmFinSum window(*db, session, nullptr, kToday);
+    click(window, "btnCalc");
+    QCOMPARE(rates.seen, 1);
+    QVERIFY(cell(window.rows(), rowOf(window.rows(), 0), 4).isNull());
+    // Once today's rates are there, converting again fills the column.
+    addRates(*db, {kToday, 1.7, 1.95583});
+    click(window, "btnCalcLV");
+    QCOMPARE(cell(window.rows(), rowOf(window.rows(), 0), 4).toDouble(), 40.0);
+}
+
+void TestProfit::profitReportOpensOnTheMonthAndNamesItsSources() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    const QDate first(2026, 3, 1);
+    postProfit(*db, ProfitSource::PartsSale, kLeva, 12.5, QDate(2026, 2, 1));
+    postProfit(*db, ProfitSource::WarrantyOrders, kEur, 8, QDate(2026, 2, 20));
+    postProfit(*db, ProfitSource::PartsSale, kLeva, 99, QDate(2026, 1, 31)); // before
+    db->exec("INSERT INTO pech (Data, Pech, idVal, idNote) VALUES ('2026-02-20', 3, 1, 5)");
+    // On the 1st the report still shows the month just ended.
+    TsrSprPech report(*db, nullptr, first);
+    QCOMPARE(child<QDateEdit>(report, "date1")->date(), QDate(2026, 2, 1));
+    QCOMPARE(child<QDateEdit>(report, "date2")->date(), first);
+    const QStandardItemModel& model = report.rows();
+    QCOMPARE(model.rowCount(), 3);
+    QCOMPARE(cell(model, 0, 1).toString(), QStringLiteral("От продажба части"));
+    QCOMPARE(cell(model, 1, 1).toString(), QStringLiteral("От гаранционни поръчки"));
+    QCOMPARE(cell(model, 1, 3).toString(), QStringLiteral("EUR"));
+    QCOMPARE(cell(model, 2, 1).toString(), QString()); // code 5 is no source
+    QCOMPARE(child<QLabel>(report, "lbTotals")->text(),
+             QStringLiteral("Общо: 15,50 лв.; 0,00 USD; 8,00 EUR"));
+    // Mid-month it starts on the 1st.
+    TsrSprPech later(*db, nullptr, QDate(2026, 2, 15));
+    QCOMPARE(child<QDateEdit>(later, "date1")->date(), QDate(2026, 2, 1));
+    QCOMPARE(later.rows().rowCount(), 1);
+}
+
+void TestProfit::profitReportPrintsItsPeriodAndTotals() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    postProfit(*db, ProfitSource::LabourInOrders, kLeva, 1234.5, kToday);
+    TsrSprPech report(*db, nullptr, kToday);
+    const QString text = testing::printedText(*report.findChild<QTableView*>("dxDBGrid1"),
+                                              report.printHeader(), env.path("pech.pdf"));
+    QVERIFY2(text.contains("Справка печалби за периода"), qPrintable(text));
+    QVERIFY(text.contains("От труд в поръчка"));
+    QVERIFY(text.contains("1 234,50"));
+    QVERIFY(text.contains("Общо: 1 234,50 лв.; 0,00 USD; 0,00 EUR"));
+    const ui::Period period = ui::monthToDate(kToday);
+    QVERIFY(text.contains(
+        QStringLiteral("от %1 до %2")
+            .arg(period.from.toString("dd.MM.yyyy"), period.to.toString("dd.MM.yyyy"))));
+}
+
+QTEST_MAIN(TestProfit)
+#include "test_profit.moc"
