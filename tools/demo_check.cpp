@@ -146,9 +146,9 @@ void earnings(store::Database& db, QStringList& problems) {
 void registrationNumbers(store::Database& db, QStringList& problems) {
     int wrong = 0;
     for (const auto& [table, column] : {std::pair{"porychka", "serial"}, {"cars", "RegNo"}}) {
-        const QSet<QString> numbers = textsOf(
-            db, QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE %1 IS NOT NULL")
-                    .arg(QLatin1String(column), QLatin1String(table)));
+        const QSet<QString> numbers =
+            textsOf(db, QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE %1 IS NOT NULL")
+                            .arg(QLatin1String(column), QLatin1String(table)));
         for (const QString& number : numbers) {
             if (number == store::normalRegistrationNumber(number))
                 continue;
@@ -161,6 +161,39 @@ void registrationNumbers(store::Database& db, QStringList& problems) {
         problems << QStringLiteral("... %1 registration numbers not in their one form").arg(wrong);
 }
 
+// The balances the database keeps for the till and the accounts agree with the records they
+// sum: every balance row with its ledger's records, and every group of records with its row.
+void ledgerBalances(store::Database& db, QStringList& problems) {
+    int wrong = 0;
+    for (const auto& [ledger, partner] : {std::pair{"kasa", "0"},
+                                          {"payments", "coalesce(idDost, 0)"},
+                                          {"payClient", "coalesce(idName, 0)"}}) {
+        const QString key =
+            QStringLiteral("%1 || '/' || coalesce(idVal, 0)").arg(QLatin1String(partner));
+        const Sums records = sumsBy(db, QStringLiteral("SELECT %1, sum(Suma) FROM %2 GROUP BY %1")
+                                            .arg(key, QLatin1String(ledger)));
+        const Sums balances =
+            sumsBy(db,
+                   QStringLiteral("SELECT partner || '/' || idVal, total FROM ledger_balances "
+                                  "WHERE ledger = :ledger"),
+                   {{QStringLiteral("ledger"), QLatin1String(ledger)}});
+        QSet<QString> keys(records.keyBegin(), records.keyEnd());
+        for (auto it = balances.keyBegin(); it != balances.keyEnd(); ++it)
+            keys.insert(*it);
+        for (const QString& k : keys) {
+            if (std::abs(records.value(k) - balances.value(k)) < 0.005)
+                continue;
+            if (++wrong <= 5)
+                problems << QStringLiteral("%1 %2 (partner/currency): records %3, balance %4")
+                                .arg(QLatin1String(ledger), k)
+                                .arg(records.value(k), 0, 'f', 2)
+                                .arg(balances.value(k), 0, 'f', 2);
+        }
+    }
+    if (wrong > 5)
+        problems << QStringLiteral("... %1 balances that differ from their records").arg(wrong);
+}
+
 } // namespace
 
 QStringList checkConsistency(store::Database& db) {
@@ -171,6 +204,7 @@ QStringList checkConsistency(store::Database& db) {
     profit(db, problems);
     earnings(db, problems);
     registrationNumbers(db, problems);
+    ledgerBalances(db, problems);
     return problems;
 }
 
