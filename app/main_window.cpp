@@ -224,16 +224,22 @@ void TsrMain::buildCommands() {
     addCommand(QStringLiteral("TBItem14Click"), {},
                [this] { orders::openSymptomCodes(this, db_); });
     // Finance.
-    addCommand(QStringLiteral("btRazhClick"), Right::ExpensesAndIncome);
-    addCommand(QStringLiteral("bPrihClick"), Right::ExpensesAndIncome);
-    addCommand(QStringLiteral("mnKasaClick"), Right::CashBook);
-    addCommand(QStringLiteral("bKasaClick"), {});
-    addCommand(QStringLiteral("mnPechClick"), Right::Profit);
-    addCommand(QStringLiteral("TBItem20Click"), Right::FinancialSummary);
+    addCommand(QStringLiteral("btRazhClick"), Right::ExpensesAndIncome,
+               [this] { finance::openExpenses(this, db_, session_); });
+    addCommand(QStringLiteral("bPrihClick"), Right::ExpensesAndIncome,
+               [this] { finance::openIncomes(this, db_, session_); });
+    addCommand(QStringLiteral("mnKasaClick"), Right::CashBook,
+               [this] { finance::openCashBook(this, db_, session_); });
+    addCommand(QStringLiteral("bKasaClick"), {},
+               [this] { finance::openCashBook(this, db_, session_); });
+    addCommand(QStringLiteral("mnPechClick"), Right::Profit,
+               [this] { finance::openProfitReport(this, db_); });
+    addCommand(QStringLiteral("TBItem20Click"), Right::FinancialSummary,
+               [this] { finance::openFinancialSummary(this, db_, session_); });
     addCommand(QStringLiteral("N8Click"), Right::SupplierAccounts,
-               [this] { finance::openSupplierAccounts(this, db_); });
+               [this] { finance::openSupplierAccounts(this, db_, session_); });
     addCommand(QStringLiteral("mnClientsDebtClick"), Right::ClientAccounts,
-               [this] { finance::openClientAccounts(this, db_); });
+               [this] { finance::openClientAccounts(this, db_, session_); });
     addCommand(QStringLiteral("mnDostClick"), Right::DeliveryReportAndPurchasePrices);
     addCommand(QStringLiteral("mnSalesClick"), Right::SalesReport);
     addCommand(QStringLiteral("mnValClick"), {}, [this] { finance::openRateRegister(this, db_); });

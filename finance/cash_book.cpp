@@ -18,7 +18,7 @@ QStringList cashBookHeaders() {
             QStringLiteral("Потребител"), QStringLiteral("Валута")};
 }
 
-QSqlQuery cashBookRows(store::Database& db, const ui::Period& period) {
+QSqlQuery cashBookRows(store::Database& db, const store::Period& period) {
     // 0 - Suma rather than -Suma: a zero amount shows as 0, not as -0.
     return store::listQuery(
         db,

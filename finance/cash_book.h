@@ -1,7 +1,7 @@
 #pragma once
 
 #include "store/ledger_balances.h"
-#include "ui/period_pickers.h"
+#include "store/period.h"
 
 #include <QDateTime>
 #include <QSqlQuery>
@@ -32,7 +32,7 @@ enum CashBookColumn {
 QStringList cashBookHeaders();
 
 // The movements of the period, latest first.
-QSqlQuery cashBookRows(store::Database& db, const ui::Period& period);
+QSqlQuery cashBookRows(store::Database& db, const store::Period& period);
 
 // The date of the latest movement in the till, if any.
 std::optional<QDate> latestCashDate(store::Database& db);

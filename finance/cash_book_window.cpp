@@ -44,13 +44,11 @@ TsrKasa::TsrKasa(store::Database& db, const shell::Session& session, QWidget* pa
     setObjectName(QStringLiteral("TsrKasa"));
     setWindowTitle(QStringLiteral("Касова книга"));
 
-    picker2_ = new QDateEdit(this);
-    picker2_->setObjectName(QStringLiteral("Picker2"));
-    picker3_ = new QDateEdit(this);
-    picker3_->setObjectName(QStringLiteral("Picker3"));
+    picker2_ = ui::namedDateEdit(this, "Picker2");
+    picker3_ = ui::namedDateEdit(this, "Picker3");
     period_ = new ui::PeriodPickers(picker2_, picker3_, {}, this);
     period_->setToday(today_);
-    period_->setPeriod(ui::lastTwoDays(today_));
+    period_->setPeriod(store::lastTwoDays(today_));
     btnSpr_ = ui::namedPlainButton(this, "btnSpr", QStringLiteral("Справка"));
     connect(period_, &ui::PeriodPickers::changed, btnSpr_, [this] { btnSpr_->setEnabled(true); });
     connect(btnSpr_, &QPushButton::clicked, this, &TsrKasa::loadPeriod);
@@ -149,7 +147,7 @@ bool TsrKasa::entering() const {
 
 void TsrKasa::loadPeriod() {
     try {
-        const ui::Period period = period_->period();
+        const store::Period period = period_->period();
         ui::showRows(*model_, finance::cashBookRows(db_, period), finance::cashBookHeaders());
         loaded_ = period;
     } catch (const store::DbError& e) {

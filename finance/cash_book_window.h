@@ -54,7 +54,7 @@ private:
     const shell::Session& session_;
     QDate today_;
     ui::PeriodPickers* period_;
-    ui::Period loaded_;
+    store::Period loaded_;
     QDateEdit* picker2_;
     QDateEdit* picker3_;
     QPushButton* btnSpr_;

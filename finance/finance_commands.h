@@ -10,6 +10,9 @@ class QWidget;
 namespace store {
 class Database;
 }
+namespace shell {
+class Session;
+}
 
 // The finance commands of the main window, one entry each.
 namespace finance {
@@ -23,7 +26,13 @@ std::optional<store::Rates> ensureRates(QWidget* parent, store::Database& db,
                                         const QDate& date = QDate::currentDate());
 // The debt accounts need someone to have debts with: without suppliers (clients) they say so
 // and open nothing.
-void openSupplierAccounts(QWidget* parent, store::Database& db);
-void openClientAccounts(QWidget* parent, store::Database& db);
+void openSupplierAccounts(QWidget* parent, store::Database& db, const shell::Session& session);
+void openClientAccounts(QWidget* parent, store::Database& db, const shell::Session& session);
+
+void openCashBook(QWidget* parent, store::Database& db, const shell::Session& session);
+void openProfitReport(QWidget* parent, store::Database& db);
+void openFinancialSummary(QWidget* parent, store::Database& db, const shell::Session& session);
+void openExpenses(QWidget* parent, store::Database& db, const shell::Session& session);
+void openIncomes(QWidget* parent, store::Database& db, const shell::Session& session);
 
 } // namespace finance

@@ -36,7 +36,7 @@ std::optional<double> sumOf(const QVariant& value) {
 
 } // namespace
 
-QList<ProfitRow> profitRows(store::Database& db, const ui::Period& period) {
+QList<ProfitRow> profitRows(store::Database& db, const store::Period& period) {
     QSqlQuery q =
         db.exec(QStringLiteral("SELECT Data, idNote, Pech, idVal FROM pech "
                                "WHERE Data >= :from AND Data <= :to "

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "store/currency.h"
-#include "ui/period_pickers.h"
+#include "store/period.h"
 
 #include <QList>
 #include <QString>
@@ -23,7 +23,7 @@ struct ProfitRow {
 };
 
 // The profit records of the period, by day, then source, then currency.
-QList<ProfitRow> profitRows(store::Database& db, const ui::Period& period);
+QList<ProfitRow> profitRows(store::Database& db, const store::Period& period);
 
 // The summary's name of a row: a profit source, 8 additional income, 9 expenses; empty for
 // any other code.

@@ -19,17 +19,6 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-namespace {
-
-QStandardItem* item(const QVariant& value) {
-    auto* cell = new QStandardItem;
-    cell->setData(value, Qt::DisplayRole);
-    cell->setEditable(false);
-    return cell;
-}
-
-} // namespace
-
 TsrPartsPor::TsrPartsPor(store::Database& db, QWidget* parent) : QDialog(parent), db_(db) {
     setObjectName(QStringLiteral("TsrPartsPor"));
     setWindowTitle(QStringLiteral("Вложени резервни части в поръчки"));
@@ -134,8 +123,9 @@ void TsrPartsPor::runReport() {
         return;
     }
     for (const orders::PartInOrders& p : rows)
-        model_->appendRow({item(p.idPart ? QVariant(*p.idPart) : QVariant()), item(p.type),
-                           item(p.part), item(p.partNo), item(p.amount)});
+        model_->appendRow({ui::valueCell(p.idPart ? QVariant(*p.idPart) : QVariant()),
+                           ui::valueCell(p.type), ui::valueCell(p.part), ui::valueCell(p.partNo),
+                           ui::valueCell(p.amount)});
     if (rows.isEmpty()) {
         btnExit_->setFocus();
         return;

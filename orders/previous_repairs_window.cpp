@@ -13,13 +13,6 @@
 
 namespace {
 
-QStandardItem* item(const QVariant& value) {
-    auto* cell = new QStandardItem;
-    cell->setData(value, Qt::DisplayRole);
-    cell->setEditable(false);
-    return cell;
-}
-
 QVariant dateOrNothing(const QDate& date) {
     return date.isValid() ? QVariant(date) : QVariant();
 }
@@ -40,9 +33,10 @@ TfrmPrevious::TfrmPrevious(const QList<orders::PreviousRepair>& rows, const QStr
     for (const orders::PreviousRepair& r : rows) {
         QString defect = r.defect;
         defect.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        list->appendRow({item(r.number), item(dateOrNothing(r.porDate)),
-                         item(dateOrNothing(r.readyDate)), item(r.typeText), item(r.state),
-                         item(r.km), item(r.amount), item(defect)});
+        list->appendRow({ui::valueCell(r.number), ui::valueCell(dateOrNothing(r.porDate)),
+                         ui::valueCell(dateOrNothing(r.readyDate)), ui::valueCell(r.typeText),
+                         ui::valueCell(r.state), ui::valueCell(r.km), ui::valueCell(r.amount),
+                         ui::valueCell(defect)});
     }
     grid_ = ui::rowList(this, "grid", list);
     grid_->resizeColumnsToContents();

@@ -3,6 +3,11 @@
 // Each case runs in a child process of its own, so that its peak resident memory is its own,
 // and reports the median of several runs. Cases that write work on a copy of the database.
 #include "app/program_start.h"
+#include "finance/accounts_window.h"
+#include "finance/cash_book_window.h"
+#include "finance/financial_summary_window.h"
+#include "finance/income_expense_window.h"
+#include "finance/profit_report_window.h"
 #include "orders/order_payment.h"
 #include "orders/order_ready.h"
 #include "orders/order_register_window.h"
@@ -29,6 +34,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCommandLineParser>
+#include <QDateEdit>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -37,6 +43,7 @@
 #include <QProcess>
 #include <QRadioButton>
 #include <QSettings>
+#include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -454,65 +461,112 @@ Timings delivery(const Context& c) {
         });
 }
 
-// Cash book and profit: their windows come later; these are the statements they need --------------
+// Finance windows -------------------------------------------------------------------------------
+
+// A finance window on the screen over the benchmark database, timed from its command to the
+// filled grid.
+struct FinanceWindow {
+    std::unique_ptr<store::Database> db;
+    shell::Session session;
+    std::unique_ptr<QDialog> window;
+
+    explicit FinanceWindow(const QString& path) : db(open(path)), session(adminSession(*db)) {}
+    void show(std::unique_ptr<QDialog> w) {
+        window = std::move(w);
+        window->show();
+        QApplication::processEvents();
+    }
+    // The pickers take the dates as a user would.
+    void setPeriod(const char* from, const char* to, int days) {
+        child<QDateEdit>(from)->setDate(today().addDays(-days + 1));
+        child<QDateEdit>(to)->setDate(today());
+    }
+    template <typename T> T* child(const char* name) {
+        T* w = window->findChild<T*>(QString::fromLatin1(name));
+        if (!w)
+            throw std::runtime_error(std::string("no control ") + name);
+        return w;
+    }
+    Timings timed(int runs, const std::function<void()>& action) {
+        return repeat(runs, [&] {
+            action();
+            QApplication::processEvents();
+        });
+    }
+};
 
 // The cash book of a period: its movements with the employee's name, and the till's balance
-// in each currency over the whole book.
+// in each currency.
 Timings cashBook(const Context& c, int days) {
-    auto db = open(c.database);
-    const store::Binds period{{QStringLiteral("from"), today().addDays(-days + 1)},
-                              {QStringLiteral("to"), today()}};
-    qint64 rows = 0;
-    Timings t = repeat(c.runs, [&] {
-        rows = 0;
-        QSqlQuery q = db->exec(
-            QStringLiteral("SELECT k.Data, k.Chas, k.Suma, k.idVal, k.Notes, c.Name FROM kasa k "
-                           "LEFT JOIN clerks c ON c.id = k.UserID "
-                           "WHERE k.Data >= :from AND k.Data <= :to"),
-            period);
-        double sum = 0;
-        while (q.next()) {
-            sum += q.value(2).toDouble();
-            ++rows;
-        }
-        for (int currency = store::kLeva; currency <= store::kEur; ++currency)
-            db->scalar(QStringLiteral("SELECT sum(suma) FROM kasa WHERE idval = :v"),
-                       {{QStringLiteral("v"), currency}});
+    FinanceWindow w(c.database);
+    auto* cash = new TsrKasa(*w.db, w.session);
+    w.show(std::unique_ptr<QDialog>(cash));
+    w.setPeriod("Picker2", "Picker3", days);
+    Timings t = w.timed(c.runs, [&] {
+        cash->loadPeriod();
+        cash->showBalances();
     });
-    t.note = QStringLiteral("%1 movements").arg(rows);
+    t.note = QStringLiteral("first screen of %1 movements")
+                 .arg(w.db->scalar(QStringLiteral("SELECT count(*) FROM kasa WHERE Data >= :d"),
+                                   {{QStringLiteral("d"), today().addDays(-days + 1)}})
+                          .toLongLong());
     return t;
 }
 
-// The profit report of a year (its rows) and the financial summary (sums by source and
-// currency, additional income and expenses).
+// The profit report of a year.
 Timings profitYear(const Context& c) {
-    auto db = open(c.database);
-    const store::Binds period{{QStringLiteral("from"), today().addYears(-1).addDays(1)},
-                              {QStringLiteral("to"), today()}};
-    qint64 rows = 0;
-    Timings t = repeat(c.runs, [&] {
-        rows = 0;
-        QSqlQuery list = db->exec(
-            QStringLiteral("SELECT Data, idNote, Pech, idVal FROM pech WHERE Data >= :from AND "
-                           "Data <= :to"),
-            period);
-        while (list.next())
-            ++rows;
-        QSqlQuery sums = db->exec(
-            QStringLiteral("SELECT idNote, idVal, sum(Pech) FROM pech WHERE Data >= :from AND "
-                           "Data <= :to GROUP BY idNote, idVal"),
-            period);
-        while (sums.next()) {
-        }
-        db->scalar(
-            QStringLiteral("SELECT sum(suma) FROM prihodi WHERE Data >= :from AND Data <= :to"),
-            period);
-        db->scalar(
-            QStringLiteral("SELECT sum(suma) FROM expenses WHERE Data >= :from AND Data <= :to"),
-            period);
-    });
-    t.note = QStringLiteral("%1 profit rows").arg(rows);
+    FinanceWindow w(c.database);
+    auto* report = new TsrSprPech(*w.db);
+    w.show(std::unique_ptr<QDialog>(report));
+    w.setPeriod("date1", "date2", 365);
+    Timings t = w.timed(c.runs, [&] { report->loadPeriod(); });
+    t.note = QStringLiteral("%1 profit rows").arg(report->rows().rowCount());
     return t;
+}
+
+// The financial summary of a year, converted at today's rates.
+Timings financialSummaryYear(const Context& c) {
+    FinanceWindow w(c.database);
+    if (!store::ratesOf(*w.db, today()))
+        store::addRates(*w.db, store::proposedRates(*w.db, today()));
+    auto* summary = new TfrmFinSum(*w.db, w.session);
+    w.show(std::unique_ptr<QDialog>(summary));
+    w.setPeriod("date1", "date2", 365);
+    return w.timed(c.runs, [&] { summary->compute(); });
+}
+
+// The account of the supplier with the longest history, over ten years.
+Timings supplierAccount(const Context& c) {
+    FinanceWindow w(c.database);
+    const QString busiest =
+        w.db->scalar(
+                QStringLiteral("SELECT d.Name FROM payments p JOIN delivers d ON d.id = p.idDost "
+                               "GROUP BY d.id, d.Name ORDER BY count(*) DESC LIMIT 1"))
+            .toString();
+    auto* account = new TsrTransact(*w.db, w.session);
+    w.show(std::unique_ptr<QDialog>(account));
+    w.child<QComboBox>("cmbDost")->setCurrentText(busiest);
+    w.setPeriod("date1", "date2", 3653);
+    Timings t = w.timed(c.runs, [&] {
+        account->loadRecords();
+        account->showBalances();
+    });
+    t.note = QStringLiteral("%1 records of %2")
+                 .arg(w.db->scalar(QStringLiteral("SELECT count(*) FROM payments p JOIN delivers d "
+                                                  "ON d.id = p.idDost WHERE d.Name = :n"),
+                                   {{QStringLiteral("n"), busiest}})
+                          .toLongLong())
+                 .arg(busiest);
+    return t;
+}
+
+// The expense register of a year.
+Timings expensesYear(const Context& c) {
+    FinanceWindow w(c.database);
+    auto* expenses = new TsrRazh(*w.db, w.session);
+    w.show(std::unique_ptr<QDialog>(expenses));
+    w.setPeriod("FromDate", "ToDate", 365);
+    return w.timed(c.runs, [&] { expenses->loadPeriod(); });
 }
 
 // Leaving the registration number of a new order: the car's last order, else the car register,
@@ -610,7 +664,11 @@ QList<Case> cases() {
         {"delivery of 50 lines", "", 0, delivery},
         {"cash book: one month", "< 200 ms", 200, [](const Context& c) { return cashBook(c, 31); }},
         {"cash book: one year", "< 200 ms", 200, [](const Context& c) { return cashBook(c, 365); }},
-        {"profit: one year", "< 200 ms", 200, profitYear},
+        {"cash book: ten years", "", 0, [](const Context& c) { return cashBook(c, 3653); }},
+        {"profit report: one year", "< 200 ms", 200, profitYear},
+        {"financial summary: one year", "< 200 ms", 200, financialSummaryYear},
+        {"supplier account: ten years", "< 200 ms", 200, supplierAccount},
+        {"expense register: one year", "< 200 ms", 200, expensesYear},
     };
 }
 

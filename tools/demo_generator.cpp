@@ -1,5 +1,8 @@
 #include "tools/demo_generator.h"
 
+#include "finance/accounts.h"
+#include "finance/cash_book.h"
+#include "finance/income_expense.h"
 #include "invoicing/client_firms.h"
 #include "orders/labour_pricing.h"
 #include "orders/operations_tree.h"
@@ -15,6 +18,7 @@
 #include "store/currency.h"
 #include "store/database.h"
 #include "store/ledger.h"
+#include "store/ledger_balances.h"
 #include "store/money.h"
 #include "store/rights.h"
 #include "store/transaction.h"
@@ -150,6 +154,7 @@ private:
     void vehicleCatalogue();
     void operationsCatalogue();
     void symptomCodes();
+    void ledgerTypes();
     void nomenclature();
     void openingStock();
 
@@ -157,6 +162,9 @@ private:
     void runDay(const QDate& day);
     void addRates(const QDate& day);
     void settleAccounts(const QDate& day);
+    void runningCosts(const QDate& day);
+    void buyCurrency(const QDate& day);
+    void fundTill(const QDate& day, double toPay = 0);
     void deliver(const QDate& day, QList<int> wanted, bool paidNow);
     void registerOrders(const QDate& day);
     void workOn(const OpenOrder& order, const QDate& day);
@@ -199,6 +207,9 @@ private:
     // order changes from run to run.
     std::map<qint64, double> clientDebt_;                   // firm id -> leva
     std::map<std::pair<qint64, int>, double> supplierDebt_; // (supplier, currency) -> amount
+    // Types of the workshop's own expenses and incomes, with a typical monthly amount.
+    QList<std::pair<qint64, double>> expenseTypes_;
+    QList<std::pair<qint64, double>> incomeTypes_;
     qint64 nextOrder_ = 1001;
     int minuteOfDay_ = 0;
     bool departureDone_ = false;
@@ -391,6 +402,26 @@ void Generator::symptomCodes() {
         throw std::runtime_error(model.lastError().text().toStdString());
 }
 
+void Generator::ledgerTypes() {
+    const auto add = [&](finance::RegisterKind kind, const char* text) {
+        const finance::TypeSave saved = finance::addLedgerType(db_, kind, u(text));
+        if (saved.outcome != finance::TypeSave::Outcome::Saved)
+            throw std::runtime_error(std::string("cannot add the type ") + text);
+        return saved.id;
+    };
+    const double scale = std::max(1.0, options_.ordersPerDay / 10.0);
+    for (const auto& [text, amount] : {std::pair{"Наем", 1200.0},
+                                       {"Електроенергия", 380.0},
+                                       {"Вода", 60.0},
+                                       {"Телефон и интернет", 90.0},
+                                       {"Консумативи", 250.0},
+                                       {"Гориво", 180.0}})
+        expenseTypes_.append({add(finance::RegisterKind::Expenses, text), amount * scale});
+    for (const auto& [text, amount] :
+         {std::pair{"Предадено отпадъчно масло", 40.0}, {"Наем на паркомясто", 120.0}})
+        incomeTypes_.append({add(finance::RegisterKind::Incomes, text), amount * scale});
+}
+
 void Generator::nomenclature() {
     QList<qint64> typeIds;
     for (const char* type : kPartTypes)
@@ -486,42 +517,99 @@ void Generator::addRates(const QDate& day) {
     store::addRates(db_, rates_);
 }
 
-// Once a month the firms pay what they owe on account and the suppliers are paid. There is no
-// account window yet, so the payments are posted with the ledger's functions directly.
+// Once a month the firms pay what they owe on account and the suppliers are paid, as the
+// account windows record it.
 void Generator::settleAccounts(const QDate& day) {
+    const auto record = [&](finance::AccountKind kind, qint64 partner, double amount, int currency,
+                            const QString& reason, int user) {
+        const auto refusal = finance::recordAccountPayment(
+            db_, kind, partner, {finance::EntryType::Settle, amount, currency, reason}, user,
+            at(day));
+        if (refusal)
+            throw std::runtime_error(refusal->text.toStdString());
+    };
     for (auto& [firmId, debt] : clientDebt_) {
         const double amount = roundMoney(debt * rnd_.between(0.7, 1.0));
         if (amount <= 0)
             continue;
-        const auto firm = std::find_if(firms_.cbegin(), firms_.cend(),
-                                       [&](const FirmState& f) { return f.id == firmId; });
-        store::Transaction tx(db_);
-        const QDateTime when = at(day);
-        store::postClientDebt(db_, {-amount, store::kLeva, u("Плащане по сметка"), int(firmId)},
-                              when);
-        store::postCash(db_, {amount, store::kLeva, u("Плащане от ") + firm->name, clerkUser_},
-                        when);
-        tx.commit();
+        record(finance::AccountKind::Clients, firmId, amount, store::kLeva, u("Плащане по сметка"),
+               clerkUser_);
         debt -= amount;
     }
+    const QString month = day.addMonths(-1).toString(QStringLiteral("MM.yyyy"));
     for (auto& [key, debt] : supplierDebt_) {
         const auto [supplierId, currency] = key;
         const double amount = roundMoney(debt * rnd_.between(0.8, 1.0));
         if (amount <= 0)
             continue;
-        const auto& supplier =
-            *std::find_if(suppliers_.cbegin(), suppliers_.cend(),
-                          [&](const SupplierState& s) { return s.id == supplierId; });
-        const QString today = day.toString(QStringLiteral("dd.MM.yyyy"));
-        store::Transaction tx(db_);
-        const QDateTime when = at(day);
-        store::postCash(db_, {-amount, currency, u("Плащане на ") + supplier.name, managerUser_},
-                        when);
-        store::postSupplierDebt(
-            db_, {-amount, currency, u("Плащане от ") + today, int(supplier.id)}, when);
-        tx.commit();
+        if (currency == store::kLeva)
+            fundTill(day, amount);
+        record(finance::AccountKind::Suppliers, supplierId, amount, currency,
+               u("Доставки за ") + month, managerUser_);
         debt -= amount;
     }
+}
+
+// The rent, the bills and the consumables of the month, and the little the workshop earns
+// besides its orders.
+void Generator::runningCosts(const QDate& day) {
+    const auto record = [&](finance::RegisterKind kind, qint64 type, double typical,
+                            const QString& note) {
+        const double amount = roundMoney(typical * rnd_.between(0.85, 1.15));
+        const auto refusal =
+            finance::recordLedgerEntry(db_, kind, type, amount, note, managerUser_, at(day));
+        if (refusal)
+            throw std::runtime_error(refusal->text.toStdString());
+    };
+    const QString month = day.toString(QStringLiteral("MM.yyyy"));
+    for (const auto& [type, typical] : expenseTypes_) {
+        if (rnd_.chance(0.9))
+            record(finance::RegisterKind::Expenses, type, typical, u("за ") + month);
+    }
+    for (const auto& [type, typical] : incomeTypes_) {
+        if (rnd_.chance(0.6))
+            record(finance::RegisterKind::Incomes, type, typical, {});
+    }
+}
+
+// Suppliers paid in dollars or euros are paid from the till: before the monthly payments the
+// manager buys the currency they need with leva, as two manual entries in the cash book.
+void Generator::buyCurrency(const QDate& day) {
+    const store::CurrencyAmounts till = store::cashBalances(db_);
+    for (int currency : {store::kUsd, store::kEur}) {
+        double owed = 0;
+        for (const auto& [key, debt] : supplierDebt_) {
+            if (key.second == currency)
+                owed += debt;
+        }
+        const double reserve = 1000 * std::max(1.0, options_.ordersPerDay / 10.0);
+        const double needed = roundMoney(owed + reserve - till.of(currency));
+        if (needed <= 0)
+            continue;
+        const double bought = std::ceil(needed / 100) * 100;
+        const QString name = store::currencyText(currency);
+        fundTill(day, store::toLeva(bought, currency, rates_));
+        for (const finance::ManualCashEntry& entry :
+             {finance::ManualCashEntry{bought, true, currency, u("Закупени ") + name},
+              finance::ManualCashEntry{roundMoney(store::toLeva(bought, currency, rates_)), false,
+                                       store::kLeva, u("Покупка на ") + name}}) {
+            if (const auto refusal = finance::recordManualEntry(db_, entry, managerUser_, at(day)))
+                throw std::runtime_error(refusal->text.toStdString());
+        }
+    }
+}
+
+// The stock grows faster than the orders pay for it: when the month's payments leave the till
+// short, the owner puts money in.
+void Generator::fundTill(const QDate& day, double toPay) {
+    const double leva = store::cashBalances(db_).leva - toPay;
+    const double reserve = 5000 * std::max(1.0, options_.ordersPerDay / 10.0);
+    if (leva >= reserve)
+        return;
+    const double deposit = std::ceil((reserve - leva) / 1000) * 1000;
+    if (const auto refusal = finance::recordManualEntry(
+            db_, {deposit, true, store::kLeva, u("Внесени от собственика")}, managerUser_, at(day)))
+        throw std::runtime_error(refusal->text.toStdString());
 }
 
 void Generator::deliver(const QDate& day, QList<int> wanted, bool paidNow) {
@@ -849,8 +937,16 @@ void Generator::runDay(const QDate& day) {
     store::Transaction tx(db_);
     addRates(day);
     if (isWorkingDay(day)) {
-        if (day.day() <= 2 && !(day.day() == 2 && isWorkingDay(day.addDays(-1))))
+        if (day.day() <= 2 && !(day.day() == 2 && isWorkingDay(day.addDays(-1)))) {
+            buyCurrency(day);
             settleAccounts(day);
+            runningCosts(day);
+        }
+        // Each week the till is topped up for the deliveries paid on the spot.
+        if (day.dayOfWeek() == Qt::Monday) {
+            buyCurrency(day);
+            fundTill(day);
+        }
         // Yesterday's shortages arrive in the morning, with a few parts new to the shelves.
         QList<int> wanted = wanted_;
         wanted_.clear();
@@ -906,6 +1002,7 @@ void Generator::setUpWorkshop() {
     vehicleCatalogue();
     operationsCatalogue();
     symptomCodes();
+    ledgerTypes();
     tx.commit();
     store::Transaction parts(db_);
     nomenclature();

@@ -1,6 +1,12 @@
 // Renders windows offscreen into PNG files so that their layout can be looked at without a
-// display: window_shots OUTPUT_DIR. Uses a throwaway database with a few sample rows.
+// display: window_shots OUTPUT_DIR. Uses a throwaway database with a few sample rows;
+// window_shots OUTPUT_DIR DATABASE shows the finance windows on a copy of that database (the demo).
 #include "app/main_window.h"
+#include "finance/accounts_window.h"
+#include "finance/cash_book_window.h"
+#include "finance/financial_summary_window.h"
+#include "finance/income_expense_window.h"
+#include "finance/profit_report_window.h"
 #include "invoicing/client_firms.h"
 #include "invoicing/clients_window.h"
 #include "orders/new_order_window.h"
@@ -25,6 +31,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
@@ -80,6 +87,67 @@ void shoot(QWidget& w, const QString& path) {
     QTextStream(stdout) << path << "\n";
 }
 
+// The finance windows over a year of the demo workshop.
+int financeShots(const QString& database, const QString& out, const QTemporaryDir& dir) {
+    const QString copy = dir.filePath(QStringLiteral("demo.mdz"));
+    if (!QFile::copy(database, copy))
+        return 1;
+    auto db = store::Database::openFile(copy);
+    shell::Session session({1, "Administrator", "Administrator", *store::rightsPresetForLevel(0)},
+                           "shots", shell::BusinessSettings::load(*db));
+    const QDate last = db->scalar(QStringLiteral("SELECT max(Data) FROM kasa")).toDate();
+    const QDate today = last.isValid() ? last : QDate::currentDate();
+    {
+        TsrKasa cash(*db, session, nullptr, today);
+        cash.resize(1000, 600);
+        shoot(cash, out + "/cash_book.png");
+        cash.findChild<QPushButton*>("btnTransact")->click();
+        shoot(cash, out + "/cash_book_entry.png");
+        ui::GridPrinter(ui::GridData::fromView(*cash.findChild<QTableView*>("Grid")),
+                        cash.printHeader())
+            .writePdf(out + "/cash_book.pdf");
+    }
+    {
+        TsrSprPech report(*db, nullptr, today);
+        report.resize(760, 600);
+        shoot(report, out + "/profit_report.png");
+    }
+    {
+        TfrmFinSum summary(*db, session, nullptr, today);
+        summary.findChild<QPushButton*>("btnCalc")->click();
+        shoot(summary, out + "/financial_summary.png");
+    }
+    {
+        TsrTransact suppliers(*db, session);
+        suppliers.resize(1000, 600);
+        shoot(suppliers, out + "/supplier_account.png");
+        suppliers.startEntry();
+        shoot(suppliers, out + "/supplier_account_entry.png");
+        ui::GridPrinter(ui::GridData::fromView(*suppliers.grid()), suppliers.printHeader())
+            .writePdf(out + "/supplier_account.pdf");
+    }
+    {
+        TsrClientsDebt clients(*db, session);
+        clients.resize(1000, 600);
+        shoot(clients, out + "/client_account.png");
+    }
+    {
+        TsrRazh expenses(*db, session);
+        expenses.resize(900, 560);
+        shoot(expenses, out + "/expenses.png");
+        expenses.newEntry();
+        shoot(expenses, out + "/expenses_entry.png");
+        expenses.openTypePanel();
+        shoot(expenses, out + "/expenses_types.png");
+    }
+    {
+        TsrPrih incomes(*db, session);
+        incomes.resize(900, 560);
+        shoot(incomes, out + "/incomes.png");
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -91,6 +159,8 @@ int main(int argc, char** argv) {
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
     QSettings(QStringLiteral("Brenvik"), QStringLiteral("Motrela"))
         .setValue(QStringLiteral("FirstStart"), QDate::currentDate());
+    if (argc > 2)
+        return financeShots(QString::fromLocal8Bit(argv[2]), out, dir);
     auto db = store::Database::createFile(dir.filePath("Drumvel.mdz"));
     sampleData(*db);
 

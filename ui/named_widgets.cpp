@@ -1,5 +1,6 @@
 #include "ui/named_widgets.h"
 
+#include <QDateEdit>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,6 +19,14 @@ QPushButton* namedPlainButton(QWidget* parent, const char* name, const QString& 
     QPushButton* button = namedButton(parent, name, text);
     button->setAutoDefault(false);
     return button;
+}
+
+QDateEdit* namedDateEdit(QWidget* parent, const char* name) {
+    auto* edit = new QDateEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    edit->setCalendarPopup(true);
+    edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    return edit;
 }
 
 QLineEdit* namedEdit(QWidget* parent, const char* name, int maxLength) {

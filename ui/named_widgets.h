@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QDateEdit;
 class QLineEdit;
 class QPushButton;
 class QWidget;
@@ -13,6 +14,7 @@ namespace ui {
 QPushButton* namedButton(QWidget* parent, const char* name, const QString& text);
 // A button that Enter in one of the window's edits never presses.
 QPushButton* namedPlainButton(QWidget* parent, const char* name, const QString& text);
+QDateEdit* namedDateEdit(QWidget* parent, const char* name);
 // maxLength 0 keeps the edit's default.
 QLineEdit* namedEdit(QWidget* parent, const char* name, int maxLength = 0);
 // Only text matching the pattern can be typed or pasted; every other key is dropped.

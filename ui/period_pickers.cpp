@@ -1,17 +1,11 @@
 #include "ui/period_pickers.h"
 
 #include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
 
 namespace ui {
-
-Period monthToDate(const QDate& today) {
-    const QDate first(today.year(), today.month(), 1);
-    return {today.day() == 1 ? first.addMonths(-1) : first, today};
-}
-
-Period lastTwoDays(const QDate& today) {
-    return {today.addDays(-1), today};
-}
 
 PeriodPickers::PeriodPickers(QDateEdit* from, QDateEdit* to, Rules rules, QObject* parent)
     : QObject(parent), from_(from), to_(to), rules_(rules) {
@@ -25,11 +19,11 @@ PeriodPickers::PeriodPickers(QDateEdit* from, QDateEdit* to, Rules rules, QObjec
     connect(to_, &QDateEdit::dateChanged, this, &PeriodPickers::endChanged);
 }
 
-Period PeriodPickers::period() const {
+store::Period PeriodPickers::period() const {
     return {from_->date(), to_->date()};
 }
 
-void PeriodPickers::setPeriod(const Period& period) {
+void PeriodPickers::setPeriod(const store::Period& period) {
     setQuietly(from_, period.from);
     setQuietly(to_, period.to);
 }
@@ -66,6 +60,17 @@ void PeriodPickers::endChanged() {
             setQuietly(to_, from_->date());
     }
     emit changed();
+}
+
+QHBoxLayout* periodRow(QWidget* parent, QDateEdit* from, QDateEdit* to, QPushButton* load) {
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("от"), parent));
+    row->addWidget(from);
+    row->addWidget(new QLabel(QStringLiteral("до"), parent));
+    row->addWidget(to);
+    row->addWidget(load);
+    row->addStretch();
+    return row;
 }
 
 } // namespace ui

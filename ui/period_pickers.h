@@ -1,23 +1,15 @@
 #pragma once
 
-#include <QDate>
+#include "store/period.h"
+
 #include <QObject>
 
 class QDateEdit;
+class QHBoxLayout;
+class QPushButton;
+class QWidget;
 
 namespace ui {
-
-struct Period {
-    QDate from;
-    QDate to;
-    bool operator==(const Period&) const = default;
-};
-
-// From the first of the month to today; on the first of a month from the first of the month
-// before, so that the list opened on the 1st still shows the month just ended.
-Period monthToDate(const QDate& today);
-// Yesterday and today.
-Period lastTwoDays(const QDate& today);
 
 // Two date pickers that always hold a period that ends no later than today: a date after
 // today becomes today, and when one date passes the other, one of them is moved onto the
@@ -34,8 +26,8 @@ public:
 
     PeriodPickers(QDateEdit* from, QDateEdit* to, Rules rules, QObject* parent);
 
-    Period period() const;
-    void setPeriod(const Period& period);
+    store::Period period() const;
+    void setPeriod(const store::Period& period);
     // Today as the rules see it; tests move it.
     void setToday(const QDate& today) { today_ = today; }
     QDate today() const { return today_; }
@@ -55,5 +47,8 @@ private:
     QDate today_ = QDate::currentDate();
     bool settingFromCode_ = false;
 };
+
+// The bar above a period list: "от" from, "до" to, and the button that loads the period.
+QHBoxLayout* periodRow(QWidget* parent, QDateEdit* from, QDateEdit* to, QPushButton* load);
 
 } // namespace ui

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
+#include <QStandardItem>
 #include <QTableView>
 
 namespace ui {
@@ -38,6 +39,13 @@ QTableView* rowList(QWidget* parent, const char* name, QAbstractItemModel* model
     view->setModel(model);
     prepareRowList(view);
     return view;
+}
+
+QStandardItem* valueCell(const QVariant& value) {
+    auto* cell = new QStandardItem;
+    cell->setData(value, Qt::DisplayRole);
+    cell->setEditable(false);
+    return cell;
 }
 
 void setHeaders(QAbstractItemModel& model, const QStringList& headers) {

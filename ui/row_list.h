@@ -6,6 +6,7 @@
 
 class QAbstractItemModel;
 class QAbstractItemView;
+class QStandardItem;
 class QSqlQuery;
 class QSqlQueryModel;
 class QTableView;
@@ -34,6 +35,8 @@ void prepareRowList(QAbstractItemView* view);
 QTableView* rowList(QWidget* parent, const char* name, QAbstractItemModel* model);
 
 void setHeaders(QAbstractItemModel& model, const QStringList& headers);
+// A read-only cell of a list built row by row; the delegate shows the value as printed.
+QStandardItem* valueCell(const QVariant& value);
 // The rows of an executed query under these headers; the model reads them in batches as the
 // grid scrolls.
 void showRows(QSqlQueryModel& model, QSqlQuery&& query, const QStringList& headers);

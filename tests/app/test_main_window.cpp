@@ -1,5 +1,7 @@
 #include "app/main_window.h"
 #include "shell/business_settings.h"
+#include "shell/help_window.h"
+#include "shell/login_dialog.h"
 #include "shell/own_data.h"
 #include "shell/session.h"
 #include "shell/user_settings.h"
@@ -134,6 +136,7 @@ private Q_SLOTS:
     void ownWarehouseCommandsWaitForIt_data();
     void ownWarehouseCommandsWaitForIt();
     void settingsSwitchTheDatabaseWithoutANewLogin();
+    void theMainWindowComesToTheFrontAfterTheLogin();
 };
 
 void TestMainWindow::captionAndUser() {
@@ -180,17 +183,21 @@ void TestMainWindow::presetsGovernTheCommands() {
 void TestMainWindow::cashBookLinkIsForEveryoneTheMenuNeedsItsRight() {
     TestEnvironment env;
     auto db = env.newDatabase();
+    const auto opened = quiet(env);
     shell::Session level2 = sessionWith(rightsOfLevel(2));
     TsrMain window(*db, level2);
     QString handler;
     QVERIFY(clickLink(window, "kasa", &handler));
     QCOMPARE(handler, QString("bKasaClick"));
+    QCOMPARE(*opened, QStringList{"TsrKasa"});
     QVERIFY(!trigger(window, "mnKasa"));
+    QCOMPARE(opened->size(), 1);
 
     shell::Session level1 = sessionWith(rightsOfLevel(1));
     TsrMain other(*db, level1);
     QVERIFY(trigger(other, "mnKasa"));
     QVERIFY(clickLink(other, "kasa"));
+    QCOMPARE(*opened, (QStringList{"TsrKasa", "TsrKasa", "TsrKasa"}));
 }
 
 void TestMainWindow::panelLinksMatchOnlyExactly_data() {
@@ -314,26 +321,31 @@ void TestMainWindow::emptyRegistersAreReported_data() {
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("fill"); // the register to fill
     QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("opens"); // once the register has a row
     QTest::newRow("supplier accounts") << "N8"
                                        << "suppliers"
-                                       << "Няма въведени доставчици";
-    QTest::newRow("client accounts") << "mnClientsDebt"
-                                     << "clients"
-                                     << "Няма въведени фирми-клиенти";
+                                       << "Няма въведени доставчици" << QStringList{"TsrTransact"};
+    QTest::newRow("client accounts")
+        << "mnClientsDebt"
+        << "clients"
+        << "Няма въведени фирми-клиенти" << QStringList{"TsrClientsDebt"};
     QTest::newRow("unbilled payments") << "mnNoFact"
                                        << "clients"
-                                       << "Няма въведени клиенти!";
+                                       << "Няма въведени клиенти!" << QStringList{};
 }
 
 void TestMainWindow::emptyRegistersAreReported() {
     QFETCH(QString, action);
     QFETCH(QString, fill);
     QFETCH(QString, message);
+    QFETCH(QStringList, opens);
     TestEnvironment env;
     auto db = env.newDatabase();
+    const auto opened = quiet(env);
     shell::Session session = sessionWith(rightsOfLevel(0));
     TsrMain window(*db, session);
     QVERIFY(trigger(window, action));
+    QVERIFY(opened->isEmpty());
     QCOMPARE(env.responder().texts(), QStringList{message});
     QCOMPARE(env.responder().messages.at(0).caption, QString("Съобщение"));
     QCOMPARE(env.responder().messages.at(0).icon, ui::MessageIcon::Warning);
@@ -344,6 +356,7 @@ void TestMainWindow::emptyRegistersAreReported() {
         builders::client(*db, {.name = "Ф"});
     QVERIFY(trigger(window, action));
     QVERIFY(env.responder().messages.isEmpty());
+    QCOMPARE(*opened, opens);
 }
 
 void TestMainWindow::deliveryWithoutSuppliersOffersThem() {
@@ -615,6 +628,28 @@ void TestMainWindow::settingsSwitchTheDatabaseWithoutANewLogin() {
     QVERIFY(window.findChild<QLabel*>("pnlDatabase")->text().endsWith("Drumvel.mdz"));
     QCOMPARE(window.userStatusText(), QString("Потребител: Administrator"));
     QVERIFY(env.responder().messages.isEmpty());
+}
+
+void TestMainWindow::theMainWindowComesToTheFrontAfterTheLogin() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    {
+        // The first login opens its help beside the dialog; both go once the user is in.
+        TsrPass login(*db);
+        login.show();
+        QVERIFY(login.findChild<shell::HelpWindow*>());
+        login.accept();
+    }
+    shell::saveOwnData(*db, someOwnData());
+    quiet(env); // the settings a user's first start shows
+    shell::Session session = sessionWith(rightsOfLevel(0));
+    TsrMain window(*db, session);
+    window.bringToFront();
+    QTRY_COMPARE(QApplication::activeWindow(), &window);
+    // Nothing of the login is left to come back in front when later dialogs close.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        QVERIFY2(!qobject_cast<shell::HelpWindow*>(w) && !qobject_cast<TsrPass*>(w),
+                 qPrintable(w->objectName()));
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -1,5 +1,6 @@
+#include "finance/financial_summary_window.h"
 #include "finance/profit.h"
-#include "finance/profit_windows.h"
+#include "finance/profit_report_window.h"
 #include "finance/rate_dialog.h"
 #include "shell/business_settings.h"
 #include "shell/session.h"
@@ -214,7 +215,7 @@ void TestProfit::profitReportPrintsItsPeriodAndTotals() {
     QVERIFY(text.contains("От труд в поръчка"));
     QVERIFY(text.contains("1 234,50"));
     QVERIFY(text.contains("Общо: 1 234,50 лв.; 0,00 USD; 0,00 EUR"));
-    const ui::Period period = ui::monthToDate(kToday);
+    const store::Period period = store::monthToDate(kToday);
     QVERIFY(text.contains(
         QStringLiteral("от %1 до %2")
             .arg(period.from.toString("dd.MM.yyyy"), period.to.toString("dd.MM.yyyy"))));

@@ -5,7 +5,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-using ui::Period;
+using store::Period;
 using ui::PeriodPickers;
 using Yield = ui::PeriodPickers::Yield;
 
@@ -41,8 +41,9 @@ void TestPeriodPickers::openingPeriods() {
     QFETCH(QDate, today);
     QFETCH(QDate, from);
     QFETCH(QDate, to);
-    QCOMPARE(ui::monthToDate(today), (Period{from, to}));
-    QCOMPARE(ui::lastTwoDays(QDate(2026, 3, 1)), (Period{QDate(2026, 2, 28), QDate(2026, 3, 1)}));
+    QCOMPARE(store::monthToDate(today), (Period{from, to}));
+    QCOMPARE(store::lastTwoDays(QDate(2026, 3, 1)),
+             (Period{QDate(2026, 2, 28), QDate(2026, 3, 1)}));
 }
 
 void TestPeriodPickers::datesSnapByTheWindowsRules_data() {

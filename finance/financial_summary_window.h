@@ -2,11 +2,10 @@
 
 #include "finance/profit.h"
 #include "ui/grid_printer.h"
+#include "ui/period_pickers.h"
 
 #include <QDialog>
 
-class QDateEdit;
-class QLabel;
 class QPushButton;
 class QStandardItemModel;
 class QTableView;
@@ -17,31 +16,6 @@ class Database;
 namespace shell {
 class Session;
 }
-
-// The profit of a period, one line per day, source and currency, with the period's totals.
-class TsrSprPech : public QDialog {
-    Q_OBJECT
-public:
-    TsrSprPech(store::Database& db, QWidget* parent = nullptr,
-               const QDate& today = QDate::currentDate());
-
-    const QStandardItemModel& rows() const { return *model_; }
-    ui::PrintHeader printHeader() const;
-
-public Q_SLOTS:
-    void loadPeriod();
-    void printList();
-    void exportList();
-
-private:
-    store::Database& db_;
-    ui::PeriodPickers* period_;
-    ui::Period loaded_;
-    QPushButton* btnSpr_;
-    QStandardItemModel* model_;
-    QTableView* grid_;
-    QLabel* totals_;
-};
 
 // The period's profit by source and currency, the additional income and the expenses, each
 // row also in leva at today's rates.
@@ -67,7 +41,7 @@ private:
     const shell::Session& session_;
     QDate today_;
     ui::PeriodPickers* period_;
-    ui::Period computed_;
+    store::Period computed_;
     QList<finance::SummaryRow> summary_;
     QPushButton* btnCalc_;
     QStandardItemModel* model_;
