@@ -112,10 +112,8 @@ std::optional<AccountRefusal> checkPaymentEntry(const PaymentEntry& entry) {
     using Field = AccountRefusal::Field;
     if (!std::isfinite(entry.amount) || entry.amount <= 0 || store::roundMoney(entry.amount) <= 0)
         return AccountRefusal{positiveAmountMessage(), Field::Amount};
-    if (std::abs(store::roundMoney(entry.amount) - entry.amount) > 1e-9)
-        return AccountRefusal{QStringLiteral("Сумата се въвежда с най-много два знака след "
-                                             "десетичната запетая!"),
-                              Field::Amount};
+    if (!store::hasAtMostHundredths(entry.amount))
+        return AccountRefusal{store::hundredthsMessage(), Field::Amount};
     if (entry.reason.trimmed().isEmpty())
         return AccountRefusal{reasonMessage(), Field::Reason};
     if (!store::isCurrencyCode(entry.currency))
@@ -149,6 +147,15 @@ std::optional<AccountRefusal> recordAccountPayment(store::Database& db, AccountK
                                                    "от друго работно място.\nТранзакцията не е "
                                                    "записана."),
                               AccountRefusal::Field::Partner};
+    }
+    if (!entry.overpaymentAccepted) {
+        if (const auto owed = debtExceededBy(db, kind, partnerId, entry)) {
+            return AccountRefusal{
+                QStringLiteral("Задължението е променено от друго работно място и вече е %1 %2: "
+                               "сумата е по-голяма от него.\nТранзакцията не е записана.")
+                    .arg(store::formatMoney(*owed), store::currencyText(entry.currency)),
+                AccountRefusal::Field::Amount};
+        }
     }
     const QString reason = entry.reason.trimmed();
     if (kind == AccountKind::Suppliers) {

@@ -66,6 +66,9 @@ struct PaymentEntry {
     double amount = 0; // as typed, positive
     int currency = 1;
     QString reason{};
+    // The user agreed to pay more than the debt; without it an entry that pays more than the
+    // debt at the moment of recording is refused.
+    bool overpaymentAccepted = false;
 };
 
 // The signed amounts of an entry: the account's record, and the cash book's (the same sign for
@@ -94,10 +97,11 @@ std::optional<double> debtExceededBy(store::Database& db, AccountKind kind, qint
                                      const PaymentEntry& entry);
 
 // Records the entry in the partner's account and in the cash book in one transaction, after
-// checking it again and, inside the transaction, that the partner still exists (another
-// workstation may have removed it). The ledger record carries the trimmed reason; the cash
-// record the entry type and the partner's name. Returns the refusal when nothing was written;
-// throws DbError when the database refuses a record (then nothing is written either).
+// checking it again and, inside the transaction, that the partner still exists and that a
+// settling entry not agreed as an overpayment still fits the debt (another workstation may
+// have removed the partner or recorded a payment meanwhile). The ledger record carries the trimmed
+// reason; the cash record the entry type and the partner's name. Returns the refusal when nothing
+// was written; throws DbError when the database refuses a record (then nothing is written either).
 std::optional<AccountRefusal>
 recordAccountPayment(store::Database& db, AccountKind kind, qint64 partnerId,
                      const PaymentEntry& entry, int userId,

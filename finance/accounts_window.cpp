@@ -249,8 +249,8 @@ void AccountsWindow::startEntry() {
         return;
     payType_->setCurrentIndex(int(EntryType::Settle));
     eSuma_->setText(QStringLiteral("0"));
+    // Debts in dollars or euros stay payable after the workshop went back to leva only.
     eVal_->setCurrentIndex(0);
-    eVal_->setEnabled(session_.settings().foreignCurrencies());
     eNote_->clear();
     setEntryMode(true);
     payType_->setFocus();
@@ -339,6 +339,7 @@ void AccountsWindow::recordEntry() {
                 .arg(store::formatMoney(entry.amount), currency, store::formatMoney(*owed));
         if (!ui::ask(this, question, ui::captionMessage()))
             return;
+        entry.overpaymentAccepted = true;
     } else if (!ui::ask(this, QStringLiteral("Моля потвърдете транзакцията!"),
                         ui::captionMessage())) {
         return;
@@ -367,9 +368,10 @@ ui::PrintHeader AccountsWindow::printHeader() const {
     if (!loaded_)
         return header;
     header.title = loaded_->name;
-    header.from = loadedPeriod_.from;
-    header.to = loadedPeriod_.to;
-    header.totals = {balancesLine(finance::accountBalances(db_, kind_, loaded_->id))};
+    header.lines = {QString(), balancesLine(finance::accountBalances(db_, kind_, loaded_->id)),
+                    QStringLiteral("Финансови операции за периода %1-%2")
+                        .arg(loadedPeriod_.from.toString(QStringLiteral("dd.MM.yyyy")),
+                             loadedPeriod_.to.toString(QStringLiteral("dd.MM.yyyy")))};
     return header;
 }
 

@@ -60,10 +60,8 @@ std::optional<EntryRefusal> checkManualEntry(const ManualCashEntry& entry) {
     using Field = EntryRefusal::Field;
     if (!std::isfinite(entry.amount) || entry.amount <= 0 || store::roundMoney(entry.amount) <= 0)
         return EntryRefusal{QStringLiteral("Моля въведете положително число"), Field::Amount};
-    if (std::abs(store::roundMoney(entry.amount) - entry.amount) > 1e-9)
-        return EntryRefusal{QStringLiteral("Сумата се въвежда в левове и стотинки: най-много "
-                                           "два знака след десетичната запетая."),
-                            Field::Amount};
+    if (!store::hasAtMostHundredths(entry.amount))
+        return EntryRefusal{store::hundredthsMessage(), Field::Amount};
     if (entry.reason.trimmed().isEmpty())
         return EntryRefusal{QStringLiteral("Моля въведете основание за транзакцията! "),
                             Field::Reason};

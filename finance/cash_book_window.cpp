@@ -1,6 +1,7 @@
 #include "finance/cash_book_window.h"
 
 #include "finance/cash_book.h"
+#include "shell/help_window.h"
 #include "shell/session.h"
 #include "store/currency.h"
 #include "store/database.h"
@@ -134,6 +135,7 @@ TsrKasa::TsrKasa(store::Database& db, const shell::Session& session, QWidget* pa
     layout->addWidget(pTrans_, 0, Qt::AlignHCenter);
     layout->addWidget(balances_);
     layout->addLayout(bottom);
+    shell::addHelpAction(this, "Action1", QStringLiteral("Каса"));
     resize(900, 560);
 
     loadPeriod();
@@ -193,6 +195,8 @@ void TsrKasa::startEntry() {
     eVal_->setCurrentIndex(0);
     eVal_->setEnabled(session_.settings().foreignCurrencies());
     editNote_->clear();
+    // The new movement is today's: the pickers show that day, the list stays as loaded.
+    period_->setPeriod({today_, today_});
     setEntering(true);
     focusAmount();
 }

@@ -136,10 +136,8 @@ std::optional<LedgerRefusal> checkLedgerEntry(std::optional<qint64> typeId, doub
         return LedgerRefusal{noTypeMessage(), Field::Type};
     if (!std::isfinite(amount) || amount <= 0 || store::roundMoney(amount) <= 0)
         return LedgerRefusal{amountMessage(), Field::Amount};
-    if (std::abs(store::roundMoney(amount) - amount) > 1e-9)
-        return LedgerRefusal{QStringLiteral("Сумата се въвежда в левове и стотинки: най-много "
-                                            "два знака след десетичната запетая."),
-                             Field::Amount};
+    if (!store::hasAtMostHundredths(amount))
+        return LedgerRefusal{store::hundredthsMessage(), Field::Amount};
     return std::nullopt;
 }
 

@@ -198,12 +198,7 @@ LedgerRegisterWindow::LedgerRegisterWindow(RegisterKind kind, store::Database& d
     typeLayout->addLayout(typeButtons);
     grType_->setFixedSize(460, 320);
 
-    auto* help = new QAction(this);
-    help->setObjectName(QStringLiteral("Action1"));
-    help->setShortcut(QKeySequence::HelpContents);
-    connect(help, &QAction::triggered, this,
-            [this] { shell::HelpWindow::showTopic(this, QStringLiteral("Въвеждане_на_разходи")); });
-    addAction(help);
+    shell::addHelpAction(this, "Action1", QStringLiteral("Въвеждане_на_разходи"));
 
     resize(720, 500);
 }

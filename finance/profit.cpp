@@ -6,6 +6,7 @@
 #include "store/sql_values.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace finance {
 
@@ -47,6 +48,49 @@ QList<ProfitRow> profitRows(store::Database& db, const store::Period& period) {
         rows.append({store::dateFromDb(q.value(0)), q.value(1).toInt(), q.value(2).toDouble(),
                      q.value(3).toInt()});
     return rows;
+}
+
+MonthlyProfit monthlyProfitInLeva(const QList<ProfitRow>& rows, const store::Period& period,
+                                  const std::optional<store::Rates>& rates) {
+    MonthlyProfit result;
+    const QDate first(period.from.year(), period.from.month(), 1);
+    for (QDate month = first; month <= period.to; month = month.addMonths(1))
+        result.months << month;
+    auto monthIndex = [&](const QDate& day) {
+        return (day.year() - first.year()) * 12 + day.month() - first.month();
+    };
+    for (const ProfitRow& row : rows) {
+        const qsizetype index = monthIndex(row.day);
+        if (index < 0 || index >= result.months.size())
+            continue;
+        double leva = 0;
+        switch (row.currency) {
+        case store::kLeva:
+            leva = row.profit;
+            break;
+        case store::kUsd:
+        case store::kEur:
+            if (!rates || !rates->isValid()) {
+                result.foreignLeftOut = true;
+                continue;
+            }
+            leva = row.profit * (row.currency == store::kUsd ? rates->usd : rates->eur);
+            break;
+        default:
+            continue;
+        }
+        QList<double>& amounts = result.leva[row.source];
+        if (amounts.isEmpty()) {
+            amounts.fill(0, result.months.size());
+            result.sources << row.source;
+        }
+        amounts[index] += leva;
+    }
+    std::sort(result.sources.begin(), result.sources.end());
+    for (QList<double>& amounts : result.leva)
+        for (double& amount : amounts)
+            amount = store::roundMoney(amount);
+    return result;
 }
 
 QString summarySourceText(int idNote) {

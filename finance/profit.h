@@ -3,6 +3,7 @@
 #include "store/currency.h"
 #include "store/period.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -24,6 +25,18 @@ struct ProfitRow {
 
 // The profit records of the period, by day, then source, then currency.
 QList<ProfitRow> profitRows(store::Database& db, const store::Period& period);
+
+// The profit of a period in leva, one amount per source and month, for the chart of the
+// report. Dollars and euros count at the given rates; without rates they are left out and
+// the result says so.
+struct MonthlyProfit {
+    QList<QDate> months;              // the first day of each month the period touches
+    QList<int> sources;               // the sources with records in the period, by code
+    QHash<int, QList<double>> leva{}; // per source, one amount per month
+    bool foreignLeftOut = false;      // dollars or euros that no rate could convert
+};
+MonthlyProfit monthlyProfitInLeva(const QList<ProfitRow>& rows, const store::Period& period,
+                                  const std::optional<store::Rates>& rates);
 
 // The summary's name of a row: a profit source, 8 additional income, 9 expenses; empty for
 // any other code.

@@ -1,5 +1,7 @@
 #include "finance/profit_report_window.h"
 
+#include "finance/profit_chart_panel.h"
+#include "shell/help_window.h"
 #include "store/currency.h"
 #include "store/db_error.h"
 #include "store/ledger.h"
@@ -14,6 +16,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -47,6 +50,11 @@ TsrSprPech::TsrSprPech(store::Database& db, QWidget* parent, const QDate& today)
     ui::setHeaders(*model_, {QStringLiteral("Дата"), QStringLiteral("Източник"),
                              QStringLiteral("Печалба"), QStringLiteral("Валута")});
     grid_ = ui::rowList(this, "dxDBGrid1", model_);
+    chart_ = new ProfitChartPanel(this);
+    tabs_ = new QTabWidget(this);
+    tabs_->setObjectName(QStringLiteral("tabsPech"));
+    tabs_->addTab(grid_, QStringLiteral("Таблица"));
+    tabs_->addTab(chart_, QStringLiteral("Графика"));
     totals_ = new QLabel(this);
     totals_->setObjectName(QStringLiteral("lbTotals"));
 
@@ -64,9 +72,10 @@ TsrSprPech::TsrSprPech(store::Database& db, QWidget* parent, const QDate& today)
     bottom->addWidget(close);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(ui::periodRow(this, date1, date2, btnSpr_));
-    layout->addWidget(grid_, 1);
+    layout->addWidget(tabs_, 1);
     layout->addLayout(bottom);
-    resize(720, 520);
+    shell::addHelpAction(this, "Action1", QStringLiteral("Печалби"));
+    resize(820, 560);
     loadPeriod();
 }
 
@@ -90,6 +99,14 @@ void TsrSprPech::loadPeriod() {
             totals[row.currency] += row.profit;
     }
     totals_->setText(currencyTotals(totals));
+    std::optional<store::Rates> rates;
+    try {
+        rates = store::latestRates(db_);
+    } catch (const store::DbError& e) {
+        ui::error(this, e.message());
+    }
+    chart_->showProfit(finance::monthlyProfitInLeva(rows, loaded_, rates),
+                       rates ? std::optional(rates->date) : std::nullopt);
     btnSpr_->setEnabled(false);
     grid_->resizeColumnsToContents();
     if (!rows.isEmpty())
@@ -102,6 +119,7 @@ ui::PrintHeader TsrSprPech::printHeader() const {
     header.from = loaded_.from;
     header.to = loaded_.to;
     header.totals = {totals_->text()};
+    header.figure = [this](QPainter& painter, const QRectF& area) { chart_->paint(painter, area); };
     return header;
 }
 

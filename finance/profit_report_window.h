@@ -6,16 +6,19 @@
 
 #include <QDialog>
 
+class ProfitChartPanel;
 class QLabel;
 class QPushButton;
 class QStandardItemModel;
+class QTabWidget;
 class QTableView;
 
 namespace store {
 class Database;
 }
 
-// The profit of a period, one line per day, source and currency, with the period's totals.
+// The profit of a period, one line per day, source and currency, with the period's totals,
+// and the same profit as a chart by source and month.
 class TsrSprPech : public QDialog {
     Q_OBJECT
 public:
@@ -23,6 +26,7 @@ public:
                const QDate& today = QDate::currentDate());
 
     const QStandardItemModel& rows() const { return *model_; }
+    const ProfitChartPanel& chart() const { return *chart_; }
     ui::PrintHeader printHeader() const;
 
 public Q_SLOTS:
@@ -38,4 +42,6 @@ private:
     QStandardItemModel* model_;
     QTableView* grid_;
     QLabel* totals_;
+    QTabWidget* tabs_;
+    ProfitChartPanel* chart_;
 };

@@ -5,7 +5,9 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql qt6-serialport-dev qt6-translations-l10n
+    qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql qt6-serialport-dev qt6-charts-dev
+    libqt6opengl6-dev
+    qt6-translations-l10n
     libsqlite3-dev libsodium-dev libxlsxwriter-dev libzip-dev
     fonts-dejavu-core poppler-utils xvfb xauth
     locales python3 python3-openpyxl

@@ -1,5 +1,7 @@
 #include "shell/help_window.h"
 
+#include <QAction>
+
 #include "shell/help_pages.h"
 
 #include <QTextBlock>
@@ -53,6 +55,16 @@ void HelpWindow::setTopic(const QString& topic) {
             title = block.text().trimmed();
     }
     setWindowTitle(title.isEmpty() ? QStringLiteral("Помощ") : QStringLiteral("Помощ - ") + title);
+}
+
+QAction* addHelpAction(QWidget* window, const char* name, const QString& topic) {
+    auto* help = new QAction(window);
+    help->setObjectName(QLatin1String(name));
+    help->setShortcut(QKeySequence::HelpContents);
+    QObject::connect(help, &QAction::triggered, window,
+                     [window, topic] { HelpWindow::showTopic(window, topic); });
+    window->addAction(help);
+    return help;
 }
 
 } // namespace shell

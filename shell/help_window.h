@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QAction;
 class QTextBrowser;
 
 namespace shell {
@@ -24,5 +25,8 @@ private:
     QTextBrowser* text_ = nullptr;
     QString topic_;
 };
+
+// The window's help key (F1): an action under the given name that opens the topic.
+QAction* addHelpAction(QWidget* window, const char* name, const QString& topic);
 
 } // namespace shell

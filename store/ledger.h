@@ -13,8 +13,8 @@ class Database;
 // The money records every operation writes. Each posting runs inside the caller's transaction
 // (a savepoint when one is open), so an operation's postings land together or not at all, and
 // throws DbError with the engine's text when the database refuses a record. Amounts of the
-// cash book, debts and earnings are kept to hundredths; an amount that is not a finite number
-// or an unknown currency code is refused (DbError) before anything is written.
+// cash book, debts and earnings are kept to hundredths; an amount that is not a
+// finite number or an unknown currency code is refused (DbError) before anything is written.
 
 // Cash book `kasa`: positive into the till, negative out of it.
 struct CashMovement {

@@ -41,4 +41,12 @@ std::optional<double> parseMoney(const QString& text) {
     return value;
 }
 
+bool hasAtMostHundredths(double amount) {
+    return std::abs(roundMoney(amount) - amount) <= 1e-9;
+}
+
+QString hundredthsMessage() {
+    return QStringLiteral("Сумата се въвежда с най-много два знака след десетичната запетая!");
+}
+
 } // namespace store

@@ -9,6 +9,11 @@ namespace store {
 // 12.34; binary doubles usually sit just above or below the half and round accordingly).
 double roundMoney(double amount);
 
+// True when the amount has nothing finer than hundredths (12.34, not 12.345).
+bool hasAtMostHundredths(double amount);
+// "Сумата се въвежда с най-много два знака след десетичната запетая!"
+QString hundredthsMessage();
+
 // "1 234,50": blank as thousands separator, decimal comma, always two decimals.
 QString formatMoney(double amount);
 

@@ -3,9 +3,12 @@
 // Each case runs in a child process of its own, so that its peak resident memory is its own,
 // and reports the median of several runs. Cases that write work on a copy of the database.
 #include "app/program_start.h"
+#include "finance/accounts.h"
 #include "finance/accounts_window.h"
+#include "finance/cash_book.h"
 #include "finance/cash_book_window.h"
 #include "finance/financial_summary_window.h"
+#include "finance/income_expense.h"
 #include "finance/income_expense_window.h"
 #include "finance/profit_report_window.h"
 #include "orders/order_payment.h"
@@ -560,6 +563,45 @@ Timings supplierAccount(const Context& c) {
     return t;
 }
 
+// A manual deposit into the till, as the cash book records it.
+Timings manualCashEntry(const Context& c) {
+    Workshop w(c.work);
+    return repeat(c.runs, [&] {
+        if (finance::recordManualEntry(
+                *w.db, {12.5, true, store::kLeva, QStringLiteral("Бенчмарк")}, w.userId))
+            throw std::runtime_error("cash entry refused");
+    });
+}
+
+// A payment to the supplier with the longest history, with its cash record.
+Timings supplierPayment(const Context& c) {
+    Workshop w(c.work);
+    const qint64 supplier =
+        w.db->scalar(QStringLiteral("SELECT idDost FROM payments GROUP BY idDost "
+                                    "ORDER BY count(*) DESC LIMIT 1"))
+            .toLongLong();
+    finance::PaymentEntry entry{finance::EntryType::Settle, 10, store::kLeva,
+                                QStringLiteral("Бенчмарк")};
+    entry.overpaymentAccepted = true;
+    return repeat(c.runs, [&] {
+        if (finance::recordAccountPayment(*w.db, finance::AccountKind::Suppliers, supplier, entry,
+                                          w.userId))
+            throw std::runtime_error("payment refused");
+    });
+}
+
+// An expense with its cash record.
+Timings expenseEntry(const Context& c) {
+    Workshop w(c.work);
+    const qint64 type =
+        w.db->scalar(QStringLiteral("SELECT min(id) FROM typeexpenses")).toLongLong();
+    return repeat(c.runs, [&] {
+        if (finance::recordLedgerEntry(*w.db, finance::RegisterKind::Expenses, type, 25,
+                                       QStringLiteral("Бенчмарк"), w.userId))
+            throw std::runtime_error("expense refused");
+    });
+}
+
 // The expense register of a year.
 Timings expensesYear(const Context& c) {
     FinanceWindow w(c.database);
@@ -669,6 +711,9 @@ QList<Case> cases() {
         {"financial summary: one year", "< 200 ms", 200, financialSummaryYear},
         {"supplier account: ten years", "< 200 ms", 200, supplierAccount},
         {"expense register: one year", "< 200 ms", 200, expensesYear},
+        {"cash book: manual entry", "< 20 ms", 20, manualCashEntry},
+        {"supplier payment with its cash record", "< 20 ms", 20, supplierPayment},
+        {"expense with its cash record", "< 20 ms", 20, expenseEntry},
     };
 }
 

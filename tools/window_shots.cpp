@@ -36,6 +36,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QSettings>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -111,6 +112,11 @@ int financeShots(const QString& database, const QString& out, const QTemporaryDi
         TsrSprPech report(*db, nullptr, today);
         report.resize(760, 600);
         shoot(report, out + "/profit_report.png");
+        report.findChild<QTabWidget*>("tabsPech")->setCurrentIndex(1);
+        shoot(report, out + "/profit_chart.png");
+        ui::GridPrinter(ui::GridData::fromView(*report.findChild<QTableView*>("dxDBGrid1")),
+                        report.printHeader())
+            .writePdf(out + "/profit_report.pdf");
     }
     {
         TfrmFinSum summary(*db, session, nullptr, today);
@@ -130,6 +136,8 @@ int financeShots(const QString& database, const QString& out, const QTemporaryDi
         TsrClientsDebt clients(*db, session);
         clients.resize(1000, 600);
         shoot(clients, out + "/client_account.png");
+        clients.startEntry();
+        shoot(clients, out + "/client_account_entry.png");
     }
     {
         TsrRazh expenses(*db, session);

@@ -408,6 +408,7 @@ GridPrinter::GridPrinter(GridData data, PrintHeader header)
 
 QStringList GridPrinter::headerLines() const {
     QStringList lines{header_.title};
+    lines << header_.lines;
     if (header_.from && header_.to) {
         lines << QStringLiteral("от ") + header_.from->toString(QStringLiteral("dd.MM.yyyy")) +
                      QStringLiteral(" до ") + header_.to->toString(QStringLiteral("dd.MM.yyyy"));
@@ -458,12 +459,25 @@ bool GridPrinter::print(QPrinter& printer) const {
     const QList<PageRows> pages = paginate(table, bodyHeight, totalsHeight);
     QPen grid(Qt::gray);
     grid.setWidthF(mm(0.2, printer));
-    for (qsizetype p = 0; p < pages.size(); ++p) {
-        if (p > 0)
-            printer.newPage();
+    const qsizetype pageCount = pages.size() + (header_.figure ? 1 : 0);
+    auto drawHeadAndFoot = [&](qsizetype p) {
         painter.setPen(Qt::black);
         drawBlock(painter, title, 0, 0, width, Qt::AlignHCenter);
         drawBlock(painter, period, 0, title.height(), width, Qt::AlignHCenter);
+        painter.setFont(footerFont);
+        const double footerTop = height - footerHeight + gap / 2;
+        painter.drawLine(QPointF(0, footerTop), QPointF(width, footerTop));
+        const TextBlock foot = textBlock({header_.footer}, footerFont, width, printer);
+        drawBlock(painter, foot, 0, footerTop + gap / 2, width, Qt::AlignLeft);
+        const TextBlock number =
+            textBlock({QStringLiteral("Стр. %1 от %2").arg(p + 1).arg(pageCount)}, footerFont,
+                      width, printer);
+        drawBlock(painter, number, 0, footerTop + gap / 2, width, Qt::AlignRight);
+    };
+    for (qsizetype p = 0; p < pages.size(); ++p) {
+        if (p > 0)
+            printer.newPage();
+        drawHeadAndFoot(p);
 
         painter.save();
         // Only a row taller than a whole page is cut, at the foot of the page; the clip leaves
@@ -486,17 +500,13 @@ bool GridPrinter::print(QPrinter& printer) const {
             painter.setPen(Qt::black);
             drawBlock(painter, totals, 0, headHeight + y + gap, width, Qt::AlignLeft);
         }
-
-        painter.setPen(Qt::black);
-        painter.setFont(footerFont);
-        const double footerTop = height - footerHeight + gap / 2;
-        painter.drawLine(QPointF(0, footerTop), QPointF(width, footerTop));
-        const TextBlock foot = textBlock({header_.footer}, footerFont, width, printer);
-        drawBlock(painter, foot, 0, footerTop + gap / 2, width, Qt::AlignLeft);
-        const TextBlock number =
-            textBlock({QStringLiteral("Стр. %1 от %2").arg(p + 1).arg(pages.size())}, footerFont,
-                      width, printer);
-        drawBlock(painter, number, 0, footerTop + gap / 2, width, Qt::AlignRight);
+    }
+    if (header_.figure) {
+        printer.newPage();
+        drawHeadAndFoot(pageCount - 1);
+        painter.save();
+        header_.figure(painter, QRectF(0, headHeight, width, bodyHeight - gap));
+        painter.restore();
     }
     return painter.end();
 }

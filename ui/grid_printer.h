@@ -6,9 +6,12 @@
 #include <QPageLayout>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
+class QPainter;
 class QPrinter;
+class QRectF;
 class QTableView;
 class QWidget;
 
@@ -19,6 +22,8 @@ QString commonPrintFooter();
 
 struct PrintHeader {
     QString title{};
+    // Further lines under the title (a partner's name, its balances), before the period line.
+    QStringList lines{};
     // Period lists print "от dd.MM.yyyy до dd.MM.yyyy" under the title.
     std::optional<QDate> from{};
     std::optional<QDate> to{};
@@ -26,6 +31,9 @@ struct PrintHeader {
     // The totals the window shows with its list ("Общо: ..."), one line each, printed under
     // the last row.
     QStringList totals{};
+    // A picture of the list (a chart) painted into the given area of a page of its own,
+    // after the list, under the same title and footer.
+    std::function<void(QPainter&, const QRectF&)> figure{};
 };
 
 // Prints a list window's grid: the title (and period) at the head of every page, the grid as a

@@ -1,6 +1,8 @@
 #include "finance/accounts.h"
 #include "finance/accounts_window.h"
 #include "finance/finance_commands.h"
+#include "shell/business_settings.h"
+#include "shell/session.h"
 #include "store/ledger.h"
 #include "store/money.h"
 #include "support/builders.h"
@@ -129,6 +131,9 @@ private Q_SLOTS:
     void entryPostsToAccountAndTill_data();
     void entryPostsToAccountAndTill();
     void listShowsThePeriodLatestFirstWhileBalancesIgnoreIt();
+    void foreignDebtsStayPayableAfterTheSwitchToLeva_data();
+    void foreignDebtsStayPayableAfterTheSwitchToLeva();
+    void paymentElsewhereMeanwhileIsNotOverpaidUnasked();
     void openingChoosesTheFirstPartnerByName();
     void commandsOpenTheWindowsOrRefuse();
     void failureBetweenTheRecordsLeavesNeither_data();
@@ -144,7 +149,6 @@ private Q_SLOTS:
     void noConfirmationWritesNothing();
     void windowStaysOpenWhileAnEntryIsMade();
     void printCarriesPartnerPeriodAndBalances();
-    void shots();
     void exportWritesAWorkbook_data();
     void exportWritesAWorkbook();
 };
@@ -359,6 +363,84 @@ void TestAccounts::failureBetweenTheRecordsLeavesNeither() {
     QVERIFY(w->entryPanelShown());
     QCOMPARE(moneyTables(*db), before);
     QCOMPARE(field(*w, "eBGN"), QString("500,00"));
+}
+
+void TestAccounts::foreignDebtsStayPayableAfterTheSwitchToLeva_data() {
+    QTest::addColumn<AccountKind>("kind");
+    QTest::addColumn<double>("tillSign");
+    QTest::newRow("supplier") << AccountKind::Suppliers << -1.0;
+    QTest::newRow("client") << AccountKind::Clients << 1.0;
+}
+
+void TestAccounts::foreignDebtsStayPayableAfterTheSwitchToLeva() {
+    QFETCH(AccountKind, kind);
+    QFETCH(double, tillSign);
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    const QDate today = QDate::currentDate();
+    // Dollars and euros were owed before the workshop went over to leva only.
+    const qint64 partner = partnerWithDebt(*db, kind, "Авто Части ООД", 0);
+    const auto owe = [&](double amount, int currency, const QString& note, const QDate& day) {
+        if (kind == AccountKind::Suppliers)
+            postSupplierDebt(*db, {amount, currency, note, int(partner)},
+                             QDateTime(day, QTime(9, 0)));
+        else
+            postClientDebt(*db, {amount, currency, note, int(partner)},
+                           QDateTime(day, QTime(9, 0)));
+    };
+    owe(80, kUsd, "в долари", today.addDays(-40));
+    owe(25, kEur, "в евро", today.addDays(-39));
+    shell::BusinessSettings settings = shell::BusinessSettings::load(*db);
+    settings.setInt(*db, shell::settingKeys::currency, 0);
+    owe(300, kLeva, "в лева", today.addDays(-2));
+    const shell::Session session = builders::session(*db);
+
+    auto w = openWindow(kind, *db, session);
+    // A period after the switch shows only the leva record; the balances cover all of them.
+    child<QDateEdit>(*w, "date1")->setDate(today.addDays(-10));
+    click(*w, "btnRefresh");
+    QCOMPARE(gridRows(*w), 1);
+    QCOMPARE(field(*w, "eBGN"), QString("300,00"));
+    QCOMPARE(field(*w, "eUSD"), QString("80,00"));
+    QCOMPARE(field(*w, "eEUR"), QString("25,00"));
+    child<QDateEdit>(*w, "date1")->setDate(today.addDays(-45));
+    click(*w, "btnRefresh");
+    QCOMPARE(gridRows(*w), 3);
+    QCOMPARE(field(*w, "eUSD"), QString("80,00"));
+
+    // The dollar debt is still settled in dollars, through the till in dollars.
+    env.responder().answers << true;
+    enter(*w, 0, "80", kReason, 1);
+    QVERIFY(env.responder().messages.isEmpty());
+    QCOMPARE(field(*w, "eUSD"), QString("0,00"));
+    QCOMPARE(field(*w, "eBGN"), QString("300,00"));
+    QCOMPARE(testing::rows(*db, "SELECT Suma, idVal FROM kasa"),
+             (QList<QVariantList>{{tillSign * 80, kUsd}}));
+}
+
+void TestAccounts::paymentElsewhereMeanwhileIsNotOverpaidUnasked() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    const qint64 supplier = partnerWithDebt(*db, AccountKind::Suppliers, "Авто Части ООД", 100);
+    const finance::PaymentEntry payAll{finance::EntryType::Settle, 100, kLeva, kReason};
+    // This workstation saw a debt of 100; another one paid 60 of it meanwhile.
+    QVERIFY(!finance::debtExceededBy(*db, AccountKind::Suppliers, supplier, payAll));
+    auto other = env.otherWorkstation();
+    QVERIFY(!finance::recordAccountPayment(*other, AccountKind::Suppliers, supplier,
+                                           {finance::EntryType::Settle, 60, kLeva, "Плащане"}, 1));
+    const auto before = moneyTables(*db);
+    const auto refusal =
+        finance::recordAccountPayment(*db, AccountKind::Suppliers, supplier, payAll, 1);
+    QVERIFY(refusal);
+    QVERIFY2(refusal->text.startsWith("Задължението е променено от друго работно място и вече е "
+                                      "40,00 лв."),
+             qPrintable(refusal->text));
+    QCOMPARE(moneyTables(*db), before);
+    // Paying more knowingly is the user's choice.
+    finance::PaymentEntry accepted = payAll;
+    accepted.overpaymentAccepted = true;
+    QVERIFY(!finance::recordAccountPayment(*db, AccountKind::Suppliers, supplier, accepted, 1));
+    QCOMPARE(finance::accountBalances(*db, AccountKind::Suppliers, supplier).leva, -60.0);
 }
 
 void TestAccounts::partnerRemovedElsewhereIsRefused_data() {
@@ -600,8 +682,8 @@ void TestAccounts::printCarriesPartnerPeriodAndBalances() {
     const store::Period month = store::monthToDate(QDate::currentDate());
     QVERIFY2(text.contains("Авто Части ООД"), qPrintable(text));
     QVERIFY2(!text.contains("Бош Сервиз"), qPrintable(text));
-    QVERIFY2(text.contains("от " + month.from.toString("dd.MM.yyyy") + " до " +
-                           month.to.toString("dd.MM.yyyy")),
+    QVERIFY2(text.contains("Финансови операции за периода " + month.from.toString("dd.MM.yyyy") +
+                           "-" + month.to.toString("dd.MM.yyyy")),
              qPrintable(text));
     QVERIFY2(text.contains("Задължения: 1 234,50 лв.; 0,00 USD; -12,00 EUR"), qPrintable(text));
     QVERIFY2(text.contains("Доставка на филтри"), qPrintable(text));
@@ -650,35 +732,6 @@ void TestAccounts::exportWritesAWorkbook() {
     QVERIFY2(strings.contains("Поръчка 17"), qPrintable(strings));
     QVERIFY2(strings.contains("Начислено"), qPrintable(strings));
     QVERIFY(unzipped(path, "xl/worksheets/sheet1.xml").contains("1234.5"));
-}
-
-void TestAccounts::shots() {
-    TestEnvironment env;
-    auto db = env.newDatabase();
-    const qint64 firm = builders::client(*db);
-    builders::client(*db, {.name = "Булстрой АД"});
-    const QDate today = QDate::currentDate();
-    postClientDebt(*db, {5000, kLeva, "Стара поръчка", int(firm)},
-                   QDateTime::currentDateTime().addMonths(-3));
-    postClientDebt(*db, {1234.5, kLeva, "Поръчка 1021: ремонт на спирачки", int(firm)},
-                   QDateTime(today, QTime(8, 0)));
-    postClientDebt(*db, {-34.5, kLeva, "Плащане в брой", int(firm)},
-                   QDateTime(today, QTime(12, 30)));
-    postClientDebt(*db, {80, kUsd, "Поръчка в долари", int(firm)}, QDateTime(today, QTime(9, 0)));
-    const shell::Session session = builders::session(*db);
-    TsrClientsDebt w(*db, session);
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QTest::qWait(50);
-    w.grab().save("/tmp/tsr_clients_debt.png");
-    builders::supplier(*db, "Авто Части ООД");
-    TsrTransact t(*db, session);
-    t.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&t));
-    click(t, "btnTransact");
-    QTest::qWait(50);
-    t.grab().save("/tmp/tsr_transact.png");
-    click(t, "btnCancel");
 }
 
 QTEST_MAIN(TestAccounts)

@@ -4,6 +4,7 @@
 #include "shell/session.h"
 #include "store/currency.h"
 #include "store/ledger.h"
+#include "store/money.h"
 #include "store/sql_values.h"
 #include "support/builders.h"
 #include "support/pdf_reading.h"
@@ -76,9 +77,11 @@ private Q_SLOTS:
     void leavaOnlyWorkshopsEnterLeva();
     void badEntriesWriteNothing_data();
     void badEntriesWriteNothing();
+    void finerThanHundredthsIsRefused();
     void answeringNoKeepsTheEntryOpen();
     void aClockBehindTheLastMovementRefusesTheEntry();
     void balancesIgnoreThePeriod();
+    void periodsAcrossTheSwitchToLevaOnly();
     void theListShowsEveryEmployeeAndZeroAsOut();
     void printoutCarriesPeriodAndBalances();
     void anOpenEntryKeepsTheWindowOpen();
@@ -195,12 +198,28 @@ void TestCashBook::badEntriesWriteNothing() {
     QCOMPARE(QApplication::focusWidget()->objectName(), focused);
 }
 
+void TestCashBook::finerThanHundredthsIsRefused() {
+    // The field takes two decimals; an amount from elsewhere is checked all the same, in any
+    // currency.
+    for (int currency : {kLeva, kUsd, kEur}) {
+        const auto refusal = finance::checkManualEntry({12.345, true, currency, "Основание"});
+        QVERIFY(refusal);
+        QCOMPARE(refusal->text, store::hundredthsMessage());
+        QVERIFY(!finance::checkManualEntry({12.34, true, currency, "Основание"}));
+    }
+}
+
 void TestCashBook::answeringNoKeepsTheEntryOpen() {
     CashWindow w;
     TsrKasa& window = w.open();
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     w.enter("75", 0, kLeva, "Гориво");
+    // The entry is today's: both pickers show today, and the list is not reloaded.
+    const int listed = window.rows().rowCount();
+    QCOMPARE(child<QDateEdit>(window, "Picker2")->date(), QDate::currentDate());
+    QCOMPARE(child<QDateEdit>(window, "Picker3")->date(), QDate::currentDate());
+    QCOMPARE(window.rows().rowCount(), listed);
     w.env.responder().answers.enqueue(false);
     click(window, "btnRec");
     QCOMPARE(testing::rowCount(*w.db, "kasa"), 0);
@@ -255,6 +274,50 @@ void TestCashBook::balancesIgnoreThePeriod() {
     cashAt(*other, 19.99, kLeva, "другаде", today);
     click(window, "btnNal");
     QCOMPARE(w.balance("eBGN"), QStringLiteral("499,99"));
+}
+
+void TestCashBook::periodsAcrossTheSwitchToLevaOnly() {
+    // The workshop took dollars and euros, then went over to leva only.
+    CashWindow w(true);
+    const QDate today = QDate::currentDate();
+    cashAt(*w.db, 100, kUsd, "в долари", today.addDays(-20));
+    cashAt(*w.db, 50, kEur, "в евро", today.addDays(-19));
+    cashAt(*w.db, -10, kUsd, "върнати долари", today.addDays(-18));
+    shell::BusinessSettings settings = shell::BusinessSettings::load(*w.db);
+    settings.setInt(*w.db, shell::settingKeys::currency, 0);
+    w.session = builders::session(*w.db);
+    cashAt(*w.db, 200, kLeva, "след преминаването", today.addDays(-5));
+    cashAt(*w.db, -30, kLeva, "днес", today);
+
+    TsrKasa& window = w.open();
+    struct Case {
+        int fromDaysAgo;
+        int rows;
+    };
+    for (const Case c : {Case{25, 5}, Case{19, 4}, Case{5, 2}, Case{0, 1}}) {
+        child<QDateEdit>(window, "Picker2")->setDate(today.addDays(-c.fromDaysAgo));
+        click(window, "btnSpr");
+        QCOMPARE(window.rows().rowCount(), c.rows);
+        // Whatever the period, the till holds what all its movements leave in it.
+        QCOMPARE(w.balance("eBGN"), QStringLiteral("170,00"));
+        QCOMPARE(w.balance("eUSD"), QStringLiteral("90,00"));
+        QCOMPARE(w.balance("eEUR"), QStringLiteral("50,00"));
+    }
+    child<QDateEdit>(window, "Picker2")->setDate(today.addDays(-25));
+    click(window, "btnSpr");
+    QStringList currencies;
+    for (int r = 0; r < window.rows().rowCount(); ++r)
+        currencies << w.cell(r, finance::CashCurrency).toString();
+    QCOMPARE(currencies, (QStringList{currencyText(kLeva), currencyText(kLeva), currencyText(kUsd),
+                                      currencyText(kEur), currencyText(kUsd)}));
+
+    // New entries are in leva only now; the foreign balances stay as they were.
+    w.enter("20", 0, kUsd, "Гориво");
+    QVERIFY(!child<QComboBox>(window, "eVal")->isEnabled());
+    w.env.responder().answers.enqueue(true);
+    click(window, "btnRec");
+    QCOMPARE(w.balance("eBGN"), QStringLiteral("150,00"));
+    QCOMPARE(w.balance("eUSD"), QStringLiteral("90,00"));
 }
 
 void TestCashBook::theListShowsEveryEmployeeAndZeroAsOut() {

@@ -3,6 +3,7 @@
 #include "finance/income_expense_window.h"
 #include "shell/session.h"
 #include "store/ledger.h"
+#include "store/money.h"
 #include "store/sql_values.h"
 #include "support/builders.h"
 #include "support/table_reading.h"
@@ -122,7 +123,6 @@ private Q_SLOTS:
     void theAmountFieldTakesOnlyAnAmount();
     void aTypeChangedElsewhereIsRefused();
     void commandsOpenTheRegisters();
-    void shots();
 };
 
 void TestIncomeExpense::anEntryMovesItsAmountThroughTheTill_data() {
@@ -465,8 +465,7 @@ void TestIncomeExpense::badInputWritesNothing_data() {
     QTest::addColumn<QString>("amount");
     QTest::addColumn<bool>("typeChosen");
     QTest::addColumn<QString>("message");
-    const QString decimals =
-        "Сумата се въвежда в левове и стотинки: най-много два знака след десетичната запетая.";
+    const QString decimals = store::hundredthsMessage();
     QTest::newRow("empty") << "" << true << kAmount;
     QTest::newRow("zero") << "0" << true << kAmount;
     QTest::newRow("zero with decimals") << "0,00" << true << kAmount;
@@ -553,24 +552,6 @@ void TestIncomeExpense::commandsOpenTheRegisters() {
     finance::openExpenses(nullptr, *db, session);
     finance::openIncomes(nullptr, *db, session);
     QCOMPARE(opened, (QStringList{"TsrRazh: Разходи", "TsrPrih: Допълнителни приходи"}));
-}
-
-void TestIncomeExpense::shots() {
-    for (RegisterKind kind : {RegisterKind::Expenses, RegisterKind::Incomes}) {
-        Register r;
-        entryOn(*r.db, kind, "Наем на сервиза", 1200, QDate(2024, 3, 4));
-        entryOn(*r.db, kind, "Електричество", 234.5, QDate(2024, 3, 8));
-        addType(*r.db, kind, "Ток");
-        r.open(kind);
-        r.window->grab().save(QString("/tmp/shot_%1_list.png").arg(int(kind)));
-        r.enter("120", "Ток", "за март");
-        r.window->grab().save(QString("/tmp/shot_%1_entry.png").arg(int(kind)));
-        r.window->openTypePanel();
-        r.edit("EditType")->setText("Вода");
-        r.window->grab().save(QString("/tmp/shot_%1_both.png").arg(int(kind)));
-        click(*r.window, "bRecType");
-        r.window->grab().save(QString("/tmp/shot_%1_types.png").arg(int(kind)));
-    }
 }
 
 QTEST_MAIN(TestIncomeExpense)

@@ -1,5 +1,6 @@
 #include "finance/financial_summary_window.h"
 #include "finance/profit.h"
+#include "finance/profit_chart_panel.h"
 #include "finance/profit_report_window.h"
 #include "finance/rate_dialog.h"
 #include "shell/business_settings.h"
@@ -11,6 +12,9 @@
 #include "support/test_environment.h"
 #include "support/widget_access.h"
 
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
 #include <QDateEdit>
 #include <QLabel>
 #include <QStandardItemModel>
@@ -60,6 +64,8 @@ private Q_SLOTS:
     void refusedRatesLeaveTheLevaColumnEmpty();
     void profitReportOpensOnTheMonthAndNamesItsSources();
     void profitReportPrintsItsPeriodAndTotals();
+    void monthlyProfitIsInLevaBySourceAndMonth();
+    void profitReportChartsAndPrintsTheMonths();
 };
 
 void TestProfit::summaryWorkedCaseInLeva() {
@@ -219,6 +225,67 @@ void TestProfit::profitReportPrintsItsPeriodAndTotals() {
     QVERIFY(text.contains(
         QStringLiteral("от %1 до %2")
             .arg(period.from.toString("dd.MM.yyyy"), period.to.toString("dd.MM.yyyy"))));
+}
+
+void TestProfit::monthlyProfitIsInLevaBySourceAndMonth() {
+    using finance::ProfitRow;
+    const store::Period period{QDate(2026, 1, 20), QDate(2026, 3, 10)};
+    const QList<ProfitRow> rows = {
+        {QDate(2026, 1, 25), 0, 10, kLeva},  {QDate(2026, 1, 26), 0, 2.255, kLeva},
+        {QDate(2026, 2, 3), 2, 10, kUsd},    {QDate(2026, 2, 4), 2, 1, kEur},
+        {QDate(2026, 3, 5), 0, -4, kLeva},   {QDate(2026, 4, 1), 3, 50, kLeva}, // after
+        {QDate(2025, 12, 31), 3, 50, kLeva},                                    // before
+    };
+    const store::Rates rates{QDate(2026, 3, 9), 1.6, 1.95583};
+    const finance::MonthlyProfit profit = finance::monthlyProfitInLeva(rows, period, rates);
+    QCOMPARE(profit.months,
+             (QList<QDate>{QDate(2026, 1, 1), QDate(2026, 2, 1), QDate(2026, 3, 1)}));
+    QCOMPARE(profit.sources, (QList<int>{0, 2}));
+    QCOMPARE(profit.leva.value(0), (QList<double>{12.26, 0, -4}));
+    QCOMPARE(profit.leva.value(2), (QList<double>{0, 17.96, 0})); // 16 + 1.95583
+    QVERIFY(!profit.foreignLeftOut);
+
+    // Without rates the dollars and euros cannot count, and the chart says so.
+    const finance::MonthlyProfit levaOnly =
+        finance::monthlyProfitInLeva(rows, period, std::nullopt);
+    QCOMPARE(levaOnly.sources, (QList<int>{0}));
+    QVERIFY(levaOnly.foreignLeftOut);
+}
+
+void TestProfit::profitReportChartsAndPrintsTheMonths() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    const QDate today(2026, 3, 15);
+    addRates(*db, {QDate(2026, 3, 1), 1.6, 1.95583});
+    postProfit(*db, ProfitSource::PartsSale, kLeva, 100, QDate(2026, 2, 10));
+    postProfit(*db, ProfitSource::LabourInOrders, kUsd, 10, QDate(2026, 3, 2));
+    TsrSprPech report(*db, nullptr, today);
+    child<QDateEdit>(report, "date1")->setDate(QDate(2026, 2, 1));
+    click(report, "btnSpr");
+
+    const QChart& chart = report.chart().chart();
+    QCOMPARE(chart.series().size(), 1);
+    const auto* bars = qobject_cast<const QBarSeries*>(chart.series().constFirst());
+    QVERIFY(bars);
+    QCOMPARE(bars->count(), 2);
+    QCOMPARE(bars->barSets()[0]->label(), QStringLiteral("От продажба части"));
+    QCOMPARE(bars->barSets()[0]->at(0), 100.0);
+    QCOMPARE(bars->barSets()[1]->label(), QStringLiteral("От труд в поръчка"));
+    QCOMPARE(bars->barSets()[1]->at(1), 16.0);
+    QVERIFY2(report.chart().noteText().contains("01.03.2026"),
+             qPrintable(report.chart().noteText()));
+
+    // The chart prints on a page of its own after the list.
+    const QString pdf = env.path("pech-chart.pdf");
+    const QString text = testing::printedText(*report.findChild<QTableView*>("dxDBGrid1"),
+                                              report.printHeader(), pdf);
+    QCOMPARE(testing::pdfPages(pdf), 2);
+    const QString chartPage = testing::pdfText(pdf, 2, 2);
+    QVERIFY2(chartPage.contains("Печалба по източници и месеци"), qPrintable(chartPage));
+    QVERIFY(chartPage.contains("Справка печалби за периода"));
+    QVERIFY(chartPage.contains("02.2026"));
+    QVERIFY(chartPage.contains("Стр. 2 от 2"));
+    QVERIFY(testing::pdfText(pdf, 1, 1).contains("Стр. 1 от 2"));
 }
 
 QTEST_MAIN(TestProfit)

@@ -1,0 +1,109 @@
+#include "finance/profit_chart_panel.h"
+
+#include "store/ledger.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QGraphicsScene>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+namespace {
+
+QString ratesLine(const finance::MonthlyProfit& profit, const std::optional<QDate>& ratesDate) {
+    if (profit.foreignLeftOut)
+        return QStringLiteral("В лева; печалбата в USD и EUR не е включена: няма въведен курс.");
+    if (ratesDate)
+        return QStringLiteral("В лева; USD и EUR по курса от %1.")
+            .arg(ratesDate->toString(QStringLiteral("dd.MM.yyyy")));
+    return QStringLiteral("В лева.");
+}
+
+// A new chart of the profit; the caller owns it (a view or a scene takes it over).
+QChart* buildChart(const finance::MonthlyProfit& profit, const QString& subtitle) {
+    auto* chart = new QChart;
+    chart->setTitle(QStringLiteral("Печалба по източници и месеци"));
+    chart->setAnimationOptions(QChart::NoAnimation);
+    chart->legend()->setAlignment(Qt::AlignBottom);
+
+    auto* series = new QBarSeries;
+    double top = 0;
+    double bottom = 0;
+    for (int source : profit.sources) {
+        auto* bars = new QBarSet(store::profitSourceText(source));
+        for (double amount : profit.leva.value(source)) {
+            *bars << amount;
+            top = std::max(top, amount);
+            bottom = std::min(bottom, amount);
+        }
+        series->append(bars);
+    }
+    chart->addSeries(series);
+
+    QStringList months;
+    for (const QDate& month : profit.months)
+        months << month.toString(QStringLiteral("MM.yyyy"));
+    auto* monthAxis = new QBarCategoryAxis;
+    monthAxis->append(months);
+    chart->addAxis(monthAxis, Qt::AlignBottom);
+    series->attachAxis(monthAxis);
+
+    auto* amountAxis = new QValueAxis;
+    amountAxis->setRange(bottom, top > bottom ? top : bottom + 1);
+    amountAxis->setLabelFormat(QStringLiteral("%.0f"));
+    amountAxis->setTitleText(subtitle);
+    amountAxis->applyNiceNumbers();
+    chart->addAxis(amountAxis, Qt::AlignLeft);
+    series->attachAxis(amountAxis);
+    return chart;
+}
+
+} // namespace
+
+ProfitChartPanel::ProfitChartPanel(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("ProfitChart"));
+    view_ = new QChartView(this);
+    view_->setObjectName(QStringLiteral("chartPech"));
+    view_->setRenderHint(QPainter::Antialiasing);
+    note_ = new QLabel(this);
+    note_->setObjectName(QStringLiteral("lbChartNote"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view_, 1);
+    layout->addWidget(note_);
+    showProfit({}, std::nullopt);
+}
+
+void ProfitChartPanel::showProfit(const finance::MonthlyProfit& profit,
+                                  const std::optional<QDate>& ratesDate) {
+    profit_ = profit;
+    ratesDate_ = ratesDate;
+    QChart* old = view_->chart();
+    view_->setChart(buildChart(profit_, QStringLiteral("лв.")));
+    delete old; // a view does not delete the chart it lets go of
+    note_->setText(ratesLine(profit_, ratesDate_));
+}
+
+void ProfitChartPanel::paint(QPainter& painter, const QRectF& area) const {
+    // Laid out at a screen size and scaled onto the page, so that its letters keep their
+    // proportion to the bars whatever the printer's resolution.
+    QGraphicsScene scene;
+    QChart* chart = buildChart(profit_, ratesLine(profit_, ratesDate_));
+    scene.addItem(chart);
+    const double width = 1000;
+    chart->resize(width, width * area.height() / area.width());
+    scene.render(&painter, area, chart->geometry(), Qt::KeepAspectRatio);
+}
+
+const QChart& ProfitChartPanel::chart() const {
+    return *view_->chart();
+}
+
+QString ProfitChartPanel::noteText() const {
+    return note_->text();
+}
