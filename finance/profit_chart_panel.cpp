@@ -90,14 +90,21 @@ void ProfitChartPanel::showProfit(const finance::MonthlyProfit& profit,
 }
 
 void ProfitChartPanel::paint(QPainter& painter, const QRectF& area) const {
-    // Laid out at a screen size and scaled onto the page, so that its letters keep their
-    // proportion to the bars whatever the printer's resolution.
+    // Laid out at the page's size in screen points and scaled onto it, so that its letters
+    // print at their usual size whatever the printer's resolution; no taller than wide.
+    const double scale = painter.device()->logicalDpiX() / 96.0;
+    const QString note = ratesLine(profit_, ratesDate_);
+    const double noteHeight = painter.fontMetrics().lineSpacing() * 2;
+    const QSizeF size(area.width() / scale,
+                      std::min((area.height() - noteHeight) / scale, area.width() / scale * 0.7));
     QGraphicsScene scene;
-    QChart* chart = buildChart(profit_, ratesLine(profit_, ratesDate_));
+    QChart* chart = buildChart(profit_, QStringLiteral("лв."));
     scene.addItem(chart);
-    const double width = 1000;
-    chart->resize(width, width * area.height() / area.width());
-    scene.render(&painter, area, chart->geometry(), Qt::KeepAspectRatio);
+    chart->resize(size);
+    const QRectF target(area.topLeft(), size * scale);
+    scene.render(&painter, target, chart->geometry());
+    painter.drawText(QRectF(area.left(), target.bottom(), area.width(), noteHeight),
+                     Qt::AlignLeft | Qt::AlignVCenter, note);
 }
 
 const QChart& ProfitChartPanel::chart() const {
