@@ -89,6 +89,8 @@ TsrKasa::TsrKasa(store::Database& db, const shell::Session& session, QWidget* pa
     pTrans_->setFrameShape(QFrame::StyledPanel);
     pTrans_->setAutoFillBackground(true);
     editSum_ = ui::amountEdit(pTrans_, "editSum", false);
+    ui::refuseMinus(editSum_, QStringLiteral("Сумата се въвежда без знак: видът казва дали парите "
+                                             "влизат в касата или излизат от нея."));
     payType_ = new QComboBox(pTrans_);
     payType_->setObjectName(QStringLiteral("PayType"));
     payType_->addItems({QStringLiteral("Изплащане от касата"), QStringLiteral("Внасяне в касата")});

@@ -31,7 +31,6 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QSplitter>
 #include <QSqlQueryModel>
@@ -57,13 +56,9 @@ double valueOf(const QLineEdit* edit) {
 }
 
 QLineEdit* numberEdit(QWidget* parent, const char* name, bool allowMinus = true) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(allowMinus ? QStringLiteral("-?[0-9 ]*[.,]?[0-9]*")
-                                      : QStringLiteral("[0-9 ]*[.,]?[0-9]*")),
-        e));
-    return e;
+    return ui::numberEdit(parent, name,
+                          allowMinus ? QStringLiteral("-?[0-9 ]*[.,]?[0-9]*")
+                                     : QStringLiteral("[0-9 ]*[.,]?[0-9]*"));
 }
 
 QFrame* floatingPanel(QWidget* parent, const char* name) {

@@ -5,6 +5,7 @@
 #include "store/money.h"
 #include "store/rights.h"
 #include "ui/message_box.h"
+#include "ui/named_widgets.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -15,7 +16,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <exception>
@@ -25,14 +25,6 @@ using staff::Employee;
 namespace {
 
 const QString kHelpEmployee = QStringLiteral("Въвеждане_редакция_на_служители");
-
-QLineEdit* numberEdit(QWidget* parent, const char* name, const QString& pattern) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), edit));
-    edit->setAlignment(Qt::AlignRight);
-    return edit;
-}
 
 // Amounts with "." or "," as decimal mark; the pay field has no minus key at all.
 const QString kAmount = QStringLiteral("-?[0-9 ]*([.,][0-9]*)?");
@@ -87,7 +79,7 @@ void TsrAddClerk::buildFields() {
     cmbWorker_ =
         combo(this, "cmbWorker",
               {staff::kindText(staff::kTechnician), staff::kindText(staff::kOtherEmployee)});
-    ePay_ = numberEdit(this, "ePay", kPositiveAmount);
+    ePay_ = ui::numberEdit(this, "ePay", kPositiveAmount);
     cmbStatus_ = combo(this, "cmbStatus", {staff::statusText(true), staff::statusText(false)});
     eNick_ = new QLineEdit(this);
     eNick_->setObjectName(QStringLiteral("eNick"));
@@ -99,9 +91,9 @@ void TsrAddClerk::buildFields() {
     memo_ = new QPlainTextEdit(this);
     memo_->setObjectName(QStringLiteral("dxDBMemo1"));
     memo_->setFixedHeight(70);
-    eNorm_ = numberEdit(this, "eNorm", kAmount);
-    eWarr_ = numberEdit(this, "eWarr", kAmount);
-    eProc_ = numberEdit(this, "eProc", kWholeNumber);
+    eNorm_ = ui::numberEdit(this, "eNorm", kAmount);
+    eWarr_ = ui::numberEdit(this, "eWarr", kAmount);
+    eProc_ = ui::numberEdit(this, "eProc", kWholeNumber);
 
     chkTree_ = new QTreeWidget(this);
     chkTree_->setObjectName(QStringLiteral("chkTree"));

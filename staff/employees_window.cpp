@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -26,10 +25,7 @@ constexpr int kIdRole = Qt::UserRole;
 const QString kChangeCaption = QStringLiteral("Промяна");
 
 QLineEdit* numberEdit(QWidget* parent, const char* name, const QString& pattern) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), edit));
-    edit->setAlignment(Qt::AlignRight);
+    QLineEdit* edit = ui::numberEdit(parent, name, pattern);
     edit->setMaximumWidth(100);
     return edit;
 }

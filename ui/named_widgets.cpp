@@ -41,22 +41,15 @@ void acceptOnly(QLineEdit* edit, const QString& pattern) {
     edit->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), edit));
 }
 
-QLineEdit* amountEdit(QWidget* parent, const char* name, bool allowMinus, int decimals) {
-    QLineEdit* edit = namedEdit(parent, name);
-    acceptOnly(edit, QStringLiteral("%1[0-9 ]*([.,][0-9]{0,%2})?")
-                         .arg(allowMinus ? QStringLiteral("-?") : QString())
-                         .arg(decimals));
-    edit->setAlignment(Qt::AlignRight);
-    return edit;
-}
-
 namespace {
 
 class MinusNote : public QObject {
 public:
     MinusNote(QLineEdit* edit, QString note) : QObject(edit), edit_(edit), note_(std::move(note)) {
+        setObjectName(QStringLiteral("minusNote"));
         edit->installEventFilter(this);
     }
+    void setNote(const QString& note) { note_ = note; }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
@@ -76,7 +69,31 @@ private:
 } // namespace
 
 void refuseMinus(QLineEdit* edit, const QString& note) {
-    new MinusNote(edit, note);
+    // One note per field: a later call says it more precisely.
+    if (auto* existing =
+            edit->findChild<QObject*>(QStringLiteral("minusNote"), Qt::FindDirectChildrenOnly))
+        static_cast<MinusNote*>(existing)->setNote(note);
+    else
+        new MinusNote(edit, note);
+}
+
+QLineEdit* numberEdit(QWidget* parent, const char* name, const QString& pattern) {
+    QLineEdit* edit = namedEdit(parent, name);
+    acceptOnly(edit, pattern);
+    edit->setAlignment(Qt::AlignRight);
+    if (!pattern.startsWith(QLatin1Char('-')))
+        refuseMinus(edit, QStringLiteral("Стойността не може да бъде отрицателна."));
+    return edit;
+}
+
+QLineEdit* amountEdit(QWidget* parent, const char* name, bool allowMinus, int decimals) {
+    QLineEdit* edit = numberEdit(parent, name,
+                                 QStringLiteral("%1[0-9 ]*([.,][0-9]{0,%2})?")
+                                     .arg(allowMinus ? QStringLiteral("-?") : QString())
+                                     .arg(decimals));
+    if (!allowMinus)
+        refuseMinus(edit, QStringLiteral("Сумата не може да бъде отрицателна."));
+    return edit;
 }
 
 } // namespace ui

@@ -20,10 +20,14 @@ QLineEdit* namedEdit(QWidget* parent, const char* name, int maxLength = 0);
 // Only text matching the pattern can be typed or pasted; every other key is dropped.
 void acceptOnly(QLineEdit* edit, const QString& pattern);
 // An amount as people type it: digits, blanks between thousands, one decimal mark ("." or ",")
-// with at most that many decimals, and a leading minus only where the amount may be negative.
+// with at most that many decimals, and a leading minus only where the amount may be negative;
+// elsewhere a typed minus is refused with a note at the field.
 QLineEdit* amountEdit(QWidget* parent, const char* name, bool allowMinus, int decimals = 2);
-// A minus typed into an amount that cannot be negative is dropped with a note at the field,
-// so that "-10" never silently becomes 10.
+// A number field that takes only text matching the pattern, right-aligned; where the pattern
+// has no leading minus, a typed minus is refused with a note at the field.
+QLineEdit* numberEdit(QWidget* parent, const char* name, const QString& pattern);
+// A minus typed into a number that cannot be negative is dropped with a note at the field,
+// so that "-10" never silently becomes 10. Calling it again changes the note.
 void refuseMinus(QLineEdit* edit, const QString& note);
 
 } // namespace ui

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolTip>
 
 namespace ui {
 
@@ -37,13 +38,19 @@ void PeriodPickers::setQuietly(QDateEdit* edit, const QDate& date) {
 void PeriodPickers::startChanged() {
     if (settingFromCode_)
         return;
+    note_.clear();
     if (from_->date() > today_)
-        setQuietly(from_, today_);
+        move(from_, today_,
+             QStringLiteral("Началната дата не може да е след днешната: поставена е днешната."));
     if (from_->date() > to_->date()) {
         if (rules_.whenStartPassesEnd == Yield::Start)
-            setQuietly(from_, to_->date());
+            move(from_, to_->date(),
+                 QStringLiteral("Началната дата не може да е след крайната: поставена е "
+                                "крайната."));
         else
-            setQuietly(to_, from_->date());
+            move(to_, from_->date(),
+                 QStringLiteral("Крайната дата е преместена на началната, за да не е преди "
+                                "нея."));
     }
     emit changed();
 }
@@ -51,15 +58,28 @@ void PeriodPickers::startChanged() {
 void PeriodPickers::endChanged() {
     if (settingFromCode_)
         return;
+    note_.clear();
     if (to_->date() > today_)
-        setQuietly(to_, today_);
+        move(to_, today_,
+             QStringLiteral("Крайната дата не може да е след днешната: поставена е днешната."));
     if (to_->date() < from_->date()) {
         if (rules_.whenEndPassesStart == Yield::Start)
-            setQuietly(from_, to_->date());
+            move(from_, to_->date(),
+                 QStringLiteral("Началната дата е преместена на крайната, за да не е след нея."));
         else
-            setQuietly(to_, from_->date());
+            move(to_, from_->date(),
+                 QStringLiteral("Крайната дата не може да е преди началната: поставена е "
+                                "началната."));
     }
     emit changed();
+}
+
+void PeriodPickers::move(QDateEdit* edit, const QDate& date, const QString& why) {
+    setQuietly(edit, date);
+    note_ = note_.isEmpty() ? why : note_ + QLatin1Char('\n') + why;
+    // Said at the field that moved, where the user looks; no box to click away.
+    if (edit->isVisible())
+        QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), note_, edit);
 }
 
 QHBoxLayout* periodRow(QWidget* parent, QDateEdit* from, QDateEdit* to, QPushButton* load) {

@@ -31,6 +31,9 @@ public:
     // Today as the rules see it; tests move it.
     void setToday(const QDate& today) { today_ = today; }
     QDate today() const { return today_; }
+    // Why the last change by the user moved a date; empty when nothing was moved. It is also
+    // shown at the moved field.
+    QString note() const { return note_; }
 
 signals:
     // The user changed a date (after the rules moved it where they needed to).
@@ -40,12 +43,14 @@ private:
     void startChanged();
     void endChanged();
     void setQuietly(QDateEdit* edit, const QDate& date);
+    void move(QDateEdit* edit, const QDate& date, const QString& why);
 
     QDateEdit* from_;
     QDateEdit* to_;
     Rules rules_;
     QDate today_ = QDate::currentDate();
     bool settingFromCode_ = false;
+    QString note_;
 };
 
 // The bar above a period list: "от" from, "до" to, and the button that loads the period.

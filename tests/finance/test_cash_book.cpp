@@ -18,6 +18,7 @@
 #include <QSqlQueryModel>
 #include <QTableView>
 #include <QTest>
+#include <QToolTip>
 
 using namespace store;
 using testing::child;
@@ -78,6 +79,7 @@ private Q_SLOTS:
     void badEntriesWriteNothing_data();
     void badEntriesWriteNothing();
     void finerThanHundredthsIsRefused();
+    void aMinusInTheAmountIsRefusedVisibly();
     void answeringNoKeepsTheEntryOpen();
     void aClockBehindTheLastMovementRefusesTheEntry();
     void balancesIgnoreThePeriod();
@@ -207,6 +209,18 @@ void TestCashBook::finerThanHundredthsIsRefused() {
         QCOMPARE(refusal->text, store::hundredthsMessage());
         QVERIFY(!finance::checkManualEntry({12.34, true, currency, "Основание"}));
     }
+}
+
+void TestCashBook::aMinusInTheAmountIsRefusedVisibly() {
+    CashWindow w;
+    TsrKasa& window = w.open();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    w.enter("-50", 0, kLeva, "Гориво");
+    QCOMPARE(child<QLineEdit>(window, "editSum")->text(), QStringLiteral("50"));
+    QVERIFY(QToolTip::isVisible());
+    QVERIFY2(QToolTip::text().startsWith("Сумата се въвежда без знак"),
+             qPrintable(QToolTip::text()));
 }
 
 void TestCashBook::answeringNoKeepsTheEntryOpen() {

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <functional>
 
@@ -69,7 +70,7 @@ private Q_SLOTS:
     void duplicateNameKeepsTheDialogOpen();
     void protectedEmployeeKeepsStatusKindAndRights();
     void kindRuleDisablesRatesButKeepsThem();
-    void payFieldSwallowsMinus();
+    void payFieldRefusesMinus();
     void shortRightsStringIsRebuiltToTheFullTree();
     void gridShowsStatusKindAndPreviewLines();
     void bulkRatesTouchOnlyWorkingTechnicians_data();
@@ -332,7 +333,7 @@ void TestEmployees::kindRuleDisablesRatesButKeepsThem() {
     QCOMPARE(stored.percent, 25);
 }
 
-void TestEmployees::payFieldSwallowsMinus() {
+void TestEmployees::payFieldRefusesMinus() {
     TestEnvironment env;
     auto db = env.newDatabase();
     TsrAddClerk d(*db, std::nullopt);
@@ -341,6 +342,9 @@ void TestEmployees::payFieldSwallowsMinus() {
     pay->clear();
     QTest::keyClicks(pay, "-800-,5");
     QCOMPARE(pay->text(), QString("800,5"));
+    // ... and says why.
+    QVERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), QString("Стойността не може да бъде отрицателна."));
 }
 
 void TestEmployees::shortRightsStringIsRebuiltToTheFullTree() {

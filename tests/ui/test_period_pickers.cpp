@@ -4,6 +4,7 @@
 #include <QDateEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 
 using store::Period;
 using ui::PeriodPickers;
@@ -53,24 +54,33 @@ void TestPeriodPickers::datesSnapByTheWindowsRules_data() {
     QTest::addColumn<QDate>("typed");
     QTest::addColumn<QDate>("from");
     QTest::addColumn<QDate>("to");
+    QTest::addColumn<QString>("note"); // why a date moved, shown at the field
     const int start = int(Yield::Start), end = int(Yield::End);
     // The period before each change: 01.12.2026 - 10.12.2026.
-    QTest::newRow("start within the period stays") << start << start << true << QDate(2026, 12, 5)
-                                                   << QDate(2026, 12, 5) << QDate(2026, 12, 10);
-    QTest::newRow("start past the end moves back") << start << start << true << QDate(2026, 12, 11)
-                                                   << QDate(2026, 12, 10) << QDate(2026, 12, 10);
+    QTest::newRow("start within the period stays")
+        << start << start << true << QDate(2026, 12, 5) << QDate(2026, 12, 5) << QDate(2026, 12, 10)
+        << QString();
+    QTest::newRow("start past the end moves back")
+        << start << start << true << QDate(2026, 12, 11) << QDate(2026, 12, 10)
+        << QDate(2026, 12, 10)
+        << QString("Началната дата не може да е след крайната: поставена е крайната.");
     QTest::newRow("start past the end takes the end along")
-        << end << start << true << QDate(2026, 12, 11) << QDate(2026, 12, 11)
-        << QDate(2026, 12, 11);
+        << end << start << true << QDate(2026, 12, 11) << QDate(2026, 12, 11) << QDate(2026, 12, 11)
+        << QString("Крайната дата е преместена на началната, за да не е преди нея.");
     QTest::newRow("start after today becomes today first")
-        << end << start << true << QDate(2027, 1, 5) << kToday << kToday;
+        << end << start << true << QDate(2027, 1, 5) << kToday << kToday
+        << QString("Началната дата не може да е след днешната: поставена е днешната.\nКрайната "
+                   "дата е преместена на началната, за да не е преди нея.");
     QTest::newRow("end after today becomes today")
-        << start << start << false << QDate(2026, 12, 24) << QDate(2026, 12, 1) << kToday;
+        << start << start << false << QDate(2026, 12, 24) << QDate(2026, 12, 1) << kToday
+        << QString("Крайната дата не може да е след днешната: поставена е днешната.");
     QTest::newRow("end before the start pulls the start back")
         << start << start << false << QDate(2026, 11, 20) << QDate(2026, 11, 20)
-        << QDate(2026, 11, 20);
+        << QDate(2026, 11, 20)
+        << QString("Началната дата е преместена на крайната, за да не е след нея.");
     QTest::newRow("end before the start moves up to it")
-        << start << end << false << QDate(2026, 11, 20) << QDate(2026, 12, 1) << QDate(2026, 12, 1);
+        << start << end << false << QDate(2026, 11, 20) << QDate(2026, 12, 1) << QDate(2026, 12, 1)
+        << QString("Крайната дата не може да е преди началната: поставена е началната.");
 }
 
 void TestPeriodPickers::datesSnapByTheWindowsRules() {
@@ -80,10 +90,14 @@ void TestPeriodPickers::datesSnapByTheWindowsRules() {
     QFETCH(QDate, typed);
     QFETCH(QDate, from);
     QFETCH(QDate, to);
+    QFETCH(QString, note);
     QWidget window;
     auto* fromEdit = new QDateEdit(&window);
     auto* toEdit = new QDateEdit(&window);
     PeriodPickers pickers(fromEdit, toEdit, {Yield(startYields), Yield(endYields)}, &window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QToolTip::hideText();
     pickers.setToday(kToday);
     pickers.setPeriod({QDate(2026, 12, 1), QDate(2026, 12, 10)});
     QSignalSpy changed(&pickers, &PeriodPickers::changed);
@@ -92,6 +106,10 @@ void TestPeriodPickers::datesSnapByTheWindowsRules() {
     QCOMPARE(fromEdit->date(), from);
     QCOMPARE(toEdit->date(), to);
     QCOMPARE(changed.count(), 1);
+    QCOMPARE(pickers.note(), note);
+    QCOMPARE(QToolTip::isVisible(), !note.isEmpty());
+    if (!note.isEmpty())
+        QCOMPARE(QToolTip::text(), note);
 }
 
 void TestPeriodPickers::settingFromCodeIsNoChange() {
