@@ -6,6 +6,7 @@
 #include "store/ledger.h"
 #include "store/money.h"
 #include "support/builders.h"
+#include "support/pdf_reading.h"
 #include "support/table_reading.h"
 #include "support/test_environment.h"
 #include "support/widget_access.h"
@@ -20,7 +21,6 @@
 #include <QLineEdit>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -93,22 +93,6 @@ QList<QVariantList> moneyTables(Database& db) {
     all << testing::rows(db, "SELECT ledger, partner, idVal, total FROM ledger_balances "
                              "ORDER BY ledger, partner, idVal");
     return all;
-}
-
-QString pdfText(const QString& pdf) {
-    QProcess process;
-    process.start("pdftotext", {"-layout", pdf, "-"});
-    if (!process.waitForFinished(20000))
-        return {};
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-QByteArray unzipped(const QString& archive, const QString& member) {
-    QProcess unzip;
-    unzip.start("unzip", {"-p", archive, member});
-    if (!unzip.waitForFinished(10000) || unzip.exitCode() != 0)
-        return {};
-    return unzip.readAllStandardOutput();
 }
 
 // The scripted responder that also keeps the file name the save dialog proposed.
@@ -678,7 +662,7 @@ void TestAccounts::printCarriesPartnerPeriodAndBalances() {
     });
     click(w, "btnPrn");
     QCOMPARE(preview.seen, 1);
-    const QString text = pdfText(pdf);
+    const QString text = testing::pdfText(pdf);
     const store::Period month = store::monthToDate(QDate::currentDate());
     QVERIFY2(text.contains("Авто Части ООД"), qPrintable(text));
     QVERIFY2(!text.contains("Бош Сервиз"), qPrintable(text));
@@ -728,10 +712,10 @@ void TestAccounts::exportWritesAWorkbook() {
     QCOMPARE(QFileInfo(recorder.proposed[0]).fileName(), proposed);
     QVERIFY(QFile::exists(path));
     QVERIFY(recorder.messages.isEmpty());
-    const QString strings = QString::fromUtf8(unzipped(path, "xl/sharedStrings.xml"));
+    const QString strings = QString::fromUtf8(testing::unzipped(path, "xl/sharedStrings.xml"));
     QVERIFY2(strings.contains("Поръчка 17"), qPrintable(strings));
     QVERIFY2(strings.contains("Начислено"), qPrintable(strings));
-    QVERIFY(unzipped(path, "xl/worksheets/sheet1.xml").contains("1234.5"));
+    QVERIFY(testing::unzipped(path, "xl/worksheets/sheet1.xml").contains("1234.5"));
 }
 
 QTEST_MAIN(TestAccounts)

@@ -126,6 +126,14 @@ void TestOrderRegisterLogic::criteria_data() {
     QTest::newRow("brand, model and registration joined")
         << RegisterCriteria{.marka = "опел", .model = "астр", .regNo = "рв11"}
         << "Марка = \"опел\" и Модел съдържа \"астр\" и Рег. номер съдържа \"рв11\"" << Numbers{2};
+    QTest::newRow("Latin look-alikes in lower case find a Cyrillic plate")
+        << RegisterCriteria{.regNo = "pb11"} << "Рег. номер съдържа \"pb11\"" << Numbers{2};
+    QTest::newRow("Latin look-alikes with spaces and a wildcard")
+        << RegisterCriteria{.regNo = "ca *bb"} << "Рег. номер съдържа \"ca *bb\"" << Numbers{3};
+    QTest::newRow("a star alone is no brand")
+        << RegisterCriteria{.marka = "*"} << "Марка = \"*\"" << Numbers{};
+    QTest::newRow("a star in the brand is a plain letter")
+        << RegisterCriteria{.marka = "Оп*"} << "Марка = \"Оп*\"" << Numbers{};
     QTest::newRow("a star is the wildcard")
         << RegisterCriteria{.regNo = "СА*ВВ"} << "Рег. номер съдържа \"СА*ВВ\"" << Numbers{3};
     QTest::newRow("percent is a plain letter")

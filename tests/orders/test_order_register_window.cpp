@@ -2,6 +2,7 @@
 #include "shell/business_settings.h"
 #include "shell/session.h"
 #include "support/builders.h"
+#include "support/pdf_reading.h"
 #include "support/test_environment.h"
 #include "support/widget_access.h"
 
@@ -11,6 +12,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -60,6 +63,8 @@ private Q_SLOTS:
     void waitPanelShowsWhileTheSearchRuns();
     void profitNeedsTheRight_data();
     void profitNeedsTheRight();
+    void printedListCarriesTheTotalsShown_data();
+    void printedListCarriesTheTotalsShown();
     void typeChangeRefusedWithWork();
     void restoreAndWaitForParts();
 };
@@ -206,6 +211,57 @@ void TestOrderRegisterWindow::profitNeedsTheRight() {
     Register again(*db, right);
     again.click("BitBtn1");
     QCOMPARE(child<QTableView>(again.w, "grid")->isColumnHidden(orders::ColPech), !right);
+}
+
+void TestOrderRegisterWindow::printedListCarriesTheTotalsShown_data() {
+    QTest::addColumn<bool>("right");
+    QTest::newRow("with right 37") << true;
+    QTest::newRow("without right 37") << false;
+}
+
+void TestOrderRegisterWindow::printedListCarriesTheTotalsShown() {
+    QFETCH(bool, right);
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    order(*db, {.id = 1,
+                .client = "Иван Петров",
+                .taksa = 5,
+                .sumTrud = 40,
+                .sumParts = 1189.5,
+                .sumAll = 1234.5,
+                .pech = 30});
+    order(*db, {.id = 2, .client = "Георги Иванов", .sumAll = 50.5, .pech = 12.25});
+    order(*db, {.id = 3,
+                .client = "Анна Стоянова",
+                .ready = true,
+                .readyDate = kToday,
+                .sumAll = 999,
+                .pech = 99}); // not in the list
+    Register r(*db, right);
+    r.click("BitBtn1");
+    QCOMPARE(r.w.listedRows(), 2);
+    const QString shown = child<QLabel>(r.w, "lbTotals")->text();
+    if (right)
+        QVERIFY2(shown.contains("сума 1 285,00; печалба 42,25"), qPrintable(shown));
+
+    const QString pdf = env.path("register.pdf");
+    testing::ModalAnswer<QPrintPreviewDialog> preview([&](QPrintPreviewDialog* d) {
+        d->printer()->setOutputFormat(QPrinter::PdfFormat);
+        d->printer()->setOutputFileName(pdf);
+        emit d->paintRequested(d->printer());
+        d->reject();
+    });
+    r.click("prnGrid");
+    QCOMPARE(preview.seen, 1);
+    // Blanks as pdftotext lays them out; the thousands separator is one of them.
+    const QString printed = testing::pdfText(pdf).simplified();
+    QVERIFY2(printed.contains("Неотчетени (неизпълнени) ремонти"), qPrintable(printed));
+    QVERIFY2(printed.contains("Георги Иванов"), qPrintable(printed));
+    QVERIFY2(!printed.contains("Анна Стоянова"), qPrintable(printed));
+    if (right)
+        QVERIFY2(printed.contains(shown.simplified()), qPrintable(printed));
+    else
+        QVERIFY2(!printed.contains("Общо"), qPrintable(printed));
 }
 
 void TestOrderRegisterWindow::typeChangeRefusedWithWork() {

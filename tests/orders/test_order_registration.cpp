@@ -31,6 +31,8 @@ private Q_SLOTS:
     void failedOrderLeavesNoVisit();
     void latestOrderOfTheSameCar();
     void previousRepairsOfTheCar();
+    void previousRepairsTakeAStarAsAPlainCharacter_data();
+    void previousRepairsTakeAStarAsAPlainCharacter();
     void symptomLines_data();
     void symptomLines();
 };
@@ -302,6 +304,39 @@ void TestOrderRegistration::previousRepairsOfTheCar() {
     QCOMPARE(rows[1].number, qint64(9));
     QCOMPARE(rows[1].readyDate, QDate(2024, 1, 10));
     QVERIFY(previousRepairs(*db, "VW", "Golf", "CA9999AB").isEmpty());
+}
+
+void TestOrderRegistration::previousRepairsTakeAStarAsAPlainCharacter_data() {
+    QTest::addColumn<QString>("marka");
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<QList<qint64>>("numbers");
+    QTest::newRow("the car's own brand and model") << "vw"
+                                                   << "golf" << QList<qint64>{5, 9};
+    QTest::newRow("a star as the brand") << "*"
+                                         << "Golf" << QList<qint64>{};
+    QTest::newRow("a star as the model") << "VW"
+                                         << "*" << QList<qint64>{};
+    QTest::newRow("stars after the first letters") << "V*"
+                                                   << "G*" << QList<qint64>{};
+    QTest::newRow("a brand that holds a star") << "V*W"
+                                               << "Golf" << QList<qint64>{7};
+}
+
+void TestOrderRegistration::previousRepairsTakeAStarAsAPlainCharacter() {
+    QFETCH(QString, marka);
+    QFETCH(QString, model);
+    QFETCH(QList<qint64>, numbers);
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    // One plate under three brands: only the brand typed, letter for letter, is the car.
+    order(*db, {.id = 5, .regNo = "СА1234АВ"});
+    order(*db, {.id = 6, .marka = "Opel", .model = "Astra", .regNo = "СА1234АВ"});
+    order(*db, {.id = 7, .marka = "V*W", .regNo = "СА1234АВ"});
+    order(*db, {.id = 9, .regNo = "СА1234АВ"});
+    QList<qint64> found;
+    for (const PreviousRepair& r : previousRepairs(*db, marka, model, "CA1234AB"))
+        found << r.number;
+    QCOMPARE(found, numbers);
 }
 
 void TestOrderRegistration::symptomLines_data() {

@@ -72,6 +72,8 @@ private Q_SLOTS:
     void kindRuleDisablesRatesButKeepsThem();
     void payFieldRefusesMinus();
     void shortRightsStringIsRebuiltToTheFullTree();
+    void emptyRightsStillOfferEveryBox_data();
+    void emptyRightsStillOfferEveryBox();
     void gridShowsStatusKindAndPreviewLines();
     void bulkRatesTouchOnlyWorkingTechnicians_data();
     void bulkRatesTouchOnlyWorkingTechnicians();
@@ -367,6 +369,43 @@ void TestEmployees::shortRightsStringIsRebuiltToTheFullTree() {
     const QString rights = loadEmployee(*db, id)->rights;
     QCOMPARE(rights.size(), store::kRightsCount);
     QCOMPARE(rights, QString("1213") + QString(39, '2'));
+}
+
+void TestEmployees::emptyRightsStillOfferEveryBox_data() {
+    QTest::addColumn<QVariant>("stored");
+    QTest::newRow("an empty string") << QVariant(QString(""));
+    QTest::newRow("no value at all") << QVariant();
+}
+
+void TestEmployees::emptyRightsStillOfferEveryBox() {
+    QFETCH(QVariant, stored);
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    const qint64 id = addEmployee(*db, "Без права", kOtherEmployee, true);
+    db->exec("UPDATE clerks SET preferences = :rights WHERE id = :id",
+             {{"rights", stored}, {"id", id}});
+    TsrAddClerk d(*db, id);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    for (int position = 1; position <= store::kRightsCount; ++position) {
+        QTreeWidgetItem* node = d.rightsNode(position);
+        QVERIFY2(node->data(0, Qt::CheckStateRole).isValid(),
+                 qPrintable(QString::number(position)));
+        QCOMPARE(node->checkState(0), Qt::Unchecked);
+    }
+    // The user ticks one item with the keyboard, as on its box, without choosing a level.
+    auto* tree = child<QTreeWidget>(d, "chkTree");
+    tree->setFocus();
+    tree->setCurrentItem(d.rightsNode(12));
+    QTest::keyClick(tree, Qt::Key_Space);
+    QCOMPARE(d.rightsNode(12)->checkState(0), Qt::Checked);
+    QCOMPARE(d.rightsNode(11)->checkState(0), Qt::PartiallyChecked); // its group
+    click(d, "btnRec");
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+    QString expected(store::kRightsCount, '2');
+    expected[10] = '3';
+    expected[11] = '1';
+    QCOMPARE(loadEmployee(*db, id)->rights, expected);
 }
 
 void TestEmployees::gridShowsStatusKindAndPreviewLines() {

@@ -1,5 +1,6 @@
 #include "support/table_reading.h"
 
+#include <QProcess>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -30,6 +31,14 @@ int stockOf(store::Database& db, qint64 partId) {
         .scalar(QStringLiteral("SELECT amnt FROM parts WHERE id = :id"),
                 {{QStringLiteral("id"), partId}})
         .toInt();
+}
+
+QByteArray unzipped(const QString& archive, const QString& member) {
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), archive, member});
+    if (!unzip.waitForFinished(10000) || unzip.exitCode() != 0)
+        return {};
+    return unzip.readAllStandardOutput();
 }
 
 } // namespace testing

@@ -16,5 +16,7 @@ int rowCount(store::Database& db, const QString& table);
 QList<QVariantList> rows(store::Database& db, const QString& sql);
 // Units of the part in stock.
 int stockOf(store::Database& db, qint64 partId);
+// One member of a zip file (a workbook's sheet, a backup's file); empty when it cannot be read.
+QByteArray unzipped(const QString& archive, const QString& member);
 
 } // namespace testing

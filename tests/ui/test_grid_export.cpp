@@ -1,3 +1,4 @@
+#include "support/table_reading.h"
 #include "support/test_environment.h"
 #include "ui/grid_data.h"
 #include "ui/grid_export.h"
@@ -42,14 +43,6 @@ struct XlsxCell {
     QString value;
     QString numberFormat;
 };
-
-QByteArray unzipped(const QString& archive, const QString& member) {
-    QProcess unzip;
-    unzip.start("unzip", {"-p", archive, member});
-    if (!unzip.waitForFinished(10000) || unzip.exitCode() != 0)
-        return {};
-    return unzip.readAllStandardOutput();
-}
 
 QStringList sharedStrings(const QByteArray& xml) {
     QStringList strings;
@@ -98,10 +91,10 @@ QStringList styleFormats(const QByteArray& xml) {
 
 // Rows of the first worksheet, cells resolved to their texts or numbers.
 QList<QList<XlsxCell>> readSheet(const QString& path) {
-    const QStringList strings = sharedStrings(unzipped(path, "xl/sharedStrings.xml"));
-    const QStringList formats = styleFormats(unzipped(path, "xl/styles.xml"));
+    const QStringList strings = sharedStrings(testing::unzipped(path, "xl/sharedStrings.xml"));
+    const QStringList formats = styleFormats(testing::unzipped(path, "xl/styles.xml"));
     QList<QList<XlsxCell>> rows;
-    QXmlStreamReader reader(unzipped(path, "xl/worksheets/sheet1.xml"));
+    QXmlStreamReader reader(testing::unzipped(path, "xl/worksheets/sheet1.xml"));
     XlsxCell cell;
     int column = 0;
     while (!reader.atEnd()) {

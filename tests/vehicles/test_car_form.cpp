@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTest>
 
 using testing::child;
@@ -38,7 +39,8 @@ private Q_SLOTS:
         click(w, "btnAdd");
         QTRY_VERIFY(child<QLineEdit>(w, "eRegNo")->hasFocus());
         QStringList order;
-        for (int i = 0; i < 15; ++i) {
+        // Round the whole panel: after the buttons Tab comes back to the first field.
+        for (int i = 0; i < 17; ++i) {
             QWidget* focus = QApplication::focusWidget();
             QVERIFY(focus);
             // A pick field's line edit stands for its field.
@@ -50,7 +52,86 @@ private Q_SLOTS:
         QCOMPARE(order,
                  QStringList({"eRegNo", "eClientName", "btnFirms", "eClientAdres", "eClientPhone",
                               "eMarka", "eModels", "eModification", "ePeriod", "eEngine", "eKW",
-                              "eCCM", "eYear", "eCouppe", "btnRec"}));
+                              "eCCM", "eYear", "eCouppe", "btnRec", "btnCancel", "eRegNo"}));
+    }
+
+    void tabbingRoundAFilledFormKeepsEveryField_data() {
+        QTest::addColumn<bool>("registered");
+        QTest::newRow("a new car typed in") << false;
+        QTest::newRow("a registered car edited") << true;
+    }
+    void tabbingRoundAFilledFormKeepsEveryField() {
+        QFETCH(bool, registered);
+        TestEnvironment env;
+        auto db = env.newDatabase();
+        builders::catalogueEntry(*db);
+        vehicles::Car car = builders::completeCar();
+        car.modify = "1.9 TDI";
+        car.period = "1997-2003";
+        car.kw = "66";
+        car.ccm = "1896";
+        if (registered)
+            builders::car(*db, car);
+        TsrCar w(*db, TsrCar::Mode::Register);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QApplication::setActiveWindow(&w);
+        if (registered) {
+            auto* grid = child<QTableView>(w, "Grid");
+            grid->setCurrentIndex(grid->model()->index(0, 0));
+            click(w, "btnEdit");
+        } else {
+            click(w, "btnAdd");
+            typeAndLeave(child<QComboBox>(w, "eMarka"), car.marka);
+            typeAndLeave(child<QComboBox>(w, "eModels"), car.model);
+            typeAndLeave(child<QComboBox>(w, "eModification"), car.modify);
+            typeAndLeave(child<QComboBox>(w, "ePeriod"), car.period);
+            typeAndLeave(child<QComboBox>(w, "eEngine"), car.engine); // fills kW and ccm
+            const std::pair<const char*, QString> typed[] = {{"eRegNo", car.regNo},
+                                                             {"eClientName", car.ownerName},
+                                                             {"eClientAdres", car.ownerAddress},
+                                                             {"eClientPhone", car.ownerPhone},
+                                                             {"eYear", car.yearMade},
+                                                             {"eCouppe", car.couppe}};
+            for (const auto& [name, text] : typed)
+                child<QLineEdit>(w, name)->setText(text);
+        }
+        const char* const fields[] = {"eRegNo",  "eClientName", "eClientAdres",  "eClientPhone",
+                                      "eMarka",  "eModels",     "eModification", "ePeriod",
+                                      "eEngine", "eKW",         "eCCM",          "eYear",
+                                      "eCouppe"};
+        auto formTexts = [&] {
+            QStringList texts;
+            for (const char* name : fields) {
+                QWidget* field = child<QWidget>(w, name);
+                if (auto* pick = qobject_cast<QComboBox*>(field))
+                    texts << pick->currentText();
+                else
+                    texts << static_cast<QLineEdit*>(field)->text();
+            }
+            return texts;
+        };
+        const QStringList filled = formTexts();
+        for (int i = 0; i < filled.size(); ++i)
+            QVERIFY2(!filled[i].isEmpty(), fields[i]);
+        QCOMPARE(filled.mid(4, 7), QStringList({car.marka, car.model, car.modify, car.period,
+                                                car.engine, car.kw, car.ccm}));
+
+        auto* first = child<QLineEdit>(w, "eRegNo");
+        first->setFocus();
+        QTRY_VERIFY(first->hasFocus());
+        // Twice round the panel, every field left with Tab as it was found.
+        for (int i = 0; i < 32; ++i) {
+            QWidget* focus = QApplication::focusWidget();
+            QVERIFY(focus);
+            const QString at = focus->objectName().isEmpty() && focus->parentWidget()
+                                   ? focus->parentWidget()->objectName()
+                                   : focus->objectName();
+            QTest::keyClick(focus, Qt::Key_Tab);
+            QVERIFY2(formTexts() == filled,
+                     qPrintable("after leaving " + at + ": " + formTexts().join(" | ")));
+        }
+        QCOMPARE(env.responder().questions, QStringList());
     }
 
     void passingThroughThePeriodKeepsEngineAndPower() {
