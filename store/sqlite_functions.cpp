@@ -54,6 +54,16 @@ bool rowMatches(const QString& pattern, sqlite3_value* value, QChar escape) {
     const auto* data = reinterpret_cast<const char*>(sqlite3_value_text(value));
     const QByteArrayView utf8(data, sqlite3_value_bytes(value));
     QVarLengthArray<QChar, 256> buffer(utf8.size() + 1); // never more units than bytes
+    // Catalogue numbers and most Latin texts are plain ASCII: folded as they are copied.
+    qsizetype ascii = 0;
+    for (; ascii < utf8.size(); ++ascii) {
+        const auto c = static_cast<unsigned char>(utf8[ascii]);
+        if (c >= 0x80)
+            break;
+        buffer[ascii] = QChar(char16_t(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c));
+    }
+    if (ascii == utf8.size())
+        return matchesFolded(pattern, QStringView(buffer.data(), ascii), escape);
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const qsizetype size = decoder.appendToBuffer(buffer.data(), utf8) - buffer.data();
     if (foldSimple(buffer.data(), size))
@@ -72,12 +82,18 @@ void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     }
     QChar escape;
     if (argc == 3) {
-        const QString e = argUtf8(argv[2]);
-        if (e.size() != 1) {
-            sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
-            return;
+        // The usual one-byte escape is read without building a string for every row.
+        const unsigned char* e = sqlite3_value_text(argv[2]);
+        if (sqlite3_value_bytes(argv[2]) == 1 && e[0] < 0x80) {
+            escape = QChar(char16_t(e[0]));
+        } else {
+            const QString text = argUtf8(argv[2]);
+            if (text.size() != 1) {
+                sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
+                return;
+            }
+            escape = text.at(0);
         }
-        escape = e.at(0);
     }
     if (const auto* kept = static_cast<const QString*>(sqlite3_get_auxdata(ctx, 0))) {
         sqlite3_result_int(ctx, rowMatches(*kept, argv[1], escape) ? 1 : 0);

@@ -159,6 +159,13 @@ void TestDatabase::textMatchingIgnoresLetterCase_data() {
                                               << "500 ml" << false;
     QTest::newRow("underscore typed is literal") << "a_b"
                                                  << "axb" << false;
+    // Texts of Latin letters and digits alone (catalogue numbers) take a shorter road.
+    QTest::newRow("catalogue number in other case") << "oc-1234ab"
+                                                    << "OC-1234AB" << true;
+    QTest::newRow("percent in a latin text") << "10%"
+                                             << "Discount 10%" << true;
+    QTest::newRow("percent is no wildcard in a latin text") << "1%0"
+                                                            << "1230" << false;
 }
 
 void TestDatabase::textMatchingIgnoresLetterCase() {
