@@ -9,6 +9,7 @@
 #include "orders/symptom_codes_window.h"
 #include "shell/help_window.h"
 #include "store/database.h"
+#include "ui/date_limits.h"
 #include "ui/message_box.h"
 #include "ui/named_widgets.h"
 #include "vehicles/car_register_window.h"
@@ -162,8 +163,10 @@ void TsrPor::buildForm() {
     backDate_->setObjectName(QStringLiteral("backDate"));
     backDate_->setCalendarPopup(true);
     backDate_->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    // A due date before today is never accepted; the edit holds it at today.
-    backDate_->setMinimumDate(today_);
+    // A due date before today is never accepted: it is moved to today, with a word why.
+    dueDateLimits_ = new ui::DateLimits(
+        backDate_, QStringLiteral("Срокът не може да е преди днешната дата."), {});
+    dueDateLimits_->setEarliest(today_);
     auto* btnHome = ui::namedPlainButton(order, "btnHome", QStringLiteral("Посещение"));
     btnHome->setToolTip(QStringLiteral("Посещение на адреса на клиента"));
     eAksPop_ = ui::namedEdit(order, "eAksPop");

@@ -17,6 +17,9 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
+namespace ui {
+class DateLimits;
+}
 namespace store {
 class Database;
 }
@@ -102,6 +105,7 @@ private:
     QComboBox* cmbPlace_;
     QLabel* lbBackDate_;
     QDateEdit* backDate_;
+    ui::DateLimits* dueDateLimits_;
     QCheckBox* chkPrn_;
     QPushButton* btnRec_;
     QPushButton* btnCancel_;

@@ -10,6 +10,7 @@
 #include "store/list_query.h"
 #include "store/money.h"
 #include "store/sql_values.h"
+#include "ui/date_limits.h"
 #include "ui/grid_export.h"
 #include "ui/grid_printer.h"
 #include "ui/message_box.h"
@@ -221,6 +222,9 @@ void TfrmSprPor::buildReports() {
     date1_->setObjectName(QStringLiteral("date1"));
     date2_ = new ui::OptionalDateEdit(reports_);
     date2_->setObjectName(QStringLiteral("date2"));
+    for (QDateEdit* d : {fdate1_, fdate2_, date1_, date2_})
+        notAfterToday_ << new ui::DateLimits(
+            d, {}, QStringLiteral("В регистъра няма поръчки след днешната дата."));
     connect(date1_, &QDateEdit::dateChanged, this, [this] { keepPeriod(date1_, date1_, date2_); });
     connect(date2_, &QDateEdit::dateChanged, this, [this] { keepPeriod(date2_, date1_, date2_); });
     auto* period = new QHBoxLayout;
@@ -392,10 +396,8 @@ void TfrmSprPor::resetForShowing() {
     const bool external = settings_.storeMode(db_) == 2;
     partsModel_->setProperty("external", external);
     const QDate today = QDate::currentDate();
-    date1_->setMaximumDate(today);
-    date2_->setMaximumDate(today);
-    fdate1_->setMaximumDate(today);
-    fdate2_->setMaximumDate(today);
+    for (ui::DateLimits* limits : notAfterToday_)
+        limits->setLatest(today);
     date1_->setValue(QDate(today.year(), today.month(), 1));
     date2_->setValue(today);
     try {

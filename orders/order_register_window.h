@@ -26,8 +26,9 @@ class Session;
 class BusinessSettings;
 } // namespace shell
 namespace ui {
+class DateLimits;
 class OptionalDateEdit;
-}
+} // namespace ui
 
 // The register of repair orders: selection by criteria or fixed reports, the list with its
 // totals, and the commands on the current order.
@@ -127,6 +128,8 @@ private:
     QList<QRadioButton*> reportButtons_;
     ui::OptionalDateEdit* date1_;
     ui::OptionalDateEdit* date2_;
+    // The register looks back: none of its dates lies after today.
+    QList<ui::DateLimits*> notAfterToday_;
     QLabel* lbFilter_;
     QSqlQueryModel* model_;
     QTableView* grid_;

@@ -6,6 +6,7 @@
 #include "support/table_reading.h"
 #include "support/test_environment.h"
 #include "support/widget_access.h"
+#include "ui/date_limits.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -126,6 +127,9 @@ void TestNewOrderWindow::dueDateFollowsTheTypeAndNeverLiesBeforeToday() {
     QCOMPARE(due->date(), today.addDays(2));
     due->setDate(today.addDays(-3));
     QCOMPARE(due->date(), today);
+    QCOMPARE(due->findChild<ui::DateLimits*>()->note(),
+             "Срокът не може да е преди днешната дата. Поставена е " +
+                 today.toString("dd.MM.yyyy") + ".");
     auto* place = win.combo("cmbPlace");
     QCOMPARE(child<QLabel>(win.w, "lbBackDate")->text(), QString("Дата на връщане"));
     place->setCurrentIndex(1);

@@ -5,10 +5,12 @@
 #include "support/pdf_reading.h"
 #include "support/test_environment.h"
 #include "support/widget_access.h"
+#include "ui/date_limits.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -59,6 +61,7 @@ private Q_SLOTS:
     void orderNumberIsASelectionOfItsOwn();
     void overdueReportAndCommandEnabling();
     void periodReportWithoutDatesAsksFirst();
+    void datesAfterTodayAreMovedWithAWord();
     void emptyResult();
     void waitPanelShowsWhileTheSearchRuns();
     void profitNeedsTheRight_data();
@@ -169,6 +172,24 @@ void TestOrderRegisterWindow::periodReportWithoutDatesAsksFirst() {
     r.click("BitBtn1");
     QCOMPARE(r.w.filterText(), QString("Приети уреди"));
     QCOMPARE(r.w.listedRows(), 1);
+}
+
+void TestOrderRegisterWindow::datesAfterTodayAreMovedWithAWord() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    Register r(*db);
+    child<QRadioButton>(r.w, "rb3")->setChecked(true);
+    const QString note = "В регистъра няма поръчки след днешната дата. Поставена е " +
+                         kToday.toString("dd.MM.yyyy") + ".";
+    for (const char* name : {"fdate1", "fdate2", "date1", "date2"}) {
+        auto* date = child<QDateEdit>(r.w, name);
+        date->setDate(kToday.addYears(1));
+        QCOMPARE(date->date(), kToday);
+        QCOMPARE(date->findChild<ui::DateLimits*>()->note(), note);
+        // An earlier date passes without a word.
+        date->setDate(kToday.addDays(-1));
+        QVERIFY(date->findChild<ui::DateLimits*>()->note().isEmpty());
+    }
 }
 
 void TestOrderRegisterWindow::emptyResult() {
