@@ -33,15 +33,6 @@ bool forSuppliers(AccountKind kind) {
     return kind == AccountKind::Suppliers;
 }
 
-QLineEdit* balanceField(QWidget* parent, const char* name) {
-    QLineEdit* field = ui::namedEdit(parent, name);
-    field->setReadOnly(true);
-    field->setAlignment(Qt::AlignRight);
-    field->setFocusPolicy(Qt::ClickFocus);
-    field->setMaximumWidth(120);
-    return field;
-}
-
 QString balancesLine(const store::CurrencyAmounts& balances) {
     return QStringLiteral("Задължения: %1 %2; %3 %4; %5 %6")
         .arg(store::formatMoney(balances.leva), store::currencyText(store::kLeva),
@@ -90,9 +81,11 @@ AccountsWindow::AccountsWindow(AccountKind kind, store::Database& db, const shel
 
     // Balances and commands.
     commands_ = new QWidget(this);
-    eBGN_ = balanceField(commands_, "eBGN");
-    eUSD_ = balanceField(commands_, "eUSD");
-    eEUR_ = balanceField(commands_, "eEUR");
+    eBGN_ = ui::readOnlyAmount(commands_, "eBGN");
+    eUSD_ = ui::readOnlyAmount(commands_, "eUSD");
+    eEUR_ = ui::readOnlyAmount(commands_, "eEUR");
+    for (QLineEdit* balance : {eBGN_, eUSD_, eEUR_})
+        balance->setMaximumWidth(120);
     auto* btnNal = ui::namedPlainButton(commands_, "btnNal", QStringLiteral("Салдо"));
     auto* btnTransact =
         ui::namedPlainButton(commands_, "btnTransact", QStringLiteral("Нова транзакция"));
@@ -121,11 +114,7 @@ AccountsWindow::AccountsWindow(AccountKind kind, store::Database& db, const shel
     layout->addWidget(commands_);
 
     // The entry panel floats over the window, centred, while an entry is made.
-    pPay_ = new QFrame(this);
-    pPay_->setObjectName(QStringLiteral("pPay"));
-    pPay_->setFrameShape(QFrame::StyledPanel);
-    pPay_->setFrameShadow(QFrame::Raised);
-    pPay_->setAutoFillBackground(true);
+    pPay_ = ui::floatingPanel(this, "pPay");
     payType_ = new QComboBox(pPay_);
     payType_->setObjectName(QStringLiteral("PayType"));
     payType_->addItems(finance::entryTypeTexts(kind));
@@ -140,10 +129,6 @@ AccountsWindow::AccountsWindow(AccountKind kind, store::Database& db, const shel
     eNote_->setMinimumWidth(300);
     btnRec_ = ui::namedButton(pPay_, "btnRec", QStringLiteral("Запис"));
     auto* btnCancel = ui::namedPlainButton(pPay_, "btnCancel", QStringLiteral("Отказ"));
-    auto* panelTitle = new QLabel(QStringLiteral("Нова транзакция"), pPay_);
-    QFont titleFont = panelTitle->font();
-    titleFont.setBold(true);
-    panelTitle->setFont(titleFont);
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Вид:"), payType_);
     form->addRow(QStringLiteral("Сума:"), eSuma_);
@@ -154,10 +139,9 @@ AccountsWindow::AccountsWindow(AccountKind kind, store::Database& db, const shel
     panelButtons->addWidget(btnRec_);
     panelButtons->addWidget(btnCancel);
     auto* panelLayout = new QVBoxLayout(pPay_);
-    panelLayout->addWidget(panelTitle);
+    panelLayout->addWidget(ui::panelTitle(pPay_, QStringLiteral("Нова транзакция")));
     panelLayout->addLayout(form);
     panelLayout->addLayout(panelButtons);
-    pPay_->hide();
 
     connect(cmbDost_, &QComboBox::currentIndexChanged, this, &AccountsWindow::partnerChosen);
     connect(period_, &ui::PeriodPickers::changed, this, [this] { btnRefresh_->setEnabled(true); });
@@ -277,7 +261,7 @@ void AccountsWindow::setEntryMode(bool entering) {
 
 void AccountsWindow::placeEntryPanel() {
     pPay_->adjustSize();
-    pPay_->move((width() - pPay_->width()) / 2, (height() - pPay_->height()) / 2);
+    ui::centreInParent(pPay_);
 }
 
 void AccountsWindow::refuse(const AccountRefusal& refusal) {

@@ -27,18 +27,6 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-namespace {
-
-QLineEdit* balanceField(QWidget* parent, const char* name) {
-    QLineEdit* edit = ui::namedEdit(parent, name);
-    edit->setReadOnly(true);
-    edit->setAlignment(Qt::AlignRight);
-    edit->setFocusPolicy(Qt::NoFocus);
-    return edit;
-}
-
-} // namespace
-
 TsrKasa::TsrKasa(store::Database& db, const shell::Session& session, QWidget* parent,
                  const QDate& today)
     : QDialog(parent), db_(db), session_(session), today_(today) {
@@ -59,9 +47,9 @@ TsrKasa::TsrKasa(store::Database& db, const shell::Session& session, QWidget* pa
 
     balances_ = new QFrame(this);
     balances_->setObjectName(QStringLiteral("balances"));
-    eBGN_ = balanceField(balances_, "eBGN");
-    eUSD_ = balanceField(balances_, "eUSD");
-    eEUR_ = balanceField(balances_, "eEUR");
+    eBGN_ = ui::readOnlyAmount(balances_, "eBGN");
+    eUSD_ = ui::readOnlyAmount(balances_, "eUSD");
+    eEUR_ = ui::readOnlyAmount(balances_, "eEUR");
     auto* btnNal = ui::namedPlainButton(balances_, "btnNal", QStringLiteral("Наличност"));
     connect(btnNal, &QPushButton::clicked, this, &TsrKasa::showBalances);
     auto* balanceRow = new QHBoxLayout(balances_);
@@ -113,7 +101,7 @@ TsrKasa::TsrKasa(store::Database& db, const shell::Session& session, QWidget* pa
     entryButtons->addWidget(btnRec);
     entryButtons->addWidget(btnCancel);
     auto* entryLayout = new QVBoxLayout(pTrans_);
-    entryLayout->addWidget(new QLabel(QStringLiteral("<b>Ръчна транзакция в касата</b>"), pTrans_));
+    entryLayout->addWidget(ui::panelTitle(pTrans_, QStringLiteral("Ръчна транзакция в касата")));
     entryLayout->addLayout(form);
     entryLayout->addLayout(entryButtons);
     pTrans_->hide();

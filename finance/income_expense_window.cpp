@@ -36,25 +36,6 @@ namespace {
 constexpr int kTypeTextLength = 240;
 constexpr int kNoteLength = 255;
 
-QFrame* floatingPanel(QWidget* parent, const char* name) {
-    auto* panel = new QFrame(parent);
-    panel->setObjectName(QString::fromLatin1(name));
-    panel->setFrameShape(QFrame::Panel);
-    panel->setFrameShadow(QFrame::Raised);
-    panel->setLineWidth(2);
-    panel->setAutoFillBackground(true);
-    panel->hide();
-    return panel;
-}
-
-QLabel* panelTitle(QWidget* parent, const QString& text) {
-    auto* title = new QLabel(text, parent);
-    QFont font = title->font();
-    font.setBold(true);
-    title->setFont(font);
-    return title;
-}
-
 QString totalText(double total) {
     return QStringLiteral("Общо за периода: %1 лв.").arg(store::formatMoney(total));
 }
@@ -120,7 +101,7 @@ LedgerRegisterWindow::LedgerRegisterWindow(RegisterKind kind, store::Database& d
     layout->addWidget(gr3_);
 
     // Entry panel
-    grRazh_ = floatingPanel(this, "grRazh");
+    grRazh_ = ui::floatingPanel(this, "grRazh");
     editSum_ = ui::amountEdit(grRazh_, "EditSum", /*allowMinus*/ false);
     ui::refuseMinus(editSum_, QStringLiteral("Сумата се въвежда без знак."));
     lookType_ = new QComboBox(grRazh_);
@@ -154,15 +135,15 @@ LedgerRegisterWindow::LedgerRegisterWindow(RegisterKind kind, store::Database& d
     entryButtons->addWidget(btnRec_);
     entryButtons->addWidget(btnCancel_);
     auto* entryLayout = new QVBoxLayout(grRazh_);
-    entryLayout->addWidget(panelTitle(grRazh_, expenses ? QStringLiteral("Нов разход")
-                                                        : QStringLiteral("Нов приход")));
+    entryLayout->addWidget(ui::panelTitle(grRazh_, expenses ? QStringLiteral("Нов разход")
+                                                            : QStringLiteral("Нов приход")));
     entryLayout->addLayout(entryForm);
     entryLayout->addLayout(entryButtons);
     grRazh_->setFixedWidth(420);
     grRazh_->adjustSize();
 
     // Type panel
-    grType_ = floatingPanel(this, "grType");
+    grType_ = ui::floatingPanel(this, "grType");
     typeModel_ = new QSqlQueryModel(this);
     gridType_ = ui::rowList(grType_, "GridType", typeModel_);
     gridType_->horizontalHeader()->setStretchLastSection(true);
@@ -191,8 +172,8 @@ LedgerRegisterWindow::LedgerRegisterWindow(RegisterKind kind, store::Database& d
     typeButtons->addStretch();
     typeButtons->addWidget(tpClose_);
     auto* typeLayout = new QVBoxLayout(grType_);
-    typeLayout->addWidget(panelTitle(grType_, expenses ? QStringLiteral("Видове разходи")
-                                                       : QStringLiteral("Видове приходи")));
+    typeLayout->addWidget(ui::panelTitle(grType_, expenses ? QStringLiteral("Видове разходи")
+                                                           : QStringLiteral("Видове приходи")));
     typeLayout->addWidget(gridType_);
     typeLayout->addWidget(editType_);
     typeLayout->addLayout(typeButtons);
@@ -306,8 +287,7 @@ void LedgerRegisterWindow::setListEnabled(bool enabled) {
 
 void LedgerRegisterWindow::placePanels() {
     for (QFrame* panel : {grRazh_, grType_})
-        panel->move(std::max(0, (width() - panel->width()) / 2),
-                    std::max(0, (height() - panel->height()) / 2));
+        ui::centreInParent(panel);
     grType_->raise();
 }
 

@@ -61,16 +61,6 @@ QLineEdit* numberEdit(QWidget* parent, const char* name, bool allowMinus = true)
                                      : QStringLiteral("[0-9 ]*[.,]?[0-9]*"));
 }
 
-QFrame* floatingPanel(QWidget* parent, const char* name) {
-    auto* f = new QFrame(parent);
-    f->setObjectName(QString::fromLatin1(name));
-    f->setFrameShape(QFrame::Panel);
-    f->setFrameShadow(QFrame::Raised);
-    f->setAutoFillBackground(true);
-    f->hide();
-    return f;
-}
-
 } // namespace
 
 // The operations list: prices can be typed into it while price editing is on, and selected
@@ -335,7 +325,7 @@ void TfrmWorkOp::buildCommands() {
 }
 
 void TfrmWorkOp::buildBrandPanel() {
-    addRoot_ = floatingPanel(this, "addRoot");
+    addRoot_ = ui::floatingPanel(this, "addRoot");
     eMarka_ = new QComboBox(addRoot_);
     eMarka_->setObjectName(QStringLiteral("eMarka"));
     vehicles::VehiclePickChain::preparePickField(eMarka_);
@@ -355,7 +345,7 @@ void TfrmWorkOp::buildBrandPanel() {
 }
 
 void TfrmWorkOp::buildOperationPanel() {
-    addOp_ = floatingPanel(this, "addOp");
+    addOp_ = ui::floatingPanel(this, "addOp");
     eCode_ = new QLineEdit(addOp_);
     eCode_->setObjectName(QStringLiteral("eCode"));
     eOp_ = new QLineEdit(addOp_);
@@ -383,7 +373,7 @@ void TfrmWorkOp::buildOperationPanel() {
 }
 
 void TfrmWorkOp::buildEntryPanel() {
-    pInsert_ = floatingPanel(this, "pInsert");
+    pInsert_ = ui::floatingPanel(this, "pInsert");
     cmbClerks_ = new QComboBox(pInsert_);
     cmbClerks_->setObjectName(QStringLiteral("cmbClerks"));
     rb1_ = new QRadioButton(QStringLiteral("Операция от каталога"), pInsert_);

@@ -1,7 +1,8 @@
 #include "ui/date_limits.h"
 
+#include "ui/named_widgets.h"
+
 #include <QDateEdit>
-#include <QToolTip>
 
 namespace ui {
 
@@ -32,8 +33,7 @@ void DateLimits::dateChanged(const QDate& date) {
         QStringLiteral(" Поставена е %1.").arg(allowed.toString(QStringLiteral("dd.MM.yyyy")));
     edit_->setDate(allowed); // comes back here within the limits and clears the note
     note_ = why;
-    if (edit_->isVisible())
-        QToolTip::showText(edit_->mapToGlobal(QPoint(0, edit_->height())), note_, edit_);
+    noteAtField(edit_, note_);
 }
 
 } // namespace ui

@@ -314,8 +314,11 @@ TextBlock textBlock(const QStringList& texts, const QFont& font, double width,
                     const QPaintDevice& device) {
     const QFontMetricsF metrics(font, &device);
     TextBlock block{font, {}, metrics.lineSpacing()};
-    for (const QString& text : texts)
-        block.lines << wrapped(text, metrics, width);
+    for (const QString& text : texts) {
+        const QStringList lines = wrapped(text, metrics, width);
+        // An empty line is a gap the caller asked for.
+        block.lines << (lines.isEmpty() ? QStringList{QString()} : lines);
+    }
     return block;
 }
 

@@ -1,11 +1,14 @@
 #include "ui/named_widgets.h"
 
 #include <QDateEdit>
+#include <QFrame>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QToolTip>
+#include <algorithm>
 
 namespace ui {
 
@@ -29,6 +32,39 @@ QDateEdit* namedDateEdit(QWidget* parent, const char* name) {
     return edit;
 }
 
+QLineEdit* readOnlyAmount(QWidget* parent, const char* name) {
+    QLineEdit* edit = namedEdit(parent, name);
+    edit->setReadOnly(true);
+    edit->setAlignment(Qt::AlignRight);
+    edit->setFocusPolicy(Qt::ClickFocus);
+    return edit;
+}
+
+QFrame* floatingPanel(QWidget* parent, const char* name) {
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(QLatin1String(name));
+    panel->setFrameShape(QFrame::Panel);
+    panel->setFrameShadow(QFrame::Raised);
+    panel->setLineWidth(2);
+    panel->setAutoFillBackground(true);
+    panel->hide();
+    return panel;
+}
+
+QLabel* panelTitle(QWidget* parent, const QString& text) {
+    auto* title = new QLabel(text, parent);
+    QFont font = title->font();
+    font.setBold(true);
+    title->setFont(font);
+    return title;
+}
+
+void centreInParent(QWidget* panel) {
+    const QWidget* window = panel->parentWidget();
+    panel->move(std::max(0, (window->width() - panel->width()) / 2),
+                std::max(0, (window->height() - panel->height()) / 2));
+}
+
 QLineEdit* namedEdit(QWidget* parent, const char* name, int maxLength) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
@@ -39,6 +75,11 @@ QLineEdit* namedEdit(QWidget* parent, const char* name, int maxLength) {
 
 void acceptOnly(QLineEdit* edit, const QString& pattern) {
     edit->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), edit));
+}
+
+void noteAtField(QWidget* field, const QString& note) {
+    if (field->isVisible())
+        QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), note, field);
 }
 
 namespace {
@@ -55,7 +96,7 @@ protected:
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::KeyPress &&
             static_cast<QKeyEvent*>(event)->text() == QLatin1String("-")) {
-            QToolTip::showText(edit_->mapToGlobal(QPoint(0, edit_->height())), note_, edit_);
+            noteAtField(edit_, note_);
             return true;
         }
         return false;

@@ -3,6 +3,8 @@
 #include <QString>
 
 class QDateEdit;
+class QFrame;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QWidget;
@@ -15,6 +17,15 @@ QPushButton* namedButton(QWidget* parent, const char* name, const QString& text)
 // A button that Enter in one of the window's edits never presses.
 QPushButton* namedPlainButton(QWidget* parent, const char* name, const QString& text);
 QDateEdit* namedDateEdit(QWidget* parent, const char* name);
+// A value the window shows and the user may copy but not change (a balance), right-aligned.
+QLineEdit* readOnlyAmount(QWidget* parent, const char* name);
+// A panel that floats over its window while the user works in it (an entry, a list of
+// types); hidden until shown.
+QFrame* floatingPanel(QWidget* parent, const char* name);
+// The bold first line of such a panel.
+QLabel* panelTitle(QWidget* parent, const QString& text);
+// Puts the panel in the middle of its window, never beyond its top left corner.
+void centreInParent(QWidget* panel);
 // maxLength 0 keeps the edit's default.
 QLineEdit* namedEdit(QWidget* parent, const char* name, int maxLength = 0);
 // Only text matching the pattern can be typed or pasted; every other key is dropped.
@@ -26,6 +37,9 @@ QLineEdit* amountEdit(QWidget* parent, const char* name, bool allowMinus, int de
 // A number field that takes only text matching the pattern, right-aligned; where the pattern
 // has no leading minus, a typed minus is refused with a note at the field.
 QLineEdit* numberEdit(QWidget* parent, const char* name, const QString& pattern);
+// A short note just under a field, where the user looks, that goes by itself: why what was
+// typed was changed or refused. Nothing shows for a field that is not on the screen.
+void noteAtField(QWidget* field, const QString& note);
 // A minus typed into a number that cannot be negative is dropped with a note at the field,
 // so that "-10" never silently becomes 10. Calling it again changes the note.
 void refuseMinus(QLineEdit* edit, const QString& note);

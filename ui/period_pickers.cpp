@@ -1,10 +1,11 @@
 #include "ui/period_pickers.h"
 
+#include "ui/named_widgets.h"
+
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QToolTip>
 
 namespace ui {
 
@@ -78,8 +79,7 @@ void PeriodPickers::move(QDateEdit* edit, const QDate& date, const QString& why)
     setQuietly(edit, date);
     note_ = note_.isEmpty() ? why : note_ + QLatin1Char('\n') + why;
     // Said at the field that moved, where the user looks; no box to click away.
-    if (edit->isVisible())
-        QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), note_, edit);
+    noteAtField(edit, note_);
 }
 
 QHBoxLayout* periodRow(QWidget* parent, QDateEdit* from, QDateEdit* to, QPushButton* load) {

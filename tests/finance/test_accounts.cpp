@@ -11,6 +11,7 @@
 #include "support/test_environment.h"
 #include "support/widget_access.h"
 #include "ui/grid_data.h"
+#include "ui/grid_printer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -670,6 +671,14 @@ void TestAccounts::printCarriesPartnerPeriodAndBalances() {
                            "-" + month.to.toString("dd.MM.yyyy")),
              qPrintable(text));
     QVERIFY2(text.contains("Задължения: 1 234,50 лв.; 0,00 USD; -12,00 EUR"), qPrintable(text));
+    // The name, an empty line, then the balances and the period.
+    const QStringList head =
+        ui::GridPrinter(ui::GridData::fromView(*w.grid()), w.printHeader()).headerLines();
+    QCOMPARE(
+        head,
+        (QStringList{"Авто Части ООД", QString(), "Задължения: 1 234,50 лв.; 0,00 USD; -12,00 EUR",
+                     "Финансови операции за периода " + month.from.toString("dd.MM.yyyy") + "-" +
+                         month.to.toString("dd.MM.yyyy")}));
     QVERIFY2(text.contains("Доставка на филтри"), qPrintable(text));
     QVERIFY2(text.contains("234,50"), qPrintable(text));
 
