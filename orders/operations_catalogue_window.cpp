@@ -88,6 +88,11 @@ public:
         const auto amount = store::parseMoney(value.toString());
         if (!amount || *amount < 0)
             return false;
+        if (*amount > store::kPriceCeiling) {
+            ui::message(nullptr, ui::captionError(),
+                        store::amountRangeMessage(0, store::kPriceCeiling), ui::MessageIcon::Error);
+            return false;
+        }
         const qint64 id = this->index(index.row(), ColId).data().toLongLong();
         try {
             setOperationPrice(db_, id, static_cast<PriceColumn>(index.column() - ColClient),
@@ -823,6 +828,10 @@ void TfrmWorkOp::saveOperation() {
         if (const auto stored = loadOperation(db_, *editingId_))
             op = *stored;
     }
+    for (QLineEdit* price : {clientPrice_, workerPrice_, warrantyPrice_}) {
+        if (!ui::amountWithin(this, price, -store::kPriceCeiling, store::kPriceCeiling))
+            return;
+    }
     op.code = eCode_->text();
     op.name = eOp_->text();
     op.clientPrice = valueOf(clientPrice_);
@@ -1093,6 +1102,10 @@ void TfrmWorkOp::confirmEntry() {
     if (eCoef_->text().trimmed().isEmpty() || coefficient == 0) {
         eCoef_->setFocus();
         return;
+    }
+    for (QLineEdit* price : {clPrice_, payClerk_}) {
+        if (!ui::amountWithin(this, price, -store::kPriceCeiling, store::kPriceCeiling))
+            return;
     }
     const QString description = eInsOp_->text().trimmed();
     if (description.isEmpty()) {

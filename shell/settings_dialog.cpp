@@ -431,18 +431,11 @@ bool TsrNastr::currencyCheck() {
 
 bool TsrNastr::amountsAreSensible() {
     // No workshop charges or credits this much for one order or one inspection.
-    constexpr double kCeiling = 10000;
-    for (QLineEdit* edit : {eTaksa_, eTaksaGTP_, eClerkGTP_}) {
-        if (std::fabs(amountOf(edit)) <= kCeiling)
-            continue;
-        ui::message(this, ui::captionError(),
-                    QStringLiteral("Сумата трябва да е между 0 и 10 000 лв.!"),
-                    ui::MessageIcon::Error);
-        edit->setFocus();
-        edit->selectAll();
-        return false;
-    }
-    return true;
+    constexpr double kCeiling = store::kRateCeiling;
+    // The inspector's share may be a deduction, so it alone may be negative.
+    return ui::amountWithin(this, eTaksa_, 0, kCeiling) &&
+           ui::amountWithin(this, eTaksaGTP_, 0, kCeiling) &&
+           ui::amountWithin(this, eClerkGTP_, -kCeiling, kCeiling);
 }
 
 void TsrNastr::save() {

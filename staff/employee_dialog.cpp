@@ -26,10 +26,9 @@ namespace {
 
 const QString kHelpEmployee = QStringLiteral("Въвеждане_редакция_на_служители");
 
-// Amounts with "." or "," as decimal mark; the pay field has no minus key at all.
-const QString kAmount = QStringLiteral("-?[0-9 ]*([.,][0-9]*)?");
-const QString kPositiveAmount = QStringLiteral("[0-9 ]*([.,][0-9]*)?");
-const QString kWholeNumber = QStringLiteral("-?[0-9]{0,4}");
+// Amounts with "." or "," as decimal mark; pay and rates are never negative.
+const QString kPositiveAmount = QStringLiteral("[0-9 ]*([.,][0-9]{0,2})?");
+const QString kPercent = QStringLiteral("[0-9]{0,3}");
 
 double amountOf(const QLineEdit* edit) {
     return store::parseMoney(edit->text()).value_or(0.0);
@@ -91,9 +90,9 @@ void TsrAddClerk::buildFields() {
     memo_ = new QPlainTextEdit(this);
     memo_->setObjectName(QStringLiteral("dxDBMemo1"));
     memo_->setFixedHeight(70);
-    eNorm_ = ui::numberEdit(this, "eNorm", kAmount);
-    eWarr_ = ui::numberEdit(this, "eWarr", kAmount);
-    eProc_ = ui::numberEdit(this, "eProc", kWholeNumber);
+    eNorm_ = ui::numberEdit(this, "eNorm", kPositiveAmount);
+    eWarr_ = ui::numberEdit(this, "eWarr", kPositiveAmount);
+    eProc_ = ui::numberEdit(this, "eProc", kPercent);
 
     chkTree_ = new QTreeWidget(this);
     chkTree_->setObjectName(QStringLiteral("chkTree"));
@@ -242,10 +241,21 @@ void TsrAddClerk::levelChosen(int level) {
         showRights(*preset);
 }
 
+bool TsrAddClerk::valuesAreSensible() {
+    if (!ui::amountWithin(this, ePay_, 0, store::kPriceCeiling) ||
+        !ui::amountWithin(this, eNorm_, 0, store::kRateCeiling) ||
+        !ui::amountWithin(this, eWarr_, 0, store::kRateCeiling))
+        return false;
+    return ui::fieldAccepted(this, eProc_, eProc_->text().toInt() <= 100,
+                             staff::percentRangeText());
+}
+
 void TsrAddClerk::save() {
     btnRec_->setFocus();
     for (QLineEdit* edit : {eName_, eNick_, ePass_})
         edit->setText(edit->text().trimmed());
+    if (!valuesAreSensible())
+        return;
     Employee e = employee_;
     e.name = eName_->text();
     e.nick = eNick_->text();

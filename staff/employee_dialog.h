@@ -40,6 +40,8 @@ private:
     void nodeChanged(QTreeWidgetItem* item);
     void applyKindRule();
     void levelChosen(int level);
+    // Pay, rates and percent within what a workshop pays; says which is not.
+    bool valuesAreSensible();
     void save();
     void cancel();
 

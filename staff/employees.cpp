@@ -105,6 +105,10 @@ QString duplicateNameText() {
     return QStringLiteral("Служител с такова име вече е въведен!");
 }
 
+QString percentRangeText() {
+    return QStringLiteral("Процентът трябва да е между 0 и 100!");
+}
+
 Employee newEmployee() {
     Employee e;
     e.active = true;

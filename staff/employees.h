@@ -26,6 +26,7 @@ inline constexpr int kNewEmployeeLevel = 2;
 QString statusText(bool active);             // "Работещ" / "Напуснал"
 QString kindText(std::optional<int> worker); // "Техник" / "Служител" / empty
 QString duplicateNameText(); // "Служител с такова име вече е въведен!"
+QString percentRangeText();  // "Процентът трябва да е между 0 и 100!"
 
 struct Employee {
     qint64 id = 0; // 0 until saved

@@ -118,7 +118,7 @@ void TsrClerks::buildRatePanel() {
     p1_->setFrameShadow(QFrame::Raised);
     p1_->setLineWidth(2);
     p1_->setAutoFillBackground(true);
-    const QString amount = QStringLiteral("[0-9 ]*([.,][0-9]*)?");
+    const QString amount = QStringLiteral("[0-9 ]*([.,][0-9]{0,2})?");
     e1_ = numberEdit(p1_, "e1", amount);
     e2_ = numberEdit(p1_, "e2", amount);
     e3_ = numberEdit(p1_, "e3", QStringLiteral("[0-9]{0,3}"));
@@ -255,6 +255,10 @@ void TsrClerks::setRates(int field) {
         edit->setFocus();
         return;
     }
+    if (field != 2 && !ui::amountWithin(this, edit, 0, store::kRateCeiling))
+        return;
+    if (field == 2 && !ui::fieldAccepted(this, edit, *value <= 100, staff::percentRangeText()))
+        return;
     if (!ui::ask(this, field == 2 ? percentQuestion() : ratesQuestion(), kChangeCaption))
         return;
     const auto rate = field == 0   ? staff::TechnicianRate::Normal

@@ -27,6 +27,17 @@ QString formatMoney(double amount) {
            digits.mid(dot + 1);
 }
 
+QString amountRangeMessage(double low, double high) {
+    // Whole bounds read better without their ",00".
+    const auto bound = [](double amount) {
+        QString text = formatMoney(amount);
+        if (text.endsWith(QStringLiteral(",00")))
+            text.chop(3);
+        return text;
+    };
+    return QStringLiteral("Сумата трябва да е между %1 и %2 лв.!").arg(bound(low), bound(high));
+}
+
 std::optional<double> parseMoney(const QString& text) {
     QString cleaned = text.trimmed();
     cleaned.remove(QLatin1Char(' '));

@@ -14,6 +14,14 @@ bool hasAtMostHundredths(double amount);
 // "Сумата се въвежда с най-много два знака след десетичната запетая!"
 QString hundredthsMessage();
 
+// The most one price, fee or pay a workshop types; beyond it a slip of the finger is likelier
+// than a real amount.
+inline constexpr double kPriceCeiling = 1'000'000;
+// The most an hourly rate or a fee the workshop sets for itself can be.
+inline constexpr double kRateCeiling = 10'000;
+// "Сумата трябва да е между 0 и 10 000 лв.!"
+QString amountRangeMessage(double low, double high);
+
 // "1 234,50": blank as thousands separator, decimal comma, always two decimals.
 QString formatMoney(double amount);
 

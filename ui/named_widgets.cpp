@@ -1,6 +1,10 @@
 #include "ui/named_widgets.h"
 
+#include "store/money.h"
+#include "ui/message_box.h"
+
 #include <QDateEdit>
+#include <QDoubleSpinBox>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -9,8 +13,91 @@
 #include <QRegularExpressionValidator>
 #include <QToolTip>
 #include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Shows and reads its value the way the rest of the program writes amounts, whatever the
+// desktop's number format.
+class MoneySpinBox : public QDoubleSpinBox {
+public:
+    using QDoubleSpinBox::QDoubleSpinBox;
+
+    QString textFromValue(double value) const override { return store::formatMoney(value); }
+
+    double valueFromText(const QString& text) const override {
+        return store::parseMoney(bare(text)).value_or(0.0);
+    }
+
+    QValidator::State validate(QString& shown, int&) const override {
+        static const QRegularExpression shape(
+            QStringLiteral("^-?[0-9 \\x{00A0}]*([.,][0-9]{0,2})?$"));
+        const QString text = bare(shown);
+        if (!shape.match(text).hasMatch())
+            return QValidator::Invalid;
+        if (text.startsWith(QLatin1Char('-')) && minimum() >= 0) {
+            refused(QStringLiteral("Сумата не може да бъде отрицателна."));
+            return QValidator::Invalid;
+        }
+        const std::optional<double> value = store::parseMoney(text);
+        if (!value)
+            return QValidator::Intermediate;
+        if (*value >= minimum() && *value <= maximum())
+            return QValidator::Acceptable;
+        // A value on its way into the range (a "1" before "150") may still be typed on.
+        if (std::fabs(*value) <= std::max(std::fabs(maximum()), std::fabs(minimum())))
+            return QValidator::Intermediate;
+        refused(store::amountRangeMessage(minimum(), maximum()));
+        return QValidator::Invalid;
+    }
+
+    void fixup(QString& text) const override {
+        const double value = std::clamp(valueFromText(text), minimum(), maximum());
+        text = prefix() + store::formatMoney(value) + suffix();
+    }
+
+private:
+    // The number without the box's prefix and suffix (" %").
+    QString bare(QString text) const {
+        if (!prefix().isEmpty() && text.startsWith(prefix()))
+            text.remove(0, prefix().size());
+        if (!suffix().isEmpty() && text.endsWith(suffix()))
+            text.chop(suffix().size());
+        return text.trimmed();
+    }
+
+    void refused(const QString& why) const {
+        ui::noteAtField(const_cast<MoneySpinBox*>(this), why);
+    }
+};
+
+} // namespace
 
 namespace ui {
+
+QDoubleSpinBox* moneySpinBox(QWidget* parent, const char* name, double low, double high) {
+    auto* box = new MoneySpinBox(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setDecimals(2);
+    box->setRange(low, high);
+    box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return box;
+}
+
+bool amountWithin(QWidget* window, QLineEdit* edit, double low, double high) {
+    const double amount = store::parseMoney(edit->text()).value_or(0.0);
+    return fieldAccepted(window, edit, amount >= low && amount <= high,
+                         store::amountRangeMessage(low, high));
+}
+
+bool fieldAccepted(QWidget* window, QLineEdit* edit, bool ok, const QString& why) {
+    if (ok)
+        return true;
+    message(window, captionError(), why, MessageIcon::Error);
+    edit->setFocus();
+    edit->selectAll();
+    return false;
+}
 
 QPushButton* namedButton(QWidget* parent, const char* name, const QString& text) {
     auto* button = new QPushButton(text, parent);

@@ -3,6 +3,7 @@
 #include "shell/help_pages.h"
 #include "shell/help_window.h"
 #include "store/database.h"
+#include "store/money.h"
 #include "ui/message_box.h"
 #include "ui/named_widgets.h"
 #include "warehouse/discounts_window.h"
@@ -24,10 +25,7 @@ using warehouse::LineField;
 namespace {
 
 QDoubleSpinBox* amountEdit(QWidget* parent, const char* name) {
-    auto* e = new QDoubleSpinBox(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setRange(-1e9, 1e9);
-    e->setDecimals(2);
+    QDoubleSpinBox* e = ui::moneySpinBox(parent, name, 0, store::kPriceCeiling);
     e->setMinimumWidth(110);
     return e;
 }
@@ -59,9 +57,8 @@ TsrDostData::TsrDostData(store::Database& db, const warehouse::WarehouseSettings
     dbOutPrice_ = amountEdit(this, "dbOutPrice");
     dbSalePrice_ = amountEdit(this, "dbSalePrice");
     eOutVal_ = currencyPick(this, "eOutVal");
-    eNad_ = amountEdit(this, "eNad");
-    eOtst_ = amountEdit(this, "eOtst");
-    eOtst_->setRange(0, 100); // no "-": a discount is never negative
+    eNad_ = ui::moneySpinBox(this, "eNad", -100, 10000); // down to a price of nothing
+    eOtst_ = ui::moneySpinBox(this, "eOtst", 0, 100);    // a discount is never negative
     eNad_->setSuffix(QStringLiteral(" %"));
     eOtst_->setSuffix(QStringLiteral(" %"));
     auto* btnCalc1 = ui::namedButton(this, "btnCalc1", QStringLiteral("Изчисли"));

@@ -3,7 +3,9 @@
 #include "shell/session.h"
 #include "store/currency.h"
 #include "store/database.h"
+#include "store/money.h"
 #include "ui/message_box.h"
+#include "ui/named_widgets.h"
 #include "warehouse/delivery.h"
 #include "warehouse/part_catalogue.h"
 #include "warehouse/stock.h"
@@ -30,10 +32,7 @@ TfrmBackDlvr::TfrmBackDlvr(store::Database& db, const shell::Session& session, q
     cmbDost_->setObjectName(QStringLiteral("cmbDost"));
     auto* findDelivers = new QPushButton(QStringLiteral("Обнови"), this);
     findDelivers->setObjectName(QStringLiteral("findDelivers"));
-    eLastPrice_ = new QDoubleSpinBox(this);
-    eLastPrice_->setObjectName(QStringLiteral("eLastPrice"));
-    eLastPrice_->setRange(0, 1e9);
-    eLastPrice_->setDecimals(2);
+    eLastPrice_ = ui::moneySpinBox(this, "eLastPrice", 0, store::kPriceCeiling);
     eInpVal_ = new QComboBox(this);
     eInpVal_->setObjectName(QStringLiteral("eInpVal"));
     for (int code = store::kLeva; code <= store::kEur; ++code)

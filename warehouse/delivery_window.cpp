@@ -261,10 +261,7 @@ void TsrDostParts::buildPricePanel() {
     pChPrice_->setFrameShadow(QFrame::Raised);
     pChPrice_->setAutoFillBackground(true);
     auto amount = [this](const char* name) {
-        auto* e = new QDoubleSpinBox(pChPrice_);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setRange(-1e9, 1e9);
-        e->setDecimals(2);
+        QDoubleSpinBox* e = ui::moneySpinBox(pChPrice_, name, 0, store::kPriceCeiling);
         e->setEnabled(false);
         return e;
     };

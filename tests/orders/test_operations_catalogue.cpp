@@ -60,6 +60,7 @@ private Q_SLOTS:
     void operationRules();
     void codeSearch();
     void orderModeEntry();
+    void pricesBeyondTheCeilingAreRefused();
 };
 
 void TestOperationsCatalogue::pricing_data() {
@@ -262,6 +263,32 @@ void TestOperationsCatalogue::orderModeEntry() {
     QCOMPARE(w.choice()->entry.clientPrice, 30.0);
     QVERIFY(!w.choice()->operationId);
     QVERIFY(!w.inOrderMode());
+}
+
+void TestOperationsCatalogue::pricesBeyondTheCeilingAreRefused() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    shell::Session session = builders::session(*db);
+    builders::employee(*db, {.name = "Иван", .percent = 40});
+    node(*db, kNoParent, "VW");
+    TfrmWorkOp w(*db, session);
+    w.setOrderMode(0, {"Иван"});
+    w.show();
+    click(w, "btnGo");
+    child<QRadioButton>(w, "rb2")->setChecked(true);
+    child<QLineEdit>(w, "eInsOp")->setText("Пробно каране");
+    auto* price = child<QLineEdit>(w, "clPrice");
+    QVERIFY(!price->isReadOnly());
+    price->setText("1 000 000,01");
+    click(w, "btnOk");
+    QCOMPARE(env.responder().texts(),
+             QStringList{"Сумата трябва да е между -1 000 000 и 1 000 000 лв.!"});
+    QVERIFY(!w.choice());
+    QCOMPARE(w.focusWidget(), price);
+    price->setText("1 000 000");
+    click(w, "btnOk");
+    QVERIFY(w.choice());
+    QCOMPARE(w.choice()->entry.clientPrice, 1'000'000.0);
 }
 
 QTEST_MAIN(TestOperationsCatalogue)

@@ -71,6 +71,8 @@ private Q_SLOTS:
     void protectedEmployeeKeepsStatusKindAndRights();
     void kindRuleDisablesRatesButKeepsThem();
     void payFieldRefusesMinus();
+    void payRatesAndPercentStayWithinWhatAWorkshopPays_data();
+    void payRatesAndPercentStayWithinWhatAWorkshopPays();
     void shortRightsStringIsRebuiltToTheFullTree();
     void emptyRightsStillOfferEveryBox_data();
     void emptyRightsStillOfferEveryBox();
@@ -349,6 +351,43 @@ void TestEmployees::payFieldRefusesMinus() {
     QCOMPARE(QToolTip::text(), QString("Стойността не може да бъде отрицателна."));
 }
 
+void TestEmployees::payRatesAndPercentStayWithinWhatAWorkshopPays_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("pay") << "ePay"
+                         << "1 000 000,01"
+                         << "Сумата трябва да е между 0 и 1 000 000 лв.!";
+    QTest::newRow("normal rate") << "eNorm"
+                                 << "12345"
+                                 << "Сумата трябва да е между 0 и 10 000 лв.!";
+    QTest::newRow("warranty rate") << "eWarr"
+                                   << "10000,5"
+                                   << "Сумата трябва да е между 0 и 10 000 лв.!";
+    QTest::newRow("percent") << "eProc"
+                             << "101"
+                             << "Процентът трябва да е между 0 и 100!";
+}
+
+void TestEmployees::payRatesAndPercentStayWithinWhatAWorkshopPays() {
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, refusal);
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    TsrAddClerk d(*db, std::nullopt);
+    d.show();
+    child<QLineEdit>(d, "eName")->setText("Петър Петров");
+    child<QComboBox>(d, "cmbWorker")->setCurrentIndex(kTechnician);
+    auto* edit = child<QLineEdit>(d, field.toLatin1());
+    edit->setText(typed);
+    click(d, "btnRec");
+    QCOMPARE(env.responder().texts(), QStringList{refusal});
+    QVERIFY(d.isVisible());
+    QCOMPARE(d.focusWidget(), edit);
+    QCOMPARE(db->scalar("SELECT COUNT(*) FROM clerks WHERE Name = 'Петър Петров'").toInt(), 0);
+}
+
 void TestEmployees::shortRightsStringIsRebuiltToTheFullTree() {
     TestEnvironment env;
     auto db = env.newDatabase();
@@ -447,22 +486,27 @@ void TestEmployees::bulkRatesTouchOnlyWorkingTechnicians_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<double>("value");
     QTest::addColumn<QString>("question");
+    QTest::addColumn<QString>("excessive");
+    QTest::addColumn<QString>("refusal");
+    const QString rateRange = "Сумата трябва да е между 0 и 10 000 лв.!";
     const QString rates = "Разценките за труд на всички техници ще бъдат заменени!\nЖелаете ли "
                           "да продължите?";
     QTest::newRow("normal rate") << "b1"
                                  << "e1"
                                  << "pr_n"
-                                 << "27,50" << 27.5 << rates;
+                                 << "27,50" << 27.5 << rates << "10 000,50" << rateRange;
     QTest::newRow("warranty rate") << "b2"
                                    << "e2"
                                    << "pr_w"
-                                   << "14.25" << 14.25 << rates;
+                                   << "14.25" << 14.25 << rates << "25000" << rateRange;
     QTest::newRow("percent") << "b3"
                              << "e3"
                              << "Percent"
                              << "35" << 35.0
                              << "Личните проценти на всички техници ще бъдат заменени!\nЖелаете "
-                                "ли да продължите?";
+                                "ли да продължите?"
+                             << "101"
+                             << "Процентът трябва да е между 0 и 100!";
 }
 
 void TestEmployees::bulkRatesTouchOnlyWorkingTechnicians() {
@@ -472,6 +516,8 @@ void TestEmployees::bulkRatesTouchOnlyWorkingTechnicians() {
     QFETCH(QString, typed);
     QFETCH(double, value);
     QFETCH(QString, question);
+    QFETCH(QString, excessive);
+    QFETCH(QString, refusal);
     TestEnvironment env;
     auto db = env.newDatabase();
     const qint64 working = addEmployee(*db, "Работещ техник", kTechnician, true);
@@ -503,6 +549,13 @@ void TestEmployees::bulkRatesTouchOnlyWorkingTechnicians() {
     child<QLineEdit>(w, field.toLatin1())->clear();
     click(w, button.toLatin1());
     QVERIFY(env.responder().questions.isEmpty());
+    QCOMPARE(valueOf(working), value);
+
+    // A value beyond what a workshop pays is refused with the range, before any question.
+    child<QLineEdit>(w, field.toLatin1())->setText(excessive);
+    click(w, button.toLatin1());
+    QVERIFY(env.responder().questions.isEmpty());
+    QCOMPARE(env.responder().texts(), QStringList{refusal});
     QCOMPARE(valueOf(working), value);
 }
 
