@@ -24,6 +24,7 @@
 #include "vehicles/car_register.h"
 #include "vehicles/car_register_window.h"
 #include "vehicles/vehicle_catalogue.h"
+#include "warehouse/delivery_line_dialog.h"
 #include "warehouse/parts_window.h"
 #include "warehouse/warehouse_settings.h"
 
@@ -232,6 +233,18 @@ int main(int argc, char** argv) {
         parts.findChild<QLineEdit*>("searchStr")->setText("филт");
         parts.findChild<QPushButton*>("btnSpr")->click();
         shoot(parts, out + "/parts_search_nothing.png");
+    }
+    // A delivery line: prices read as every other amount.
+    {
+        warehouse::DeliveryLine line;
+        line.part = QStringLiteral("Маслен филтър");
+        line.count = 12;
+        line.inPrice = 1234.5;
+        line.outPrice = 1500;
+        line.salePrice = 1612.25;
+        TsrDostData dialog(*db, warehouse::WarehouseSettings{}, line, store::Rates{}, std::nullopt,
+                           std::nullopt, warehouse::Delivery{});
+        shoot(dialog, out + "/delivery_line.png");
     }
     // The order report: amounts as everywhere else.
     {
