@@ -15,11 +15,10 @@ double inLeva(double amount, int currency, const store::Rates& rates) {
 
 double saleProfit(double inPrice, int purchaseCurrency, double price, int priceCurrency, int count,
                   const store::Rates& rates) {
-    const double leva = count * (inLeva(price, priceCurrency, rates) -
-                                 inLeva(inPrice, purchaseCurrency, rates));
-    const double profit = purchaseCurrency == store::kLeva
-                              ? leva
-                              : store::fromLeva(leva, purchaseCurrency, rates);
+    const double leva =
+        count * (inLeva(price, priceCurrency, rates) - inLeva(inPrice, purchaseCurrency, rates));
+    const double profit =
+        purchaseCurrency == store::kLeva ? leva : store::fromLeva(leva, purchaseCurrency, rates);
     return store::roundMoney(profit);
 }
 

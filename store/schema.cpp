@@ -119,6 +119,11 @@ std::vector<TableDef> buildTables() {
                  {key("id"), col("idPart", T::Long), col("Data", T::Date), col("Price", T::Float),
                   col("idVal", T::Long), col("amnt", T::Long), col("notes", T::Text),
                   col("idClient", T::Long), col("RazpNo", T::Long)}});
+    // One row per recorded goods receipt: its unique number is what keeps two workstations
+    // from giving one number to two receipts.
+    t.push_back({"saleReceipts",
+                 {key("id"), col("RazpNo", T::Long), col("Data", T::Date),
+                  col("idClient", T::Long)}});
     t.push_back({"payClient",
                  {key("id"), col("Data", T::Date), col("Chas", T::Time), col("idName", T::Long),
                   col("Suma", T::Float), col("idVal", T::Long), col("Notes", T::Text)}});
@@ -290,6 +295,7 @@ std::vector<IndexDef> buildIndexes() {
         ix("payClient", "idName"),
         ix("payClient", "Data"),
         ix("tmpSales", "station"),
+        ix("saleReceipts", "RazpNo", true),
         ix("sndhand", "DogNo"),
         ix("kasa", "Data"),
         ix("pech", "Data, idNote, idVal"),
