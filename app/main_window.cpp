@@ -7,6 +7,8 @@
 #include "invoicing/invoicing_commands.h"
 #include "orders/order_commands.h"
 #include "orders/order_registration.h"
+#include "sales/counter_sale_commands.h"
+#include "sales/counter_sale_window.h"
 #include "shell/help_pages.h"
 #include "shell/help_window.h"
 #include "shell/own_data.h"
@@ -146,6 +148,19 @@ bool TsrMain::runCommand(const QString& handler) {
     return true;
 }
 
+void TsrMain::openCounterSale() {
+    // While the sale is open, what could change the books or the settings under it waits.
+    const QStringList held = {QStringLiteral("mnZapl"), QStringLiteral("mnArchiv"),
+                              QStringLiteral("mnPrefs")};
+    TsrSale* sale = sales::openCounterSale(this, db_, session_, warehouseSettings());
+    for (const QString& menu : held)
+        setMenuEnabled(menu, false);
+    connect(sale, &QObject::destroyed, this, [this, held] {
+        for (const QString& menu : held)
+            setMenuEnabled(menu, true);
+    });
+}
+
 void TsrMain::anchorClick(const QString& link) {
     for (const PanelLink& panelLink : kPanelLinks) {
         if (link == QLatin1String(panelLink.link)) {
@@ -185,8 +200,9 @@ void TsrMain::buildCommands() {
     addCommand(
         QStringLiteral("mnPartsClick"), Right::Stock,
         [this] { warehouse::openStockReport(this, db_, session_, warehouseSettings()); }, noSale);
-    addCommand(QStringLiteral("btSalePartsClick"), Right::Sales, {},
-               [this] { return ownWarehouse() && isMenuEnabled(QStringLiteral("mnZapl")); });
+    addCommand(
+        QStringLiteral("btSalePartsClick"), Right::Sales, [this] { openCounterSale(); },
+        [this] { return ownWarehouse() && isMenuEnabled(QStringLiteral("mnZapl")); });
     addCommand(QStringLiteral("mnPackSalesClick"), Right::Sales, {}, store);
     addCommand(QStringLiteral("mnCorespondClick"), Right::DeliveryAndDiscounts,
                [this] { warehouse::openDiscounts(this, db_); });

@@ -81,6 +81,7 @@ private:
     void addCommand(const QString& handler, std::optional<store::Right> right,
                     std::function<void()> run = {}, std::function<bool()> allowed = {});
     bool noSaleOpen() const;
+    void openCounterSale();
     bool ownWarehouse() const;
 
     void showOwnData(bool firstStart);
