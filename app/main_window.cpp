@@ -155,7 +155,8 @@ void TsrMain::openCounterSale() {
     TsrSale* sale = sales::openCounterSale(this, db_, session_, warehouseSettings());
     for (const QString& menu : held)
         setMenuEnabled(menu, false);
-    connect(sale, &QObject::destroyed, this, [this, held] {
+    // Not on destruction: the sale window also goes when the main window is torn down.
+    connect(sale, &QDialog::finished, this, [this, held] {
         for (const QString& menu : held)
             setMenuEnabled(menu, true);
     });

@@ -108,6 +108,12 @@ TsrSale::~TsrSale() {
     session_.setSaleVisible(false);
 }
 
+void TsrSale::done(int result) {
+    countdown_->stop();
+    session_.setSaleVisible(false);
+    QDialog::done(result);
+}
+
 void TsrSale::buildSalePanel() {
     pSale_ = ui::floatingPanel(this, "pSale");
     ePrice_ = ui::moneySpinBox(pSale_, "ePrice", 0, store::kPriceCeiling);

@@ -51,6 +51,8 @@ public Q_SLOTS:
     void handleBarcode(const QString& code);
 
 protected:
+    // The main window's commands may run again as soon as the window closes.
+    void done(int result) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 

@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "sales/counter_sale_window.h"
 #include "shell/business_settings.h"
 #include "shell/help_window.h"
 #include "shell/login_dialog.h"
@@ -590,6 +591,8 @@ void TestMainWindow::ownWarehouseCommandsWaitForIt() {
     RejectModals closer;
     for (const char* handler : {"btInpPartsClick", "btSalePartsClick", "mnPackSalesClick"})
         QVERIFY2(window.runCommand(handler) == runs, handler);
+    if (auto* sale = window.findChild<TsrSale*>())
+        sale->close();                        // the counter sale stays open beside the main window
     QVERIFY(window.runCommand("mnPorClick")); // the orders do not depend on it
 }
 
