@@ -365,6 +365,9 @@ void TfrmPackSale::updateEnabled() {
     pNom_->setEnabled(!selling);
     btnAdd_->setEnabled(!searching && !list_->isEmpty());
     btnHide_->setEnabled(!searching);
+    // Enter adds the line in the sale panel and sells the focused part in the parts list.
+    corelButton1_->setDefault(selling);
+    btnAdd_->setDefault(!selling && nom && !searching);
     bool othersHold = false;
     try {
         othersHold = sales::otherStationsLines(db_, station_).lines > 0;

@@ -321,7 +321,14 @@ void TestGoodsReceiptWindow::removingALineAndLeavingReturnTheStock() {
     auto w = window(session);
     w->show();
     sell(*w, filter_, 3);
-    sell(*w, battery_);
+    // Enter sells the focused part and adds the line.
+    w->showNomenclature();
+    QVERIFY(w->partsList()->selectPart(battery_));
+    QTest::keyClick(w->partsList()->grid(), Qt::Key_Return);
+    QVERIFY(w->salePanelShown());
+    QTest::keyClick(child<QDoubleSpinBox>(*w, "ePrice"), Qt::Key_Return);
+    QVERIFY(!w->salePanelShown());
+    QCOMPARE(w->lineCount(), 2);
     QCOMPARE(stockOf(*db_, filter_), 2);
     QCOMPARE(stockOf(*db_, battery_), 1);
     // The battery line is the focused one.
