@@ -86,6 +86,7 @@ private Q_SLOTS:
     void receiptIsPrintedBeforeItIsRecorded();
     void unfinishedSaleIsResumedAfterARestart();
     void commandChoosesTheClientFirst();
+    void searchNarrowsThePartsInStock();
     void barcodes();
     void otherWorkstationsLinesAreReleasedOnlyAfterTheQuestion();
 
@@ -253,7 +254,6 @@ void TestGoodsReceiptWindow::priceAndGoodsDiscountNeedThePriceRight() {
 void TestGoodsReceiptWindow::currencyConvertsThroughLevaWithTheDaysRates() {
     shell::Session session = builders::session(*db_);
     session.settings().setInt(*db_, shell::settingKeys::currency, 1);
-    builders::rates(*db_, {.usd = 1.8, .eur = 2.0});
     const qint64 pump = builders::part(*db_, {.name = "Водна помпа",
                                               .type = "Помпи",
                                               .amount = 3,
@@ -261,10 +261,23 @@ void TestGoodsReceiptWindow::currencyConvertsThroughLevaWithTheDaysRates() {
                                               .outPrice = 40.0,
                                               .outCurrency = store::kEur});
     TfrmPackSale w(*db_, session, {client_, "Транс ООД", 0});
-    QVERIFY(w.partsList()->selectPart(pump));
-    click(w, "btnAdd");
     auto* eVal = child<QComboBox>(w, "eVal");
     auto* ePrice = child<QDoubleSpinBox>(w, "ePrice");
+    {
+        // Without the day's rates the part keeps its own price and currency.
+        ModalAnswer<TsrCurrency> noRates([](TsrCurrency* d) { d->reject(); });
+        QVERIFY(w.partsList()->selectPart(pump));
+        click(w, "btnAdd");
+        QCOMPARE(noRates.seen, 1);
+        QVERIFY(w.salePanelShown());
+        QCOMPARE(eVal->currentText(), QString("EUR"));
+        QVERIFY(!eVal->isEnabled());
+        QCOMPARE(ePrice->value(), 40.0);
+        click(w, "btnCancel");
+    }
+    builders::rates(*db_, {.usd = 1.8, .eur = 2.0});
+    QVERIFY(w.partsList()->selectPart(pump));
+    click(w, "btnAdd");
     QVERIFY(eVal->isEnabled());
     QCOMPARE(eVal->currentText(), QString("EUR"));
     QCOMPARE(ePrice->value(), 40.0);
@@ -639,6 +652,31 @@ void TestGoodsReceiptWindow::commandChoosesTheClientFirst() {
     QVERIFY(env_->responder().messages.first().text.startsWith("Няма въведени фирми-клиенти"));
 }
 
+void TestGoodsReceiptWindow::searchNarrowsThePartsInStock() {
+    shell::Session session = builders::session(*db_);
+    builders::part(*db_, {.name = "Акумулатор 45Ah", .type = "Акумулатори"}); // none in stock
+    auto w = window(session);
+    w->hideNomenclature();
+    child<QAction>(*w, "mnSearch")->trigger();
+    QVERIFY(w->nomenclatureShown());
+    QVERIFY(w->partsList()->isSearching());
+    QVERIFY(!child<QPushButton>(*w, "btnAdd")->isEnabled());
+    QVERIFY(!child<QPushButton>(*w, "btnHide")->isEnabled());
+    QVERIFY(!child<QWidget>(*w, "grSale")->isEnabled());
+    child<QLineEdit>(*w, "searchStr")->setText("акумулатор*");
+    click(*w, "btnSpr");
+    QVERIFY(!w->partsList()->isSearching());
+    QVERIFY(w->nomenclatureShown());
+    QVERIFY(child<QPushButton>(*w, "btnAdd")->isEnabled());
+    // Only the battery in stock.
+    QCOMPARE(w->partsList()->grid()->model()->rowCount(), 1);
+    QCOMPARE(w->partsList()->currentPartId(), std::optional<qint64>(battery_));
+    // The parts list command goes back to every part in stock.
+    child<QAction>(*w, "tbNom")->trigger();
+    QVERIFY(w->partsList()->isBroad());
+    QCOMPARE(w->partsList()->grid()->model()->rowCount(), 2);
+}
+
 void TestGoodsReceiptWindow::barcodes() {
     shell::Session session = builders::session(*db_);
     builders::part(*db_, {.name = "Крушка", .barcode = "3800333"}); // none in stock
@@ -654,10 +692,14 @@ void TestGoodsReceiptWindow::barcodes() {
         QCOMPARE(env_->responder().messages.first().icon, ui::MessageIcon::Warning);
     }
     env_->responder().clear();
-    // A part in the list: focused and offered for sale.
+    // A part in the list: focused and offered for sale, also with the parts list put away.
+    w->hideNomenclature();
     w->handleBarcode("3800111");
     QVERIFY(w->salePanelShown());
     QCOMPARE(w->partsList()->currentPartId(), std::optional<qint64>(filter_));
+    // F2 brings the parts list only while the toolbar can be used.
+    child<QAction>(*w, "F2")->trigger();
+    QVERIFY(!w->nomenclatureShown());
     // A code while the panel is open changes nothing.
     w->handleBarcode("3800222");
     w->handleBarcode("9999999");
@@ -665,6 +707,8 @@ void TestGoodsReceiptWindow::barcodes() {
     QCOMPARE(child<QDoubleSpinBox>(*w, "ePrice")->value(), 9.24);
     QVERIFY(env_->responder().messages.isEmpty());
     click(*w, "btnCancel");
+    child<QAction>(*w, "F2")->trigger();
+    QVERIFY(w->nomenclatureShown());
     // A part in stock but not in the list shown: the list is narrowed to it.
     w->partsList()->loadRestricted({"id = :only", {{"only", filter_}}});
     w->handleBarcode("3800222");
