@@ -13,6 +13,9 @@
 #include "orders/order_register_window.h"
 #include "orders/order_registration.h"
 #include "orders/order_report_window.h"
+#include "sales/goods_receipt.h"
+#include "sales/goods_receipt_window.h"
+#include "sales/receipt_closing_dialog.h"
 #include "shell/business_settings.h"
 #include "shell/own_data.h"
 #include "shell/session.h"
@@ -25,6 +28,8 @@
 #include "vehicles/car_register_window.h"
 #include "vehicles/vehicle_catalogue.h"
 #include "warehouse/delivery_line_dialog.h"
+#include "warehouse/part_catalogue.h"
+#include "warehouse/parts_list_panel.h"
 #include "warehouse/parts_window.h"
 #include "warehouse/warehouse_settings.h"
 
@@ -87,6 +92,65 @@ void shoot(QWidget& w, const QString& path) {
     QApplication::processEvents();
     w.grab().save(path);
     QTextStream(stdout) << path << "\n";
+}
+
+// The goods-receipt sale: parts in stock, two lines, the sale panel, the closing dialog and the
+// printed receipt.
+void receiptShots(store::Database& db, shell::Session& session, const QString& out) {
+    const qint64 filters = warehouse::saveName(db, warehouse::kPartTypes, 0, "Филтри").value();
+    const qint64 batteries =
+        warehouse::saveName(db, warehouse::kPartTypes, 0, "Акумулатори").value();
+    const qint64 bosch = warehouse::saveName(db, warehouse::kPartMakers, 0, "Bosch").value();
+    const qint64 varta = warehouse::saveName(db, warehouse::kPartMakers, 0, "Varta").value();
+    auto part = [&db](const QString& name, qint64 type, qint64 maker, const QString& no,
+                      const QString& barcode, int amnt, double price) {
+        db.exec("INSERT INTO parts (Part, TypeID, idMarka, PartNo, barcode, amnt, inPrice, "
+                "ipVal, outPrice, salePrice, opVal) VALUES (:n, :t, :m, :no, :b, :a, :in, 1, "
+                ":p, :p, 1)",
+                {{"n", name},
+                 {"t", type},
+                 {"m", maker},
+                 {"no", no},
+                 {"b", barcode},
+                 {"a", amnt},
+                 {"in", price * 0.7},
+                 {"p", price}});
+        return db.scalar("SELECT max(id) FROM parts").toLongLong();
+    };
+    const qint64 oil =
+        part("Филтър масло", filters, bosch, "0 451 103 318", "3165140085922", 24, 9.99);
+    part("Филтър въздух", filters, bosch, "1 457 433 529", "3165142361109", 12, 18.4);
+    part("Филтър горивен", filters, bosch, "0 450 906 457", "", 7, 31.2);
+    const qint64 battery =
+        part("Акумулатор 60Ah 540A", batteries, varta, "560 408 054", "4016987119495", 3, 165);
+    for (const char* sn : {"VB-2026-0117", "VB-2026-0118", "VB-2026-0121"})
+        db.exec("INSERT INTO PartSN (idPart, SN) VALUES (:p, :s)", {{"p", battery}, {"s", sn}});
+    db.exec("INSERT INTO discounts (idMarka, idType, discDlvr, discSale) VALUES (:m, :t, 0, 2.5)",
+            {{"m", bosch}, {"t", filters}});
+    const auto firm = invoicing::findFirmByName(db, "Транспорт БГ АД");
+    const TfrmPackSale::Client client{firm->id, firm->name, firm->reduction};
+    const QString station = session.workstationKey();
+    sales::addPendingLine(db, station, {oil, 9.24, 1, 4, {}, firm->id});
+    sales::addPendingLine(db, station, {battery, 156.75, 1, 1, "VB-2026-0117", firm->id});
+
+    TfrmPackSale sale(db, session, client);
+    sale.resize(1024, 640);
+    sale.show();
+    shoot(sale, out + "/receipt_parts_list.png");
+    sale.partsList()->selectPart(oil + 1);
+    sale.sellFocusedPart();
+    shoot(sale, out + "/receipt_sale_panel.png");
+    sale.cancelSale();
+    sale.hideNomenclature();
+    shoot(sale, out + "/receipt_lines.png");
+    {
+        TendPackSale closing(db, client.id, &sale);
+        shoot(closing, out + "/receipt_closing.png");
+    }
+    ui::GridPrinter(ui::GridData::fromView(*sale.linesGrid()), sale.printHeader())
+        .writePdf(out + "/receipt.pdf");
+    QTextStream(stdout) << out << "/receipt.pdf\n";
+    sales::releasePendingLines(db, station);
 }
 
 // The finance windows over a year of the demo workshop.
@@ -275,5 +339,6 @@ int main(int argc, char** argv) {
             .writePdf(out + "/order_register.pdf");
         QTextStream(stdout) << out << "/order_register.pdf\n";
     }
+    receiptShots(*db, session, out);
     return 0;
 }

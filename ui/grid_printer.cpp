@@ -451,8 +451,11 @@ bool GridPrinter::print(QPrinter& printer) const {
     const QStringList lines = headerLines();
     TextBlock title = textBlock(lines.mid(0, 1), fontOf(kTitlePointSize, true), width, printer);
     TextBlock period = textBlock(lines.mid(1), fontOf(kPeriodPointSize), width, printer);
+    TextBlock parties = textBlock(header_.parties, fontOf(kPeriodPointSize), width, printer);
     const double gap = mm(3, printer);
-    const double headHeight = title.height() + period.height() + gap;
+    const double partiesTop =
+        title.height() + period.height() + (parties.lines.isEmpty() ? 0 : gap);
+    const double headHeight = partiesTop + parties.height() + gap;
     const QFont footerFont = fontOf(kFooterPointSize);
     const double footerHeight = QFontMetricsF(footerFont, &printer).lineSpacing() + gap;
     TextBlock totals = textBlock(header_.totals, table.boldFont, width, printer);
@@ -467,6 +470,7 @@ bool GridPrinter::print(QPrinter& printer) const {
         painter.setPen(Qt::black);
         drawBlock(painter, title, 0, 0, width, Qt::AlignHCenter);
         drawBlock(painter, period, 0, title.height(), width, Qt::AlignHCenter);
+        drawBlock(painter, parties, 0, partiesTop, width, Qt::AlignLeft);
         painter.setFont(footerFont);
         const double footerTop = height - footerHeight + gap / 2;
         painter.drawLine(QPointF(0, footerTop), QPointF(width, footerTop));

@@ -27,6 +27,9 @@ struct PrintHeader {
     // Period lists print "от dd.MM.yyyy до dd.MM.yyyy" under the title.
     std::optional<QDate> from{};
     std::optional<QDate> to{};
+    // Lines at the left under the centred head, on every page: who issues a document and who
+    // receives it.
+    QStringList parties{};
     QString footer = commonPrintFooter();
     // The totals the window shows with its list ("Общо: ..."), one line each, printed under
     // the last row.
