@@ -9,6 +9,7 @@
 #include "orders/order_registration.h"
 #include "sales/counter_sale_commands.h"
 #include "sales/counter_sale_window.h"
+#include "sales/goods_receipt_commands.h"
 #include "shell/help_pages.h"
 #include "shell/help_window.h"
 #include "shell/own_data.h"
@@ -204,7 +205,9 @@ void TsrMain::buildCommands() {
     addCommand(
         QStringLiteral("btSalePartsClick"), Right::Sales, [this] { openCounterSale(); },
         [this] { return ownWarehouse() && isMenuEnabled(QStringLiteral("mnZapl")); });
-    addCommand(QStringLiteral("mnPackSalesClick"), Right::Sales, {}, store);
+    addCommand(
+        QStringLiteral("mnPackSalesClick"), Right::Sales,
+        [this] { sales::startReceiptSale(this, db_, session_); }, store);
     addCommand(QStringLiteral("mnCorespondClick"), Right::DeliveryAndDiscounts,
                [this] { warehouse::openDiscounts(this, db_); });
     addCommand(QStringLiteral("mnDostavClick"), Right::Suppliers,
@@ -579,7 +582,7 @@ void TsrMain::firstShowing() {
         ui::message(this, ui::captionMessage(),
                     QStringLiteral("Има незавършена продажба към клиент!"),
                     ui::MessageIcon::Exclamation);
-        // Resuming the sale by goods receipt comes with the sales windows.
+        sales::resumeReceiptSale(this, db_, session_);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "support/builders.h"
 #include "support/test_environment.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
@@ -511,12 +512,26 @@ void TestMainWindow::firstShowingReportsAnUnfinishedSaleOfThisWorkstation() {
         window.firstShowing();
         QVERIFY(env.responder().messages.isEmpty()); // another workstation's sale
     }
-    db->exec("INSERT INTO tmpSales (station, idPart, amnt) VALUES ('station-A', 1, 1)");
+    const qint64 client = builders::client(*db, {.name = "Бус Експрес ЕООД"});
+    const qint64 part = builders::part(*db, {.amount = 3});
+    db->exec("INSERT INTO tmpSales (station, idPart, amnt, Price, idVal, idClient) "
+             "VALUES ('station-A', :p, 2, 9.5, 1, :c)",
+             {{"p", part}, {"c", client}});
+    // After the message, the sale opens again for its client with its lines.
+    QString resumedFor;
+    int lines = -1;
+    env.responder().modalRunner = [&](QDialog& dialog) {
+        resumedFor = dialog.findChild<QLabel*>("lbClient")->text();
+        lines = dialog.findChild<QAbstractItemView*>("gridSale")->model()->rowCount();
+        return int(QDialog::Rejected);
+    };
     TsrMain window(*db, session);
     window.firstShowing();
     QCOMPARE(env.responder().texts(), QStringList{"Има незавършена продажба към клиент!"});
     QCOMPARE(env.responder().messages.at(0).caption, QString("Съобщение"));
     QCOMPARE(env.responder().messages.at(0).icon, ui::MessageIcon::Exclamation);
+    QCOMPARE(resumedFor, QString("Бус Експрес ЕООД"));
+    QCOMPARE(lines, 1);
 }
 
 void TestMainWindow::aboutBoxShowsTheVersion() {
