@@ -37,8 +37,9 @@ void integrity(store::Database& db, QStringList& problems) {
         problems << QStringLiteral("integrity_check: ") + result;
 }
 
-// Stock is what came in with deliveries plus the signed movements of orders (no sales or
-// returns are generated), and each part's order lines account for its movements.
+// Stock is what came in with deliveries plus the signed movements of orders, less what was
+// sold (a return lowers its sale line) and what waits on an unfinished goods receipt; each
+// part's order lines account for its movements.
 void stock(store::Database& db, QStringList& problems) {
     const Sums delivered =
         sumsBy(db, QStringLiteral("SELECT partID, sum(amnt) FROM sprDost GROUP BY partID"));
@@ -46,23 +47,76 @@ void stock(store::Database& db, QStringList& problems) {
         sumsBy(db, QStringLiteral("SELECT idPart, sum(amnt) FROM Part_Moves GROUP BY idPart"));
     const Sums inOrders =
         sumsBy(db, QStringLiteral("SELECT idPart, sum(amnt) FROM PartsInPor GROUP BY idPart"));
+    const Sums sold =
+        sumsBy(db, QStringLiteral("SELECT idPart, sum(amnt) FROM sprSales GROUP BY idPart"));
+    const Sums pending =
+        sumsBy(db, QStringLiteral("SELECT idPart, sum(amnt) FROM tmpSales GROUP BY idPart"));
     QSqlQuery q = db.exec(QStringLiteral("SELECT id, coalesce(amnt, 0) FROM parts"));
     int wrong = 0;
     while (q.next()) {
         const QString id = q.value(0).toString();
-        const double expected = delivered.value(id) + moved.value(id);
+        const double expected =
+            delivered.value(id) + moved.value(id) - sold.value(id) - pending.value(id);
         if (q.value(1).toInt() != qRound(expected) || inOrders.value(id) != -moved.value(id)) {
             if (++wrong <= 5)
                 problems << QStringLiteral("part %1: stock %2, deliveries %3, movements %4, in "
-                                           "orders %5")
+                                           "orders %5, sold %6")
                                 .arg(id, q.value(1).toString())
                                 .arg(delivered.value(id))
                                 .arg(moved.value(id))
-                                .arg(inOrders.value(id));
+                                .arg(inOrders.value(id))
+                                .arg(sold.value(id));
         }
     }
     if (wrong > 5)
         problems << QStringLiteral("... %1 parts with wrong stock").arg(wrong);
+}
+
+// Each day with sales has its profit row; each goods receipt has its money on its day (the
+// till or the client's account) and its payment awaiting an invoice; the counter sales of a
+// day have at least as many till records.
+void sales(store::Database& db, QStringList& problems) {
+    const QSet<QString> profitDays =
+        textsOf(db, QStringLiteral("SELECT DISTINCT Data FROM pech WHERE idNote = 0"));
+    const QSet<QString> saleDays = textsOf(db, QStringLiteral("SELECT DISTINCT Data FROM sprSales"));
+    int missing = 0;
+    for (const QString& day : saleDays) {
+        if (!profitDays.contains(day) && ++missing <= 5)
+            problems << QStringLiteral("sales of %1 have no profit record").arg(day);
+    }
+    const QSet<QString> paid = textsOf(
+        db, QStringLiteral("SELECT DISTINCT Data FROM kasa WHERE Notes LIKE 'Продажба към %'"));
+    const QSet<QString> owed = textsOf(
+        db, QStringLiteral("SELECT DISTINCT Data FROM payClient WHERE Notes = 'От продажба рез. "
+                           "части '"));
+    const QSet<QString> unbilled = textsOf(
+        db, QStringLiteral("SELECT opis FROM payNoFact WHERE opis LIKE 'Резервни части по %'"));
+    QSqlQuery receipts = db.exec(
+        QStringLiteral("SELECT DISTINCT RazpNo, Data FROM sprSales WHERE RazpNo IS NOT NULL"));
+    while (receipts.next()) {
+        const QString day = receipts.value(1).toString();
+        const QString text = QStringLiteral("Резервни части по стокова разписка %1/%2")
+                                 .arg(receipts.value(0).toString(),
+                                      receipts.value(1).toDate().toString(
+                                          QStringLiteral("dd.MM.yyyy")));
+        if ((!(paid.contains(day) || owed.contains(day)) || !unbilled.contains(text)) &&
+            ++missing <= 5)
+            problems << QStringLiteral("receipt %1 lacks its money or invoicing record")
+                            .arg(receipts.value(0).toString());
+    }
+    const Sums counterLines = sumsBy(
+        db, QStringLiteral("SELECT Data, 1 FROM sprSales WHERE RazpNo IS NULL"));
+    const Sums counterCash =
+        sumsBy(db, QStringLiteral("SELECT Data, 1 FROM kasa WHERE Notes = 'Продажба'"));
+    for (auto it = counterLines.cbegin(); it != counterLines.cend(); ++it) {
+        if (counterCash.value(it.key()) < it.value() && ++missing <= 5)
+            problems << QStringLiteral("counter sales of %1: %2 lines, %3 till records")
+                            .arg(it.key())
+                            .arg(it.value())
+                            .arg(counterCash.value(it.key()));
+    }
+    if (missing > 5)
+        problems << QStringLiteral("... %1 sales without their records").arg(missing);
 }
 
 // Every paid order with an amount has its cash-book or client-account record.
@@ -200,6 +254,7 @@ QStringList checkConsistency(store::Database& db) {
     QStringList problems;
     integrity(db, problems);
     stock(db, problems);
+    sales(db, problems);
     paidOrders(db, problems);
     profit(db, problems);
     earnings(db, problems);

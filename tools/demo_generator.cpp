@@ -11,6 +11,8 @@
 #include "orders/order_registration.h"
 #include "orders/order_work.h"
 #include "orders/symptom_codes.h"
+#include "sales/counter_sale.h"
+#include "sales/goods_receipt.h"
 #include "shell/business_settings.h"
 #include "shell/login.h"
 #include "shell/own_data.h"
@@ -124,6 +126,7 @@ struct FirmState {
     QString name;
     QString address;
     QString phone;
+    double reduction = 0; // parts discount, percent
 };
 
 // An order on its way through the workshop.
@@ -169,6 +172,8 @@ private:
     void registerOrders(const QDate& day);
     void workOn(const OpenOrder& order, const QDate& day);
     void pay(const OpenOrder& order, const QDate& day);
+    void sellAtCounter(const QDate& day);
+    void sellOnReceipt(const QDate& day);
 
     int pickCar();
     CarState newCar();
@@ -330,7 +335,7 @@ void Generator::firms() {
         f.reductJobs = rnd_.chance(0.3) ? rnd_.pick(std::array{5, 10}) : 0;
         if (const auto problem = invoicing::saveFirm(db_, f))
             throw std::runtime_error(problem->message.toStdString());
-        firms_.append({f.id, f.name, f.adres, f.phones});
+        firms_.append({f.id, f.name, f.adres, f.phones, f.reduction});
     }
 }
 
@@ -968,6 +973,9 @@ void Generator::runDay(const QDate& day) {
             departureDone_ = true;
         }
         registerOrders(day);
+        sellAtCounter(day);
+        if (!firms_.isEmpty() && rnd_.chance(0.4))
+            sellOnReceipt(day);
     }
     if (const auto it = work_.find(day); it != work_.end()) {
         for (const OpenOrder& order : it->second)
@@ -980,6 +988,59 @@ void Generator::runDay(const QDate& day) {
         payments_.erase(it);
     }
     tx.commit();
+}
+
+// Walk-in customers buy a part or two of what is on the shelves.
+void Generator::sellAtCounter(const QDate& day) {
+    const int customers = rnd_.below(2 + options_.ordersPerDay / 4);
+    for (int i = 0; i < customers; ++i) {
+        PartState& part = parts_[rnd_.skewed(int(parts_.size()))];
+        if (part.stock < 1 || part.salePrice <= 0)
+            continue;
+        const int count = part.stock > 4 && rnd_.chance(0.3) ? 2 : 1;
+        // Now and then the price is bargained down a little.
+        const double price =
+            rnd_.chance(0.1) ? roundMoney(part.salePrice * 0.95) : part.salePrice;
+        if (sales::recordCounterSale(db_, {part.id, price, part.opVal, count, QString()},
+                                     clerkUser_, rates_, at(day)))
+            continue;
+        part.stock -= count;
+        ++summary_.counterSales;
+    }
+}
+
+// A client firm takes a few parts on a goods receipt, paid at once or on its account.
+void Generator::sellOnReceipt(const QDate& day) {
+    const FirmState& firm = firms_[rnd_.below(int(firms_.size()))];
+    const QString station = QStringLiteral("demo");
+    const int lines = 1 + rnd_.below(4);
+    bool foreign = false;
+    QSet<int> taken;
+    for (int i = 0; i < lines; ++i) {
+        const int index = rnd_.skewed(int(parts_.size()));
+        PartState& part = parts_[index];
+        if (taken.contains(index) || part.stock < 1 || part.salePrice <= 0)
+            continue;
+        const int count = std::min(part.stock, 1 + rnd_.below(3));
+        const double price = sales::discountedPrice(part.salePrice, firm.reduction, 0);
+        if (sales::addPendingLine(db_, station,
+                                  {part.id, price, part.opVal, count, QString(), firm.id}))
+            continue;
+        taken.insert(index);
+        part.stock -= count;
+        foreign = foreign || part.opVal != store::kLeva;
+    }
+    if (taken.isEmpty())
+        return;
+    // The monthly settlement collects debts in leva: foreign amounts are paid at once.
+    const bool payNow = foreign || rnd_.chance(0.6);
+    const sales::ReceiptOutcome outcome = sales::recordReceipt(
+        db_, station, {firm.id, firm.name, payNow, clerkUser_, rates_}, at(day));
+    if (!outcome.receipt)
+        throw std::runtime_error("a demo receipt was refused");
+    if (!payNow)
+        clientDebt_[firm.id] += outcome.receipt->totals[0];
+    ++summary_.receipts;
 }
 
 qint64 Generator::expectedOrders() const {

@@ -47,6 +47,8 @@ struct GenerationSummary {
     qint64 deliveryLines = 0;
     qint64 cars = 0;
     qint64 parts = 0;
+    qint64 counterSales = 0;
+    qint64 receipts = 0;
 };
 
 // Fills db (a new, empty database) and reports progress once per simulated day.

@@ -114,7 +114,8 @@ int main(int argc, char** argv) {
               << " ms): " << summary.orders << " orders, " << summary.partLines << " part lines, "
               << summary.labourLines << " labour lines, " << summary.parts << " parts, "
               << summary.deliveries << " deliveries with " << summary.deliveryLines << " lines, "
-              << summary.cars << " cars" << Qt::endl;
+              << summary.cars << " cars, " << summary.counterSales << " counter sales, "
+              << summary.receipts << " goods receipts" << Qt::endl;
         printCounts(*db);
         db.reset();
         err() << "file size: " << QFileInfo(path).size() / (1024 * 1024) << " MiB" << Qt::endl;
