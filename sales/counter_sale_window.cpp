@@ -136,7 +136,10 @@ void TsrSale::buildSalePanel() {
     btnRec_->setDefault(true);
 
     auto* form = new QFormLayout(pSale_);
-    form->addRow(ui::panelTitle(pSale_, QStringLiteral("Продажба")));
+    saleTitle_ = ui::panelTitle(pSale_, QString());
+    stockLine_ = new QLabel(pSale_);
+    form->addRow(saleTitle_);
+    form->addRow(stockLine_);
     form->addRow(QStringLiteral("Количество:"), eAmnt_);
     form->addRow(QStringLiteral("Единична цена:"), ePrice_);
     form->addRow(QStringLiteral("Валута:"), eVal_);
@@ -237,6 +240,10 @@ void TsrSale::openSalePanel() {
     eVal_->setEnabled(threeCurrencies_);
     ePrice_->setEnabled(session_.holdsRight(store::Right::Prices));
 
+    saleTitle_->setText(part_->partNo.isEmpty()
+                            ? part_->part
+                            : QStringLiteral("%1 (%2)").arg(part_->part, part_->partNo));
+    stockLine_->setText(QStringLiteral("Наличност: %1").arg(part_->amnt));
     const QStringList serials = warehouse::serialNumbersOf(db_, part_->id);
     listSN_->clear();
     listSN_->addItems(serials);

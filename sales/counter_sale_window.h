@@ -79,6 +79,8 @@ private:
     QPushButton* btnSale_;
     QPushButton* btnDefault_;
     QFrame* pSale_;
+    QLabel* saleTitle_;
+    QLabel* stockLine_;
     QDoubleSpinBox* ePrice_;
     QSpinBox* eAmnt_;
     QComboBox* eVal_;

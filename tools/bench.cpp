@@ -16,6 +16,8 @@
 #include "orders/order_register_window.h"
 #include "orders/order_registration.h"
 #include "orders/order_work.h"
+#include "sales/counter_sale.h"
+#include "sales/goods_receipt.h"
 #include "shell/business_settings.h"
 #include "shell/login.h"
 #include "shell/login_dialog.h"
@@ -573,6 +575,57 @@ Timings manualCashEntry(const Context& c) {
     });
 }
 
+// Parts with units to sell, the best stocked first.
+QList<qint64> partsInStock(store::Database& db, int count) {
+    QList<qint64> ids;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT id FROM parts WHERE amnt > 0 AND salePrice > 0 "
+                                         "ORDER BY amnt DESC LIMIT :n"),
+                          {{QStringLiteral("n"), count}});
+    while (q.next())
+        ids << q.value(0).toLongLong();
+    return ids;
+}
+
+// One unit at the counter: till, sale line, profit and stock.
+Timings counterSale(const Context& c) {
+    Workshop w(c.work);
+    const QList<qint64> parts = partsInStock(*w.db, 1);
+    const auto part = warehouse::loadPart(*w.db, parts.value(0));
+    if (!part)
+        throw std::runtime_error("no part in stock");
+    const auto rates = store::latestRates(*w.db);
+    return repeat(c.runs, [&] {
+        if (sales::recordCounterSale(*w.db, {part->id, part->salePrice, part->opVal, 1, {}},
+                                     w.userId, rates))
+            throw std::runtime_error("counter sale refused");
+    });
+}
+
+// A goods receipt of twenty lines recorded; the lines are put together beforehand.
+Timings goodsReceipt(const Context& c) {
+    Workshop w(c.work);
+    const QList<qint64> parts = partsInStock(*w.db, 20);
+    const qint64 client = w.db->scalar(QStringLiteral("SELECT min(ID) FROM firms")).toLongLong();
+    const auto rates = store::latestRates(*w.db);
+    const QString station = QStringLiteral("bench");
+    return repeat(
+        c.runs,
+        [&] {
+            const auto outcome = sales::recordReceipt(
+                *w.db, station, {client, QStringLiteral("Бенчмарк"), true, w.userId, rates});
+            if (!outcome.receipt)
+                throw std::runtime_error("receipt refused");
+        },
+        [&] {
+            for (const qint64 id : parts) {
+                const auto part = warehouse::loadPart(*w.db, id);
+                if (sales::addPendingLine(*w.db, station,
+                                          {id, part->salePrice, part->opVal, 1, {}, client}))
+                    throw std::runtime_error("line refused");
+            }
+        });
+}
+
 // A payment to the supplier with the longest history, with its cash record.
 Timings supplierPayment(const Context& c) {
     Workshop w(c.work);
@@ -714,6 +767,8 @@ QList<Case> cases() {
         {"cash book: manual entry", "< 20 ms", 20, manualCashEntry},
         {"supplier payment with its cash record", "< 20 ms", 20, supplierPayment},
         {"expense with its cash record", "< 20 ms", 20, expenseEntry},
+        {"counter sale", "< 20 ms", 20, counterSale},
+        {"goods receipt of 20 lines", "< 50 ms", 50, goodsReceipt},
     };
 }
 

@@ -78,7 +78,8 @@ void stock(store::Database& db, QStringList& problems) {
 void sales(store::Database& db, QStringList& problems) {
     const QSet<QString> profitDays =
         textsOf(db, QStringLiteral("SELECT DISTINCT Data FROM pech WHERE idNote = 0"));
-    const QSet<QString> saleDays = textsOf(db, QStringLiteral("SELECT DISTINCT Data FROM sprSales"));
+    const QSet<QString> saleDays =
+        textsOf(db, QStringLiteral("SELECT DISTINCT Data FROM sprSales"));
     int missing = 0;
     for (const QString& day : saleDays) {
         if (!profitDays.contains(day) && ++missing <= 5)
@@ -95,17 +96,17 @@ void sales(store::Database& db, QStringList& problems) {
         QStringLiteral("SELECT DISTINCT RazpNo, Data FROM sprSales WHERE RazpNo IS NOT NULL"));
     while (receipts.next()) {
         const QString day = receipts.value(1).toString();
-        const QString text = QStringLiteral("Резервни части по стокова разписка %1/%2")
-                                 .arg(receipts.value(0).toString(),
-                                      receipts.value(1).toDate().toString(
-                                          QStringLiteral("dd.MM.yyyy")));
+        const QString text =
+            QStringLiteral("Резервни части по стокова разписка %1/%2")
+                .arg(receipts.value(0).toString(),
+                     receipts.value(1).toDate().toString(QStringLiteral("dd.MM.yyyy")));
         if ((!(paid.contains(day) || owed.contains(day)) || !unbilled.contains(text)) &&
             ++missing <= 5)
             problems << QStringLiteral("receipt %1 lacks its money or invoicing record")
                             .arg(receipts.value(0).toString());
     }
-    const Sums counterLines = sumsBy(
-        db, QStringLiteral("SELECT Data, 1 FROM sprSales WHERE RazpNo IS NULL"));
+    const Sums counterLines =
+        sumsBy(db, QStringLiteral("SELECT Data, 1 FROM sprSales WHERE RazpNo IS NULL"));
     const Sums counterCash =
         sumsBy(db, QStringLiteral("SELECT Data, 1 FROM kasa WHERE Notes = 'Продажба'"));
     for (auto it = counterLines.cbegin(); it != counterLines.cend(); ++it) {

@@ -999,8 +999,7 @@ void Generator::sellAtCounter(const QDate& day) {
             continue;
         const int count = part.stock > 4 && rnd_.chance(0.3) ? 2 : 1;
         // Now and then the price is bargained down a little.
-        const double price =
-            rnd_.chance(0.1) ? roundMoney(part.salePrice * 0.95) : part.salePrice;
+        const double price = rnd_.chance(0.1) ? roundMoney(part.salePrice * 0.95) : part.salePrice;
         if (sales::recordCounterSale(db_, {part.id, price, part.opVal, count, QString()},
                                      clerkUser_, rates_, at(day)))
             continue;

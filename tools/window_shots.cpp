@@ -13,6 +13,7 @@
 #include "orders/order_register_window.h"
 #include "orders/order_registration.h"
 #include "orders/order_report_window.h"
+#include "sales/counter_sale_window.h"
 #include "sales/goods_receipt.h"
 #include "sales/goods_receipt_window.h"
 #include "sales/receipt_closing_dialog.h"
@@ -340,5 +341,13 @@ int main(int argc, char** argv) {
         QTextStream(stdout) << out << "/order_register.pdf\n";
     }
     receiptShots(*db, session, out);
+    // The counter sale with its panel open on the first part in stock.
+    {
+        TsrSale sale(*db, session, warehouse::WarehouseSettings{});
+        sale.resize(1024, 640);
+        sale.show();
+        sale.openSalePanel();
+        shoot(sale, out + "/counter_sale.png");
+    }
     return 0;
 }
