@@ -4,7 +4,7 @@
 
 namespace sales {
 
-warehouse::ReportSelection salesSelection(const store::Dialect& dialect, const SalesCriteria& c) {
+warehouse::ReportSelection salesSelection(store::Database& db, const SalesCriteria& c) {
     warehouse::ReportSelection selection;
     if (c.receiptNo) {
         selection.add(QStringLiteral("s.RazpNo = %1").arg(selection.bind(*c.receiptNo)),
@@ -12,10 +12,11 @@ warehouse::ReportSelection salesSelection(const store::Dialect& dialect, const S
         return selection;
     }
     warehouse::addPeriod(selection, QStringLiteral("s.Data"), c.from, c.to);
-    warehouse::addPartsText(dialect, selection, QStringLiteral("s.idPart"), c.text, c.field);
+    warehouse::addPartsText(db.dialect(), selection, QStringLiteral("s.idPart"), c.text, c.field);
     if (c.clientId)
         selection.add(QStringLiteral("s.idClient = %1").arg(selection.bind(*c.clientId)),
                       QStringLiteral("Клиент: %1").arg(c.clientName));
+    warehouse::choosePartsPlan(db, selection, QStringLiteral("sprSales s"), QStringLiteral("Data"));
     return selection;
 }
 

@@ -25,8 +25,7 @@ struct SalesCriteria {
     QString clientName{};             // for the description
 };
 
-warehouse::ReportSelection salesSelection(const store::Dialect& dialect,
-                                          const SalesCriteria& criteria);
+warehouse::ReportSelection salesSelection(store::Database& db, const SalesCriteria& criteria);
 
 // Columns of the report's rows, in the order salesRows returns them.
 enum SalesColumn {

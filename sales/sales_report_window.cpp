@@ -59,7 +59,7 @@ warehouse::ReportSelection TsrSprSales::selection() const {
     c.field = filter()->field();
     c.clientId = filter()->partnerId();
     c.clientName = filter()->partnerName();
-    return salesSelection(db().dialect(), c);
+    return salesSelection(db(), c);
 }
 
 QSqlQuery TsrSprSales::query(const warehouse::ReportSelection& selection) {

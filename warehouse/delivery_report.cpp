@@ -4,13 +4,14 @@
 
 namespace warehouse {
 
-ReportSelection deliverySelection(const store::Dialect& dialect, const DeliveryCriteria& c) {
+ReportSelection deliverySelection(store::Database& db, const DeliveryCriteria& c) {
     ReportSelection selection;
     addPeriod(selection, QStringLiteral("s.Data"), c.from, c.to);
-    addPartsText(dialect, selection, QStringLiteral("s.partID"), c.text, c.field);
+    addPartsText(db.dialect(), selection, QStringLiteral("s.partID"), c.text, c.field);
     if (c.supplierId)
         selection.add(QStringLiteral("s.idDost = %1").arg(selection.bind(*c.supplierId)),
                       QStringLiteral("Доставчик: %1").arg(c.supplierName));
+    choosePartsPlan(db, selection, QStringLiteral("sprDost s"), QStringLiteral("Data"));
     return selection;
 }
 

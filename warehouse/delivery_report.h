@@ -22,7 +22,7 @@ struct DeliveryCriteria {
     QString supplierName{};             // for the description
 };
 
-ReportSelection deliverySelection(const store::Dialect& dialect, const DeliveryCriteria& criteria);
+ReportSelection deliverySelection(store::Database& db, const DeliveryCriteria& criteria);
 
 // Columns of the report's rows, in the order deliveryRows returns them.
 enum DeliveryColumn {

@@ -46,7 +46,7 @@ ReportSelection TsrSprDost::selection() const {
     c.field = filter()->field();
     c.supplierId = filter()->partnerId();
     c.supplierName = filter()->partnerName();
-    return deliverySelection(db().dialect(), c);
+    return deliverySelection(db(), c);
 }
 
 QSqlQuery TsrSprDost::query(const ReportSelection& selection) {

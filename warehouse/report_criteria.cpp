@@ -1,6 +1,10 @@
 #include "warehouse/report_criteria.h"
 
 #include "store/sql_helpers.h"
+#include "store/sql_values.h"
+
+#include <QSqlQuery>
+#include <algorithm>
 
 namespace warehouse {
 
@@ -92,15 +96,64 @@ void addPartsText(const store::Dialect& dialect, ReportSelection& selection,
         return;
     }
     const QString pattern = QLatin1Char('%') + store::literalPattern(typed) + QLatin1Char('%');
-    const QString like = dialect.caseInsensitiveLike(fieldColumn(field), selection.bind(pattern));
+    const QString placeholder = selection.bind(pattern);
+    const QString like = dialect.caseInsensitiveLike(fieldColumn(field), placeholder);
     const QString parts =
         field == PartsTextField::Type
             ? QStringLiteral("SELECT id FROM parts WHERE TypeID IN (SELECT id FROM typeParts "
                              "WHERE %1)")
                   .arg(like)
             : QStringLiteral("SELECT id FROM parts WHERE %1").arg(like);
+    selection.partsText = ReportSelection::PartsText{int(selection.conditions.size()), partColumn,
+                                                     parts, placeholder, pattern};
     selection.add(QStringLiteral("%1 IN (%2)").arg(partColumn, parts),
                   QStringLiteral("%1 съдържа „%2“").arg(fieldWords(field), typed));
+}
+
+void choosePartsPlan(store::Database& db, ReportSelection& selection, const QString& table,
+                     const QString& dateColumn) {
+    if (!selection.partsText)
+        return;
+    const ReportSelection::PartsText& text = *selection.partsText;
+    // The text is looked for in every part once, here, rather than once per statement.
+    QSqlQuery found = db.exec(text.subquery, {{text.placeholder.mid(1), text.pattern}});
+    QList<qint64> ids;
+    while (found.next())
+        ids << found.value(0).toLongLong();
+    QString& condition = selection.conditions[text.condition];
+    if (ids.isEmpty()) {
+        condition = QStringLiteral("1 = 0");
+        return;
+    }
+    // A few parts are named one by one; many stay a subquery, within every engine's limits.
+    constexpr qsizetype kListedParts = 300;
+    QString parts = text.subquery;
+    if (ids.size() <= kListedParts) {
+        QStringList names;
+        for (qint64 id : ids)
+            names << selection.bind(id);
+        parts = names.join(QStringLiteral(", "));
+    }
+    condition = QStringLiteral("%1 IN (%2)").arg(text.column, parts);
+    if (!selection.from || !selection.to)
+        return;
+    const double all = db.scalar(QStringLiteral("SELECT count(*) FROM parts")).toDouble();
+    // Each on its own, so that the engine reads either end of the date index and no more.
+    const QString tableName = table.section(QLatin1Char(' '), 0, 0);
+    const QDate first = store::dateFromDb(
+        db.scalar(QStringLiteral("SELECT min(%1) FROM %2").arg(dateColumn, tableName)));
+    const QDate last = store::dateFromDb(
+        db.scalar(QStringLiteral("SELECT max(%1) FROM %2").arg(dateColumn, tableName)));
+    if (all <= 0 || !first.isValid() || !last.isValid())
+        return;
+    const QDate from = std::max(*selection.from, first);
+    const QDate to = std::min(*selection.to, last);
+    const double share = from > to ? 0 : double(from.daysTo(to) + 1) / (first.daysTo(last) + 1);
+    // Measured on ten years of rows: reaching a row through its part costs about ten times
+    // what reading it among the period's rows does. A unary plus keeps the engine off the
+    // part column's index.
+    if (ids.size() / all > share / 10)
+        condition = QLatin1Char('+') + condition;
 }
 
 void addPeriod(ReportSelection& selection, const QString& dateColumn,

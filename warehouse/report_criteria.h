@@ -33,6 +33,17 @@ struct ReportSelection {
     QStringList description{}; // one line per other criterion
     bool textIgnored = false;  // a text was given but too short to search for
 
+    // The parts the text selects, kept apart so that the plan can be chosen (see
+    // choosePartsPlan): the statement, its one bound pattern, and which condition uses it.
+    struct PartsText {
+        int condition = -1;
+        QString column;   // "s.idPart"
+        QString subquery; // "SELECT id FROM parts WHERE ..."
+        QString placeholder;
+        QVariant pattern;
+    };
+    std::optional<PartsText> partsText{};
+
     // "" or "WHERE a AND b ...".
     QString whereClause() const;
     // The period, then one line per criterion, or "Всички записи" when nothing restricts the
@@ -52,6 +63,15 @@ void addPartsText(const store::Dialect& dialect, ReportSelection& selection,
 // dateColumn within the period; each end only when given.
 void addPeriod(ReportSelection& selection, const QString& dateColumn,
                const std::optional<QDate>& from, const std::optional<QDate>& to);
+
+// A period report of the parts a text selects can walk the rows of the period or the rows of
+// those parts. The engine cannot tell how many parts the text selects, so the parts are looked
+// up here, once: a few are then named by their ids, and when they are more than a small share
+// of the period's rows would carry, the rows of the period are walked (the part column is then
+// not used as an index). table is the report's table as the selection names it ("sprSales s"),
+// dateColumn its date column ("Data"). Throws DbError.
+void choosePartsPlan(store::Database& db, ReportSelection& selection, const QString& table,
+                     const QString& dateColumn);
 
 // "наименование", "номер", ... as the radio buttons read.
 QString partsTextFieldLabel(PartsTextField field);

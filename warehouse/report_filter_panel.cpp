@@ -238,8 +238,16 @@ bool ReportFilterPanel::collapsed() const {
 void ReportFilterPanel::setCollapsed(bool collapsed) {
     body_->setVisible(!collapsed);
     arrow_->setArrowType(collapsed ? Qt::RightArrow : Qt::DownArrow);
-    captionText_->setText(collapsed ? QStringLiteral("Критерии (двоен щрак за показване)")
-                                    : QStringLiteral("Критерии"));
+    // Folded away, the caption still says what the list shows.
+    QString caption = QStringLiteral("Критерии");
+    if (collapsed) {
+        caption += description_.isEmpty()
+                       ? QString()
+                       : QStringLiteral(": ") +
+                             QString(description_).replace(QLatin1Char('\n'), QStringLiteral("; "));
+        caption += QStringLiteral("  (двоен щрак за промяна)");
+    }
+    captionText_->setText(caption);
 }
 
 void ReportFilterPanel::toggle() {
@@ -249,7 +257,9 @@ void ReportFilterPanel::toggle() {
 }
 
 void ReportFilterPanel::searched(const QString& description) {
+    description_ = description;
     memo_->setPlainText(description);
+    setCollapsed(collapsed()); // the caption of a folded panel tells the new search
     btnSpr_->setEnabled(false);
     if (rerun_)
         rerun_->setEnabled(true);

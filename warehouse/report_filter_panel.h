@@ -91,6 +91,7 @@ private:
     QPushButton* btnSpr_;
     QPlainTextEdit* memo_;
     QPushButton* rerun_ = nullptr;
+    QString description_;
 };
 
 } // namespace warehouse

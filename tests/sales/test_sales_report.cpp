@@ -95,7 +95,7 @@ struct Sales {
     }
     // "part/receipt" of every listed line, in the report's order.
     QStringList lines(const SalesCriteria& c) {
-        QSqlQuery q = salesRows(*db, salesSelection(db->dialect(), c));
+        QSqlQuery q = salesRows(*db, salesSelection(*db, c));
         QStringList result;
         while (q.next())
             result << q.value(SalePart).toString() + "/" + q.value(SaleReceiptNo).toString();
@@ -132,6 +132,7 @@ private Q_SLOTS:
     void criteriaSelectTheLines();
     void aReceiptNumberOverridesEveryOtherCriterion();
     void linesCarryTheLookedUpValues();
+    void manyMatchingPartsListTheSameLinesWhicheverWayTheyAreRead();
     void theReceiptNumberDisablesTheOtherCriteria();
     void aShortTextShowsTheMessageAndListsThePeriod();
     void theMemoDescribesAndTheRerunReadsItAgain();
@@ -191,7 +192,7 @@ void TestSalesReport::aReceiptNumberOverridesEveryOtherCriterion() {
     QCOMPARE(s.lines(c), QStringList{"Крушка H7/3"});
     c.receiptNo = 4;
     QCOMPARE(s.lines(c), (QStringList{"Накладки/4", "Крушка H7/4"}));
-    const warehouse::ReportSelection selection = salesSelection(s.db->dialect(), c);
+    const warehouse::ReportSelection selection = salesSelection(*s.db, c);
     QCOMPARE(selection.describe(), QStringLiteral("Стокова разписка № 4"));
     QCOMPARE(salesRowCount(*s.db, selection), 2);
     c.receiptNo = 99;
@@ -202,7 +203,7 @@ void TestSalesReport::linesCarryTheLookedUpValues() {
     Sales s;
     SalesCriteria c;
     c.receiptNo = 4;
-    QSqlQuery q = salesRows(*s.db, salesSelection(s.db->dialect(), c));
+    QSqlQuery q = salesRows(*s.db, salesSelection(*s.db, c));
     QVERIFY(q.next());
     QVERIFY(q.next()); // the bulbs
     QCOMPARE(q.value(SaleType).toString(), QStringLiteral("Осветление"));
@@ -213,6 +214,45 @@ void TestSalesReport::linesCarryTheLookedUpValues() {
     QCOMPARE(q.value(SaleCurrency).toString(), QStringLiteral("лв."));
     QCOMPARE(q.value(SaleSum).toDouble(), 50.0);
     QCOMPARE(q.value(SaleClient).toString(), QStringLiteral("Транс ООД"));
+}
+
+void TestSalesReport::manyMatchingPartsListTheSameLinesWhicheverWayTheyAreRead() {
+    Sales s;
+    // More bolts than are named one by one, each sold once a month over two years.
+    QList<qint64> bolts;
+    for (int i = 0; i < 320; ++i)
+        bolts << store::insertAndGetId(*s.db, "parts", "id",
+                                       "INSERT INTO parts (Part, amnt) VALUES (:p, 1)",
+                                       {{"p", QStringLiteral("Болт M%1").arg(i)}});
+    for (int month = 0; month < 24; ++month)
+        for (int i = 0; i < 320; i += 40)
+            sold(*s.db, {.part = bolts[i], .date = QDate(2023, 6, 1).addMonths(month)});
+    SalesCriteria c;
+    c.text = "болт";
+    c.from = QDate(2025, 1, 1);
+    c.to = QDate(2025, 3, 31);
+    warehouse::ReportSelection manyInShortPeriod = salesSelection(*s.db, c);
+    // Many parts in a short period: the period's rows are walked.
+    QVERIFY2(manyInShortPeriod.whereClause().contains("+s.idPart IN (SELECT id FROM parts"),
+             qPrintable(manyInShortPeriod.whereClause()));
+    QCOMPARE(salesRowCount(*s.db, manyInShortPeriod), 3 * 8);
+    QCOMPARE(s.lines(c).size(), 24);
+
+    c.text = "болт m4";
+    c.from = QDate(2023, 1, 1);
+    warehouse::ReportSelection fewInLongPeriod = salesSelection(*s.db, c);
+    // M4, M40..M49, M400.. : a few parts named by their ids, reached through their index.
+    QVERIFY2(!fewInLongPeriod.whereClause().contains("SELECT") &&
+                 !fewInLongPeriod.whereClause().contains("+"),
+             qPrintable(fewInLongPeriod.whereClause()));
+    QCOMPARE(salesRowCount(*s.db, fewInLongPeriod), 22); // M40, sold in 22 months up to March
+    QCOMPARE(s.lines(c), QStringList(22, "Болт M40/"));
+
+    c.text = "гайка";
+    const warehouse::ReportSelection none = salesSelection(*s.db, c);
+    QCOMPARE(salesRowCount(*s.db, none), 0);
+    QCOMPARE(none.describe(), QStringLiteral("Период: от 01.01.2023 до 31.03.2025\n"
+                                             "Наименование съдържа „гайка“"));
 }
 
 void TestSalesReport::theReceiptNumberDisablesTheOtherCriteria() {

@@ -73,7 +73,7 @@ struct Deliveries {
     }
     // Part names of the report's rows, in the report's order.
     QStringList names(const DeliveryCriteria& c) {
-        QSqlQuery q = deliveryRows(*db, deliverySelection(db->dialect(), c));
+        QSqlQuery q = deliveryRows(*db, deliverySelection(*db, c));
         QStringList result;
         while (q.next())
             result << q.value(DeliveryPart).toString();
@@ -162,7 +162,7 @@ void TestDeliveryReport::periodAndSupplierRestrict() {
     QCOMPARE(d.names(fromOther), (QStringList{"Филтър купе", "Крушка H7*", "Крушка H75"}));
     fromOther.text = "филт";
     QCOMPARE(d.names(fromOther), QStringList{"Филтър купе"});
-    const ReportSelection s = deliverySelection(d.db->dialect(), fromOther);
+    const ReportSelection s = deliverySelection(*d.db, fromOther);
     QCOMPARE(s.describe(), QStringLiteral("Период: от 01.05.2025 до 20.05.2025\n"
                                           "Наименование съдържа „филт“\n"
                                           "Доставчик: Бош Сервиз"));
@@ -171,7 +171,7 @@ void TestDeliveryReport::periodAndSupplierRestrict() {
 
 void TestDeliveryReport::rowsCarryTheLookedUpValues() {
     Deliveries d;
-    QSqlQuery q = deliveryRows(*d.db, deliverySelection(d.db->dialect(), month("Накладки")));
+    QSqlQuery q = deliveryRows(*d.db, deliverySelection(*d.db, month("Накладки")));
     QVERIFY(q.next());
     QCOMPARE(q.value(DeliverySupplier).toString(), QStringLiteral("Авто Части ООД"));
     QCOMPARE(q.value(DeliveryType).toString(), QStringLiteral("Спирачки"));
@@ -199,7 +199,7 @@ void TestDeliveryReport::aShortTextIsIgnoredWithAMessage() {
     QVERIFY(!w.filter()->collapsed());
     QCOMPARE(child<QPlainTextEdit>(w, "Memo1")->toPlainText(),
              QStringLiteral("Период: от 01.05.2025 до 20.05.2025"));
-    QVERIFY(deliverySelection(d.db->dialect(), month("fi")).textIgnored);
+    QVERIFY(deliverySelection(*d.db, month("fi")).textIgnored);
 }
 
 void TestDeliveryReport::theWindowsControlsFollowTheCriteria() {
