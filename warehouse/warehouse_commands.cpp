@@ -4,8 +4,10 @@
 #include "store/currency.h"
 #include "ui/message_box.h"
 #include "ui/wait_message.h"
+#include "warehouse/delivery_report_window.h"
 #include "warehouse/delivery_window.h"
 #include "warehouse/discounts_window.h"
+#include "warehouse/part_moves_window.h"
 #include "warehouse/parts_window.h"
 #include "warehouse/serial_stock_window.h"
 #include "warehouse/supplier_pick_dialog.h"
@@ -48,6 +50,16 @@ void openSuppliers(QWidget* parent, store::Database& db) {
 void openSerialStock(QWidget* parent, store::Database& db) {
     TfrmNalSN stock(db, parent);
     ui::runModal(stock);
+}
+
+void openDeliveryReport(QWidget* parent, store::Database& db, const shell::Session& session) {
+    TsrSprDost report(db, session, parent);
+    ui::runModal(report);
+}
+
+void openPartMoves(QWidget* parent, store::Database& db, std::optional<qint64> partId) {
+    TfrmPartMoves moves(db, parent, partId);
+    ui::runModal(moves);
 }
 
 bool startDelivery(QWidget* parent, store::Database& db, const shell::Session& session,

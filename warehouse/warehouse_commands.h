@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QtGlobal>
+#include <optional>
+
 class QWidget;
 
 namespace shell {
@@ -28,5 +31,10 @@ bool startDelivery(QWidget* parent, store::Database& db, const shell::Session& s
 void openDiscounts(QWidget* parent, store::Database& db);
 void openSuppliers(QWidget* parent, store::Database& db);
 void openSerialStock(QWidget* parent, store::Database& db);
+// The delivery report.
+void openDeliveryReport(QWidget* parent, store::Database& db, const shell::Session& session);
+// The movements of parts between the warehouse and the orders; of one part when given.
+void openPartMoves(QWidget* parent, store::Database& db,
+                   std::optional<qint64> partId = std::nullopt);
 
 } // namespace warehouse
