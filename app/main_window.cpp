@@ -10,6 +10,7 @@
 #include "sales/counter_sale_commands.h"
 #include "sales/counter_sale_window.h"
 #include "sales/goods_receipt_commands.h"
+#include "sales/sales_report_commands.h"
 #include "shell/help_pages.h"
 #include "shell/help_window.h"
 #include "shell/own_data.h"
@@ -212,7 +213,8 @@ void TsrMain::buildCommands() {
                [this] { warehouse::openDiscounts(this, db_); });
     addCommand(QStringLiteral("mnDostavClick"), Right::Suppliers,
                [this] { warehouse::openSuppliers(this, db_); });
-    addCommand(QStringLiteral("TBItem18Click"), Right::Stock);
+    addCommand(QStringLiteral("TBItem18Click"), Right::Stock,
+               [this] { warehouse::openPartMoves(this, db_); });
     addCommand(QStringLiteral("TBItem19Click"), Right::Stock,
                [this] { warehouse::openSerialStock(this, db_); });
     // Orders.
@@ -260,8 +262,10 @@ void TsrMain::buildCommands() {
                [this] { finance::openSupplierAccounts(this, db_, session_); });
     addCommand(QStringLiteral("mnClientsDebtClick"), Right::ClientAccounts,
                [this] { finance::openClientAccounts(this, db_, session_); });
-    addCommand(QStringLiteral("mnDostClick"), Right::DeliveryReportAndPurchasePrices);
-    addCommand(QStringLiteral("mnSalesClick"), Right::SalesReport);
+    addCommand(QStringLiteral("mnDostClick"), Right::DeliveryReportAndPurchasePrices,
+               [this] { warehouse::openDeliveryReport(this, db_, session_); });
+    addCommand(QStringLiteral("mnSalesClick"), Right::SalesReport,
+               [this] { sales::openSalesReport(this, db_, session_); });
     addCommand(QStringLiteral("mnValClick"), {}, [this] { finance::openRateRegister(this, db_); });
     // Registers and invoices.
     addCommand(QStringLiteral("TBItem7Click"), {}, [this] { vehicles::openBrands(this, db_); });
