@@ -71,7 +71,13 @@ void PartsReportWindow::search() {
         ui::message(this, ui::captionMessage(), shortReportTextMessage(), ui::MessageIcon::Warning);
         pFilt_->focusText();
     }
-    const ReportSelection chosen = selection();
+    ReportSelection chosen;
+    try {
+        chosen = selection();
+    } catch (const store::DbError& e) {
+        ui::error(this, e.message());
+        return;
+    }
     if (!run(chosen, true))
         return;
     // The ignored text stays in view, ready to be made longer.
@@ -80,14 +86,21 @@ void PartsReportWindow::search() {
 }
 
 void PartsReportWindow::searchAgain() {
-    if (loaded_)
-        run(*loaded_, false);
+    if (!loaded_)
+        return;
+    ReportSelection again = *loaded_;
+    try {
+        replanParts(db_, again);
+    } catch (const store::DbError& e) {
+        ui::error(this, e.message());
+        return;
+    }
+    run(again, false);
 }
 
 bool PartsReportWindow::run(const ReportSelection& chosen, bool countRows) {
     pFilt_->setCollapsed(!(countRows && chosen.textIgnored));
     setEnabled(false);
-    bool ok = true;
     try {
         TfmMess wait(this);
         ui::WaitMessage message(wait, kExtracting);
@@ -98,13 +111,11 @@ bool PartsReportWindow::run(const ReportSelection& chosen, bool countRows) {
         wait.showMessage(fillingText(count));
         ui::showRows(*model_, std::move(rows), headers());
     } catch (const store::DbError& e) {
-        ok = false;
         setEnabled(true);
         ui::error(this, e.message());
+        return false;
     }
     setEnabled(true);
-    if (!ok)
-        return false;
     loaded_ = chosen;
     pFilt_->searched(chosen.describe());
     restoreLayout();

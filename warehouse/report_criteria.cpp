@@ -81,7 +81,7 @@ void ReportSelection::add(const QString& condition, const QString& words) {
 }
 
 QString ReportSelection::bind(const QVariant& value) {
-    const QString name = QStringLiteral("c%1").arg(binds.size());
+    const QString name = QStringLiteral("c%1").arg(bindsMade++);
     binds.insert(name, value);
     return QLatin1Char(':') + name;
 }
@@ -114,7 +114,12 @@ void choosePartsPlan(store::Database& db, ReportSelection& selection, const QStr
                      const QString& dateColumn) {
     if (!selection.partsText)
         return;
-    const ReportSelection::PartsText& text = *selection.partsText;
+    ReportSelection::PartsText& text = *selection.partsText;
+    text.table = table;
+    text.dateColumn = dateColumn;
+    for (const QString& name : std::as_const(text.idNames))
+        selection.binds.remove(name.mid(1));
+    text.idNames.clear();
     // The text is looked for in every part once, here, rather than once per statement.
     QSqlQuery found = db.exec(text.subquery, {{text.placeholder.mid(1), text.pattern}});
     QList<qint64> ids;
@@ -132,6 +137,7 @@ void choosePartsPlan(store::Database& db, ReportSelection& selection, const QStr
         QStringList names;
         for (qint64 id : ids)
             names << selection.bind(id);
+        text.idNames = names;
         parts = names.join(QStringLiteral(", "));
     }
     condition = QStringLiteral("%1 IN (%2)").arg(text.column, parts);
@@ -175,6 +181,11 @@ void addPeriod(ReportSelection& selection, const QString& dateColumn,
         selection.periodWords = QStringLiteral("Период: от %1").arg(dateText(*from));
     else if (hasTo)
         selection.periodWords = QStringLiteral("Период: до %1").arg(dateText(*to));
+}
+
+void replanParts(store::Database& db, ReportSelection& selection) {
+    if (selection.partsText)
+        choosePartsPlan(db, selection, selection.partsText->table, selection.partsText->dateColumn);
 }
 
 QString partsTextFieldLabel(PartsTextField field) {

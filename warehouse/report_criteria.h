@@ -41,6 +41,9 @@ struct ReportSelection {
         QString subquery; // "SELECT id FROM parts WHERE ..."
         QString placeholder;
         QVariant pattern;
+        QStringList idNames{}; // placeholders of the ids the plan named
+        QString table{};       // as choosePartsPlan was given them
+        QString dateColumn{};
     };
     std::optional<PartsText> partsText{};
 
@@ -53,6 +56,7 @@ struct ReportSelection {
     void add(const QString& condition, const QString& words);
     // A fresh placeholder name bound to value (names are numbered, never reused).
     QString bind(const QVariant& value);
+    int bindsMade = 0;
 };
 
 // Restricts partColumn (the column holding the part's id) to the parts whose field contains
@@ -72,6 +76,9 @@ void addPeriod(ReportSelection& selection, const QString& dateColumn,
 // dateColumn its date column ("Data"). Throws DbError.
 void choosePartsPlan(store::Database& db, ReportSelection& selection, const QString& table,
                      const QString& dateColumn);
+
+// The same plan chosen again (the parts the text selects may have changed since).
+void replanParts(store::Database& db, ReportSelection& selection);
 
 // "наименование", "номер", ... as the radio buttons read.
 QString partsTextFieldLabel(PartsTextField field);

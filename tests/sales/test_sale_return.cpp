@@ -308,7 +308,7 @@ void TestSaleReturn::theDialogOffersWhatTheLineAllows() {
     amount->setValue(2);
     QCOMPARE(one.amountText(), QStringLiteral("2 469,00 лв"));
     QTest::keyClicks(amount, "-");
-    QVERIFY(amount->value() >= 1);
+    QCOMPARE(amount->value(), 2); // a minus is no quantity
     auto* settlement = child<QComboBox>(one, "cmbKasa");
     QCOMPARE(settlement->count(), 1);
     QCOMPARE(settlement->itemText(0), QStringLiteral("Връщане на сумата на клиента"));

@@ -308,12 +308,13 @@ void TestSalesReport::theMemoDescribesAndTheRerunReadsItAgain() {
     QCOMPARE(memo->toPlainText(), QStringLiteral("Период: от 01.05.2025 до 20.05.2025\n"
                                                  "Наименование съдържа „маслен“"));
     QVERIFY(rerun->isEnabled());
-    // Another workstation sells meanwhile; the fields move on; the rerun reads the described
-    // search again, not the fields.
+    // Another workstation sells meanwhile, also a part new to the nomenclature that the text
+    // finds; the fields move on; the rerun reads the described search again, not the fields.
     sold(*s.db, {.part = s.oil, .date = kToday, .price = 15});
+    sold(*s.db, {.part = s.part("Маслен радиатор", "Охлаждане", "R-1", "", ""), .date = kToday});
     child<QLineEdit>(w, "searchStr")->setText("накладки");
     click(w, "CorelButton1");
-    QCOMPARE(w.rows().rowCount(), 3);
+    QCOMPARE(w.rows().rowCount(), 4);
     QCOMPARE(memo->toPlainText(), QStringLiteral("Период: от 01.05.2025 до 20.05.2025\n"
                                                  "Наименование съдържа „маслен“"));
 }
