@@ -1,5 +1,6 @@
 #include "sales/sale_return.h"
 
+#include "sales/goods_receipt.h"
 #include "sales/sale_profit.h"
 #include "store/database.h"
 #include "store/ledger.h"
@@ -125,9 +126,7 @@ QString returnNote(const QDate& saleDate) {
 }
 
 QString receiptInvoicingText(qint64 receiptNo, const QDate& saleDate) {
-    return QStringLiteral("Резервни части по стокова разписка %1/%2")
-        .arg(receiptNo)
-        .arg(dateText(saleDate));
+    return unbilledReceiptText(receiptNo, saleDate);
 }
 
 double returnedAmount(const SaleLine& line, int count) {
