@@ -312,7 +312,7 @@ bool TsrSale::checksPass() {
     const QString caption = ui::captionMessage();
     if (!qFuzzyCompare(1.0 + ePrice_->value(), 1.0 + listedPrice()) &&
         !ui::ask(this,
-                 QStringLiteral("Въвели сте различна цена от обявената!\rЖелаете ли да "
+                 QStringLiteral("Въвели сте различна цена от обявената!\nЖелаете ли да "
                                 "продължите?"),
                  caption)) {
         ePrice_->setValue(listedPrice());

@@ -226,7 +226,8 @@ ReceiptOutcome recordReceipt(store::Database& db, const QString& station,
                      {QStringLiteral("client"), recording.clientId},
                      {QStringLiteral("no"), receipt.number},
                      {QStringLiteral("sn"), line.serial}});
-            receipt.totals[line.currency - 1] += line.count * line.price;
+            // An unknown currency code throws (out_of_range) and nothing is recorded.
+            receipt.totals.at(line.currency - 1) += line.count * line.price;
         }
         double leva = 0;
         for (int currency = store::kLeva; currency <= store::kEur; ++currency) {

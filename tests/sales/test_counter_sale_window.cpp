@@ -26,7 +26,7 @@ using testing::TestEnvironment;
 namespace {
 
 const QString kQuestion =
-    QStringLiteral("Въвели сте различна цена от обявената!\rЖелаете ли да продължите?");
+    QStringLiteral("Въвели сте различна цена от обявената!\nЖелаете ли да продължите?");
 
 shell::Session seller(store::Database& db) {
     return builders::session(db, builders::allRights(), {.id = 5, .nick = "t", .name = "Тест"});
