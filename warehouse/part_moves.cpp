@@ -1,6 +1,7 @@
 #include "warehouse/part_moves.h"
 
 #include "store/list_query.h"
+#include "store/sql_values.h"
 
 namespace warehouse {
 
@@ -62,6 +63,15 @@ QString partCaption(store::Database& db, qint64 partId) {
     const QString maker = q.value(1).toString();
     return maker.isEmpty() ? q.value(0).toString()
                            : QStringLiteral("%1 (%2)").arg(q.value(0).toString(), maker);
+}
+
+std::optional<QDate> firstMoveOf(store::Database& db, qint64 partId) {
+    const QDate first = store::dateFromDb(
+        db.scalar(QStringLiteral("SELECT min(data) FROM Part_Moves WHERE idPart = :p"),
+                  {{QStringLiteral("p"), partId}}));
+    if (!first.isValid())
+        return std::nullopt;
+    return first;
 }
 
 } // namespace warehouse

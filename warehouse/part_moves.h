@@ -44,5 +44,7 @@ QSqlQuery partMoveRows(store::Database& db, const PartMovesCriteria& criteria);
 // "Филтър масло (Bosch)": how the report names the part it is restricted to; empty when the
 // part is gone.
 QString partCaption(store::Database& db, qint64 partId);
+// The day of the part's first movement, if it ever moved.
+std::optional<QDate> firstMoveOf(store::Database& db, qint64 partId);
 
 } // namespace warehouse

@@ -1,7 +1,6 @@
 #include "warehouse/part_moves_window.h"
 
 #include "store/database.h"
-#include "store/sql_values.h"
 #include "ui/grid_export.h"
 #include "ui/message_box.h"
 #include "ui/named_widgets.h"
@@ -63,11 +62,9 @@ TfrmPartMoves::TfrmPartMoves(store::Database& db, QWidget* parent, std::optional
         // One part's movements are few: the whole of its history, from its first movement.
         try {
             partCaption_ = partCaption(db_, *partId_);
-            const QDate first = store::dateFromDb(
-                db_.scalar(QStringLiteral("SELECT min(data) FROM Part_Moves WHERE idPart = :p"),
-                           {{QStringLiteral("p"), *partId_}}));
-            if (first.isValid() && first < period.from)
-                period.from = first;
+            if (const auto first = warehouse::firstMoveOf(db_, *partId_);
+                first && *first < period.from)
+                period.from = *first;
         } catch (const store::DbError& e) {
             ui::error(this, e.message());
         }

@@ -6,7 +6,6 @@
 #include "shell/session.h"
 #include "store/currency.h"
 #include "store/database.h"
-#include "store/sql_helpers.h"
 #include "store/sql_values.h"
 #include "support/builders.h"
 #include "support/table_reading.h"
@@ -39,30 +38,13 @@ const QDate kToday(2025, 5, 20);
 const QDate kSaleDay(2025, 5, 12);
 const QDateTime kNow(kToday, QTime(11, 15));
 
-struct Sold {
-    qint64 part = 0;
-    QDate date = kSaleDay;
-    double price = 15;
-    int currency = kLeva;
-    int amount = 1;
-    QString serial{};
-    std::optional<qint64> client{};
-    std::optional<qint64> receipt{};
-};
+using Sold = builders::SaleLine;
 
-qint64 sold(store::Database& db, const Sold& s) {
-    return store::insertAndGetId(
-        db, "sprSales", "id",
-        "INSERT INTO sprSales (idPart, Data, Price, idVal, amnt, notes, idClient, RazpNo) "
-        "VALUES (:p, :d, :pr, :v, :a, :n, :c, :r)",
-        {{"p", s.part},
-         {"d", s.date},
-         {"pr", s.price},
-         {"v", s.currency},
-         {"a", s.amount},
-         {"n", s.serial},
-         {"c", s.client ? QVariant(*s.client) : QVariant()},
-         {"r", s.receipt ? QVariant(*s.receipt) : QVariant()}});
+// This file's sales fall on its own day unless told otherwise.
+qint64 sold(store::Database& db, Sold s) {
+    s.date = s.date.value_or(kSaleDay);
+    s.price = s.price.value_or(15);
+    return builders::saleLine(db, s);
 }
 
 // The record a recorded goods receipt leaves for invoicing.

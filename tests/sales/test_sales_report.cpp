@@ -34,31 +34,12 @@ namespace {
 
 const QDate kToday(2025, 5, 20);
 
-struct Sold {
-    qint64 part = 0;
-    QDate date = kToday;
-    double price = 10;
-    int currency = store::kLeva;
-    int amount = 1;
-    QString serial{};
-    std::optional<qint64> client{};
-    std::optional<qint64> receipt{};
-};
+using Sold = builders::SaleLine;
 
-// A sale line as the counter sale and the goods-receipt sale write it.
-qint64 sold(store::Database& db, const Sold& s) {
-    return store::insertAndGetId(
-        db, "sprSales", "id",
-        "INSERT INTO sprSales (idPart, Data, Price, idVal, amnt, notes, idClient, RazpNo) "
-        "VALUES (:p, :d, :pr, :v, :a, :n, :c, :r)",
-        {{"p", s.part},
-         {"d", s.date},
-         {"pr", s.price},
-         {"v", s.currency},
-         {"a", s.amount},
-         {"n", s.serial},
-         {"c", s.client ? QVariant(*s.client) : QVariant()},
-         {"r", s.receipt ? QVariant(*s.receipt) : QVariant()}});
+// This file's sales fall on its own day unless told otherwise.
+qint64 sold(store::Database& db, Sold s) {
+    s.date = s.date.value_or(kToday);
+    return builders::saleLine(db, s);
 }
 
 // Counter sales and two goods receipts of this month, and one receipt of the month before.

@@ -5,6 +5,7 @@
 #include "orders/order_work.h"
 #include "store/database.h"
 #include "store/money.h"
+#include "store/sql_helpers.h"
 #include "vehicles/vehicle_catalogue.h"
 #include "warehouse/part_catalogue.h"
 #include "warehouse/suppliers.h"
@@ -132,6 +133,21 @@ qint64 supplier(store::Database& db, const QString& name) {
     if (!warehouse::saveSupplier(db, s))
         refused("supplier", name);
     return s.id;
+}
+
+qint64 saleLine(store::Database& db, const SaleLine& s) {
+    return store::insertAndGetId(
+        db, QStringLiteral("sprSales"), QStringLiteral("id"),
+        QStringLiteral("INSERT INTO sprSales (idPart, Data, Price, idVal, amnt, notes, idClient, "
+                       "RazpNo) VALUES (:p, :d, :pr, :v, :a, :n, :c, :r)"),
+        {{QStringLiteral("p"), s.part},
+         {QStringLiteral("d"), s.date.value_or(QDate::currentDate())},
+         {QStringLiteral("pr"), s.price.value_or(10.0)},
+         {QStringLiteral("v"), s.currency},
+         {QStringLiteral("a"), s.amount},
+         {QStringLiteral("n"), s.serial},
+         {QStringLiteral("c"), s.client ? QVariant(*s.client) : QVariant()},
+         {QStringLiteral("r"), s.receipt ? QVariant(*s.receipt) : QVariant()}});
 }
 
 void pastDelivery(store::Database& db, const PastDelivery& d) {

@@ -89,6 +89,19 @@ struct PastDelivery {
 };
 void pastDelivery(store::Database& db, const PastDelivery& delivery);
 
+// A sale line as the counter sale (no client, no receipt) and the goods-receipt sale write it.
+struct SaleLine {
+    qint64 part = 0;
+    std::optional<QDate> date{};   // today when not given
+    std::optional<double> price{}; // 10 when not given
+    int currency = store::kLeva;
+    int amount = 1;
+    QString serial{};
+    std::optional<qint64> client{};
+    std::optional<qint64> receipt{};
+};
+qint64 saleLine(store::Database& db, const SaleLine& line);
+
 // Staff -----------------------------------------------------------------------------------
 
 struct Employee {
