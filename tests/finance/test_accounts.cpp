@@ -96,17 +96,6 @@ QList<QVariantList> moneyTables(Database& db) {
     return all;
 }
 
-// The scripted responder that also keeps the file name the save dialog proposed.
-class ProposalRecorder : public testing::ScriptedResponder {
-public:
-    QStringList proposed;
-    QString saveFileName(QWidget* parent, const QString& caption, const QString& path,
-                         const QString& filter) override {
-        proposed << path;
-        return ScriptedResponder::saveFileName(parent, caption, path, filter);
-    }
-};
-
 } // namespace
 
 class TestAccounts : public QObject {
@@ -703,7 +692,7 @@ void TestAccounts::exportWritesAWorkbook() {
     QFETCH(AccountKind, kind);
     QFETCH(QString, proposed);
     TestEnvironment env;
-    ProposalRecorder recorder;
+    testing::ScriptedResponder recorder;
     ui::setResponder(&recorder);
     auto db = env.newDatabase();
     const qint64 partner = partnerWithDebt(*db, kind, "Авто Части ООД", 0);
@@ -717,8 +706,8 @@ void TestAccounts::exportWritesAWorkbook() {
     recorder.fileNames << path;
     w->grid()->findChild<QAction*>("TBItem1")->trigger();
     ui::setResponder(&env.responder());
-    QCOMPARE(recorder.proposed.size(), 1);
-    QCOMPARE(QFileInfo(recorder.proposed[0]).fileName(), proposed);
+    QCOMPARE(recorder.proposedPaths.size(), 1);
+    QCOMPARE(QFileInfo(recorder.proposedPaths[0]).fileName(), proposed);
     QVERIFY(QFile::exists(path));
     QVERIFY(recorder.messages.isEmpty());
     const QString strings = QString::fromUtf8(testing::unzipped(path, "xl/sharedStrings.xml"));

@@ -93,16 +93,6 @@ SalesCriteria month(const QString& text = {}, PartsTextField field = PartsTextFi
     return c;
 }
 
-class ProposalRecorder : public testing::ScriptedResponder {
-public:
-    QStringList proposed;
-    QString saveFileName(QWidget* parent, const QString& caption, const QString& path,
-                         const QString& filter) override {
-        proposed << path;
-        return ScriptedResponder::saveFileName(parent, caption, path, filter);
-    }
-};
-
 } // namespace
 
 class TestSalesReport : public QObject {
@@ -328,7 +318,7 @@ void TestSalesReport::printCarriesTitleAndCriteria() {
 
 void TestSalesReport::exportProposesASalesFileName() {
     Sales s;
-    ProposalRecorder recorder;
+    testing::ScriptedResponder recorder;
     ui::setResponder(&recorder);
     const shell::Session session = builders::session(*s.db);
     TsrSprSales w(*s.db, session, nullptr, kToday);
@@ -337,8 +327,8 @@ void TestSalesReport::exportProposesASalesFileName() {
     recorder.fileNames << path;
     click(w, "BitBtn2");
     ui::setResponder(&s.env.responder());
-    QCOMPARE(recorder.proposed.size(), 1);
-    QCOMPARE(QFileInfo(recorder.proposed[0]).fileName(), QStringLiteral("Prodazhbi.xlsx"));
+    QCOMPARE(recorder.proposedPaths.size(), 1);
+    QCOMPARE(QFileInfo(recorder.proposedPaths[0]).fileName(), QStringLiteral("Prodazhbi.xlsx"));
     QVERIFY(recorder.messages.isEmpty());
     const QString strings = QString::fromUtf8(testing::unzipped(path, "xl/sharedStrings.xml"));
     QVERIFY2(strings.contains("Накладки") && strings.contains("Авто Едно ЕООД"),

@@ -31,7 +31,10 @@ QString ScriptedResponder::openFileName(QWidget*, const QString&, const QString&
     return fileNames.isEmpty() ? QString() : fileNames.dequeue();
 }
 
-QString ScriptedResponder::saveFileName(QWidget*, const QString&, const QString&, const QString&) {
+QString ScriptedResponder::saveFileName(QWidget*, const QString& caption, const QString& proposed,
+                                        const QString&) {
+    saveCaptions << caption;
+    proposedPaths << proposed;
     return fileNames.isEmpty() ? QString() : fileNames.dequeue();
 }
 

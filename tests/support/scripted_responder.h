@@ -25,6 +25,9 @@ public:
     QStringList questions;
     QQueue<bool> answers;
     QQueue<QString> fileNames;
+    // Where each save dialog would have started, and its caption.
+    QStringList proposedPaths;
+    QStringList saveCaptions;
     QQueue<std::optional<QString>> inputs;
     // Stands in for the modal loop of the program's own windows when set; they run for real
     // otherwise.

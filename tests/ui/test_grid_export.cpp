@@ -24,19 +24,6 @@ using testing::TestEnvironment;
 
 namespace {
 
-// Remembers where each save dialog would have started.
-class RecordingResponder : public testing::ScriptedResponder {
-public:
-    QStringList proposedPaths;
-    QStringList captions;
-    QString saveFileName(QWidget* parent, const QString& caption, const QString& proposed,
-                         const QString& filter) override {
-        captions << caption;
-        proposedPaths << proposed;
-        return ScriptedResponder::saveFileName(parent, caption, proposed, filter);
-    }
-};
-
 // A cell of the first worksheet as stored in the workbook.
 struct XlsxCell {
     QString type; // "s" shared text, "n" number, "b" boolean, "str"/"inlineStr" text
@@ -401,19 +388,19 @@ void TestGridExport::proposedNamesBecomeXlsx() {
     QCOMPARE(ui::xlsxFileName(proposed), expected);
 
     TestEnvironment env;
-    RecordingResponder responder;
+    testing::ScriptedResponder responder;
     ui::setResponder(&responder);
     Grid grid;
     ui::exportGrid(nullptr, grid.view,
                    {.proposedName = proposed, .dialogTitle = "Експорт на наличност части"});
     ui::setResponder(&env.responder());
     QCOMPARE(responder.proposedPaths, QStringList({expected}));
-    QCOMPARE(responder.captions, QStringList({"Експорт на наличност части"}));
+    QCOMPARE(responder.saveCaptions, QStringList({"Експорт на наличност части"}));
 }
 
 void TestGridExport::saveDialogStartsInDocumentsWhenAsked() {
     TestEnvironment env;
-    RecordingResponder responder;
+    testing::ScriptedResponder responder;
     ui::setResponder(&responder);
     Grid grid;
     ui::exportGrid(nullptr, grid.view, {.proposedName = "pechalbi.xls", .startInDocuments = true});
@@ -425,7 +412,7 @@ void TestGridExport::saveDialogStartsInDocumentsWhenAsked() {
 
 void TestGridExport::emptyListExportsNothing() {
     TestEnvironment env;
-    RecordingResponder responder;
+    testing::ScriptedResponder responder;
     ui::setResponder(&responder);
     responder.fileNames << env.path("never.xlsx");
     QStandardItemModel model(0, 3);

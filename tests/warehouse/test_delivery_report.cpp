@@ -289,14 +289,7 @@ void TestDeliveryReport::printCarriesTitlePeriodAndCriteria() {
 
 void TestDeliveryReport::exportProposesDostavki() {
     Deliveries d;
-    struct Recorder : testing::ScriptedResponder {
-        QStringList proposed;
-        QString saveFileName(QWidget* parent, const QString& caption, const QString& path,
-                             const QString& filter) override {
-            proposed << path;
-            return ScriptedResponder::saveFileName(parent, caption, path, filter);
-        }
-    } recorder;
+    testing::ScriptedResponder recorder;
     ui::setResponder(&recorder);
     const shell::Session session = builders::session(*d.db);
     TsrSprDost w(*d.db, session, nullptr, kToday);
@@ -305,8 +298,8 @@ void TestDeliveryReport::exportProposesDostavki() {
     recorder.fileNames << path;
     click(w, "Button3");
     ui::setResponder(&d.env.responder());
-    QCOMPARE(recorder.proposed.size(), 1);
-    QCOMPARE(QFileInfo(recorder.proposed[0]).fileName(), QStringLiteral("Dostavki.xlsx"));
+    QCOMPARE(recorder.proposedPaths.size(), 1);
+    QCOMPARE(QFileInfo(recorder.proposedPaths[0]).fileName(), QStringLiteral("Dostavki.xlsx"));
     QVERIFY(recorder.messages.isEmpty());
     const QString strings = QString::fromUtf8(testing::unzipped(path, "xl/sharedStrings.xml"));
     QVERIFY2(strings.contains("Накладки предни") && strings.contains("Бош Сервиз"),

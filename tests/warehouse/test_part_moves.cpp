@@ -176,14 +176,7 @@ void TestPartMoves::theWindowSearchesTheChosenPeriod() {
 
 void TestPartMoves::printAndExport() {
     Moves m;
-    struct Recorder : testing::ScriptedResponder {
-        QStringList proposed;
-        QString saveFileName(QWidget* parent, const QString& caption, const QString& path,
-                             const QString& filter) override {
-            proposed << path;
-            return ScriptedResponder::saveFileName(parent, caption, path, filter);
-        }
-    } recorder;
+    testing::ScriptedResponder recorder;
     ui::setResponder(&recorder);
     TfrmPartMoves w(*m.db, nullptr, std::nullopt, kToday);
     const QString pdf = m.env.path("moves.pdf");
@@ -197,7 +190,7 @@ void TestPartMoves::printAndExport() {
     click(w, "BitBtn2");
     QTest::qWait(100);
     QCOMPARE(preview.seen, 0);
-    QVERIFY(recorder.proposed.isEmpty());
+    QVERIFY(recorder.proposedPaths.isEmpty());
 
     click(w, "btnSpr");
     click(w, "BitBtn3");
@@ -213,8 +206,8 @@ void TestPartMoves::printAndExport() {
     recorder.fileNames << path;
     click(w, "BitBtn2");
     ui::setResponder(&m.env.responder());
-    QCOMPARE(recorder.proposed.size(), 1);
-    QCOMPARE(QFileInfo(recorder.proposed[0]).fileName(), QStringLiteral("spr_parts.xlsx"));
+    QCOMPARE(recorder.proposedPaths.size(), 1);
+    QCOMPARE(QFileInfo(recorder.proposedPaths[0]).fileName(), QStringLiteral("spr_parts.xlsx"));
     const QString strings = QString::fromUtf8(testing::unzipped(path, "xl/sharedStrings.xml"));
     QVERIFY2(strings.contains("Върната в склада") && strings.contains("Акумулатор"),
              qPrintable(strings));
