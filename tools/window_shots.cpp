@@ -17,6 +17,9 @@
 #include "sales/goods_receipt.h"
 #include "sales/goods_receipt_window.h"
 #include "sales/receipt_closing_dialog.h"
+#include "sales/sale_return.h"
+#include "sales/sale_return_dialog.h"
+#include "sales/sales_report_window.h"
 #include "shell/business_settings.h"
 #include "shell/own_data.h"
 #include "shell/session.h"
@@ -29,7 +32,9 @@
 #include "vehicles/car_register_window.h"
 #include "vehicles/vehicle_catalogue.h"
 #include "warehouse/delivery_line_dialog.h"
+#include "warehouse/delivery_report_window.h"
 #include "warehouse/part_catalogue.h"
+#include "warehouse/part_moves_window.h"
 #include "warehouse/parts_list_panel.h"
 #include "warehouse/parts_window.h"
 #include "warehouse/warehouse_settings.h"
@@ -213,6 +218,28 @@ int financeShots(const QString& database, const QString& out, const QTemporaryDi
         shoot(expenses, out + "/expenses_entry.png");
         expenses.openTypePanel();
         shoot(expenses, out + "/expenses_types.png");
+    }
+    // The sales and warehouse reports over the demo's last month, and a return of its last sale.
+    {
+        TsrSprSales sales(*db, session, nullptr, today);
+        sales.resize(1200, 640);
+        sales.show();
+        sales.findChild<QPushButton*>("btnSpr")->click();
+        shoot(sales, out + "/sales_report.png");
+        const qint64 last = db->scalar(QStringLiteral("SELECT max(id) FROM sprSales")).toLongLong();
+        if (const auto line = sales::loadSaleLine(*db, last)) {
+            TfrmBackSale back(*line);
+            shoot(back, out + "/sale_return.png");
+        }
+        TsrSprDost deliveries(*db, session, nullptr, today);
+        deliveries.resize(1200, 640);
+        deliveries.show();
+        deliveries.findChild<QPushButton*>("btnSpr")->click();
+        shoot(deliveries, out + "/delivery_report.png");
+        TfrmPartMoves moves(*db, nullptr, std::nullopt, today);
+        moves.show();
+        moves.findChild<QPushButton*>("btnSpr")->click();
+        shoot(moves, out + "/part_moves.png");
     }
     {
         TsrPrih incomes(*db, session);

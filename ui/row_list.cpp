@@ -20,7 +20,9 @@ void CellTextDelegate::initStyleOption(QStyleOptionViewItem* option,
     QStyledItemDelegate::initStyleOption(option, index);
     const QVariant value = index.data(Qt::DisplayRole);
     const int type = value.typeId();
-    if (type == QMetaType::Double || type == QMetaType::Float)
+    // Numbers line up on their last digit: amounts, quantities, order numbers.
+    if (type == QMetaType::Double || type == QMetaType::Float || type == QMetaType::Int ||
+        type == QMetaType::LongLong || type == QMetaType::UInt || type == QMetaType::ULongLong)
         option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
 }
 

@@ -81,6 +81,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shown");
         QTest::addColumn<bool>("rightAligned");
         QTest::newRow("amount") << QVariant(1234.5) << "1 234,50" << true;
+        QTest::newRow("quantity") << QVariant(qlonglong(-3)) << "-3" << true;
         QTest::newRow("stored date") << QVariant("2024-03-05") << "05.03.2024" << false;
         QTest::newRow("flag") << QVariant(true) << "Да" << false;
         QTest::newRow("text") << QVariant("Иван") << "Иван" << false;
