@@ -24,6 +24,10 @@ void TestHelpWindow::topicsShowTheirPageOrSayThereIsNone_data() {
                            << "Име и парола";
     QTest::newRow("own data") << "Собствени_данни"
                               << "БУЛСТАТ";
+    QTest::newRow("delivery report") << "СправкаДоставки"
+                                     << "ограничите справката до един доставчик";
+    QTest::newRow("sales report") << "СправкаПродажби"
+                                  << "приема обратно цялото или част от количеството";
     QTest::newRow("missing") << "НяматакаваТема"
                              << "Няма помощ за тази тема";
     QTest::newRow("other case") << "именапарола"
