@@ -70,6 +70,14 @@ void stock(store::Database& db, QStringList& problems) {
     }
     if (wrong > 5)
         problems << QStringLiteral("... %1 parts with wrong stock").arg(wrong);
+    // Every serial number in stock stands for a unit in the count.
+    const int overNumbered =
+        db.scalar(QStringLiteral("SELECT count(*) FROM parts p WHERE coalesce(p.amnt, 0) < "
+                                 "(SELECT count(*) FROM PartSN s WHERE s.idPart = p.id)"))
+            .toInt();
+    if (overNumbered > 0)
+        problems
+            << QStringLiteral("%1 parts with more serial numbers than units").arg(overNumbered);
 }
 
 // Each day with sales has its profit row; each goods receipt has its money on its day (the

@@ -13,6 +13,7 @@
 #include "orders/symptom_codes.h"
 #include "sales/counter_sale.h"
 #include "sales/goods_receipt.h"
+#include "sales/sale_return.h"
 #include "shell/business_settings.h"
 #include "shell/login.h"
 #include "shell/own_data.h"
@@ -102,6 +103,8 @@ struct PartState {
     double outPrice = 0;
     double salePrice = 0;
     int opVal = store::kLeva;
+    bool serialNumbered = false; // every unit carries its number (batteries)
+    QStringList serials{};       // of the units in stock, oldest first
 };
 
 struct CarState {
@@ -174,6 +177,9 @@ private:
     void pay(const OpenOrder& order, const QDate& day);
     void sellAtCounter(const QDate& day);
     void sellOnReceipt(const QDate& day);
+    void takeBackSales(const QDate& day);
+    // The next serial number of a serial-numbered part's units; empty for any other part.
+    QString takeSerial(PartState& part);
 
     int pickCar();
     CarState newCar();
@@ -218,6 +224,8 @@ private:
     qint64 nextOrder_ = 1001;
     int minuteOfDay_ = 0;
     bool departureDone_ = false;
+    int serialsGiven_ = 0;
+    QList<qint64> recentSales_; // counter-sale lines of the last days that may come back
     GenerationSummary summary_;
 };
 
@@ -245,6 +253,8 @@ void Generator::settings() {
     settings_.setInt(db_, shell::settingKeys::firstTimeMonth, firstDay_.month());
     settings_.setInt(db_, shell::settingKeys::firstTimeYear, firstDay_.year());
     warehouseSettings_.currency = store::CurrencyMode::ThreeCurrencies;
+    settings_.setInt(db_, shell::settingKeys::useSn, 1);
+    warehouseSettings_.useSerialNumbers = true;
 }
 
 void Generator::employees() {
@@ -480,7 +490,9 @@ void Generator::nomenclature() {
                 continue;
             throw std::runtime_error(problem->message.toStdString());
         }
-        parts_.append({p.id, kind, roundMoney(k.price * rnd_.between(0.6, 1.8))});
+        PartState state{p.id, kind, roundMoney(k.price * rnd_.between(0.6, 1.8))};
+        state.serialNumbered = u(k.name).startsWith(u("Акумулатор"));
+        parts_.append(state);
     }
     summary_.parts = parts_.size();
 }
@@ -641,6 +653,10 @@ void Generator::deliver(const QDate& day, QList<int> wanted, bool paidNow) {
         line.inPrice = roundMoney(store::fromLeva(leva, supplier.currency, rates_));
         if (line.outPrice == 0)
             line.opId = supplier.currency;
+        if (state.serialNumbered) {
+            for (int unit = 0; unit < line.count; ++unit)
+                line.serials << QStringLiteral("SN%1-%2").arg(state.id).arg(++serialsGiven_);
+        }
         warehouse::applyMarkup(line, rnd_.between(30, 60), rates_);
         if (warehouse::checkLine(line, rates_, false))
             continue;
@@ -656,6 +672,7 @@ void Generator::deliver(const QDate& day, QList<int> wanted, bool paidNow) {
         const warehouse::DeliveryLine& line = delivery.lines[i];
         PartState& state = parts_[lineParts[i]];
         state.stock += line.count;
+        state.serials += line.serials;
         state.outPrice = line.outPrice;
         state.salePrice = line.salePrice;
         state.opVal = line.opId;
@@ -837,7 +854,7 @@ void Generator::workOn(const OpenOrder& order, const QDate& day) {
         for (int attempt = 0; attempt < 8; ++attempt) {
             const int index = rnd_.skewed(int(parts_.size()));
             PartState& part = parts_[index];
-            const int quantity = quantityFor(part);
+            const int quantity = part.serialNumbered ? 1 : quantityFor(part);
             if (taken.contains(index))
                 continue;
             if (part.stock < quantity) {
@@ -852,8 +869,8 @@ void Generator::workOn(const OpenOrder& order, const QDate& day) {
             p.outPrice = part.outPrice;
             p.opVal = part.opVal;
             const double price = orders::newLinePrice(p, order.type, rates_);
-            orders::addStockPart(db_,
-                                 {order.idPor, part.id, quantity, QString(), price, clerkUser_},
+            const QString serial = takeSerial(part);
+            orders::addStockPart(db_, {order.idPor, part.id, quantity, serial, price, clerkUser_},
                                  partsContext, at(day));
             part.stock -= quantity;
             taken.insert(index);
@@ -973,6 +990,9 @@ void Generator::runDay(const QDate& day) {
             departureDone_ = true;
         }
         registerOrders(day);
+        takeBackSales(day);
+        if (recentSales_.size() > 40) // only the last days' sales come back
+            recentSales_.remove(0, recentSales_.size() - 40);
         sellAtCounter(day);
         if (!firms_.isEmpty() && rnd_.chance(0.4))
             sellOnReceipt(day);
@@ -997,13 +1017,16 @@ void Generator::sellAtCounter(const QDate& day) {
         PartState& part = parts_[rnd_.skewed(int(parts_.size()))];
         if (part.stock < 1 || part.salePrice <= 0)
             continue;
-        const int count = part.stock > 4 && rnd_.chance(0.3) ? 2 : 1;
+        const int count = !part.serialNumbered && part.stock > 4 && rnd_.chance(0.3) ? 2 : 1;
         // Now and then the price is bargained down a little.
         const double price = rnd_.chance(0.1) ? roundMoney(part.salePrice * 0.95) : part.salePrice;
-        if (sales::recordCounterSale(db_, {part.id, price, part.opVal, count, QString()},
-                                     clerkUser_, rates_, at(day)))
-            continue;
+        const QString serial = takeSerial(part);
+        if (sales::recordCounterSale(db_, {part.id, price, part.opVal, count, serial}, clerkUser_,
+                                     rates_, at(day)))
+            throw std::runtime_error("a demo counter sale was refused");
         part.stock -= count;
+        recentSales_.append(
+            db_.scalar(QStringLiteral("SELECT max(id) FROM sprSales")).toLongLong());
         ++summary_.counterSales;
     }
 }
@@ -1020,11 +1043,12 @@ void Generator::sellOnReceipt(const QDate& day) {
         PartState& part = parts_[index];
         if (taken.contains(index) || part.stock < 1 || part.salePrice <= 0)
             continue;
-        const int count = std::min(part.stock, 1 + rnd_.below(3));
+        const int count = part.serialNumbered ? 1 : std::min(part.stock, 1 + rnd_.below(3));
         const double price = sales::discountedPrice(part.salePrice, firm.reduction, 0);
+        const QString serial = takeSerial(part);
         if (sales::addPendingLine(db_, station,
-                                  {part.id, price, part.opVal, count, QString(), firm.id}))
-            continue;
+                                  {part.id, price, part.opVal, count, serial, firm.id}))
+            throw std::runtime_error("a demo receipt line was refused");
         taken.insert(index);
         part.stock -= count;
         foreign = foreign || part.opVal != store::kLeva;
@@ -1040,6 +1064,36 @@ void Generator::sellOnReceipt(const QDate& day) {
     if (!payNow)
         clientDebt_[firm.id] += outcome.receipt->totals[0];
     ++summary_.receipts;
+}
+
+QString Generator::takeSerial(PartState& part) {
+    if (!part.serialNumbered || part.serials.isEmpty())
+        return {};
+    return part.serials.takeFirst();
+}
+
+// Now and then a customer brings back a part bought at the counter in the last days: a unit,
+// or the whole line, refunded from the till.
+void Generator::takeBackSales(const QDate& day) {
+    if (recentSales_.isEmpty() || !rnd_.chance(0.15))
+        return;
+    const qint64 id = recentSales_.takeAt(rnd_.below(int(recentSales_.size())));
+    const std::optional<sales::SaleLine> line = sales::loadSaleLine(db_, id);
+    if (!line)
+        return;
+    const int count = line->amount > 1 && rnd_.chance(0.5) ? 1 : line->amount;
+    if (const auto refusal = sales::returnSale(db_, *line, count, sales::Settlement::Refund,
+                                               clerkUser_, rates_, at(day)))
+        throw std::runtime_error(refusal->text.toStdString());
+    for (PartState& part : parts_) {
+        if (part.id != line->partId)
+            continue;
+        part.stock += count;
+        if (!line->serial.isEmpty())
+            part.serials.append(line->serial);
+        break;
+    }
+    ++summary_.returns;
 }
 
 qint64 Generator::expectedOrders() const {
