@@ -121,9 +121,9 @@ std::vector<TableDef> buildTables() {
                   col("idClient", T::Long), col("RazpNo", T::Long)}});
     // One row per recorded goods receipt: its unique number is what keeps two workstations
     // from giving one number to two receipts.
-    t.push_back({"saleReceipts",
-                 {key("id"), col("RazpNo", T::Long), col("Data", T::Date),
-                  col("idClient", T::Long)}});
+    t.push_back(
+        {"saleReceipts",
+         {key("id"), col("RazpNo", T::Long), col("Data", T::Date), col("idClient", T::Long)}});
     t.push_back({"payClient",
                  {key("id"), col("Data", T::Date), col("Chas", T::Time), col("idName", T::Long),
                   col("Suma", T::Float), col("idVal", T::Long), col("Notes", T::Text)}});
@@ -285,11 +285,12 @@ std::vector<IndexDef> buildIndexes() {
         ix("parts", "PartNo"),
         ix("parts", "barcode"),
         ix("PartSN", "idPart"),
-        ix("sprDost", "partID"),
+        // A part's rows of a period are read through the part, then the date.
+        ix("sprDost", "partID, Data"),
         ix("sprDost", "Data"),
         ix("payments", "idDost"),
         ix("payments", "Data"),
-        ix("sprSales", "idPart"),
+        ix("sprSales", "idPart, Data"),
         ix("sprSales", "Data"),
         ix("sprSales", "RazpNo"),
         ix("payClient", "idName"),

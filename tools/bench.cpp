@@ -18,6 +18,7 @@
 #include "orders/order_work.h"
 #include "sales/counter_sale.h"
 #include "sales/goods_receipt.h"
+#include "sales/sales_report_window.h"
 #include "shell/business_settings.h"
 #include "shell/login.h"
 #include "shell/login_dialog.h"
@@ -31,7 +32,9 @@
 #include "ui/optional_date_edit.h"
 #include "vehicles/car_register.h"
 #include "warehouse/delivery.h"
+#include "warehouse/delivery_report_window.h"
 #include "warehouse/part_catalogue.h"
+#include "warehouse/part_moves_window.h"
 #include "warehouse/parts_list_panel.h"
 #include "warehouse/parts_search.h"
 #include "warehouse/warehouse_settings.h"
@@ -518,6 +521,41 @@ Timings cashBook(const Context& c, int days) {
     return t;
 }
 
+// A report of the sales or deliveries of a year, all parts or those whose name holds a text.
+Timings partsReportYear(const Context& c, bool sales, const QString& text) {
+    FinanceWindow w(c.database);
+    warehouse::PartsReportWindow* report =
+        sales ? static_cast<warehouse::PartsReportWindow*>(new TsrSprSales(*w.db, w.session))
+              : new TsrSprDost(*w.db, w.session);
+    w.show(std::unique_ptr<QDialog>(report));
+    w.setPeriod("date1", "date2", 365);
+    w.child<QLineEdit>("searchStr")->setText(text);
+    Timings t = w.timed(c.runs, [&] { report->search(); });
+    t.note = QStringLiteral("%1 lines of the year")
+                 .arg(w.db->scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE Data >= :d")
+                                       .arg(sales ? "sprSales" : "sprDost"),
+                                   {{QStringLiteral("d"), today().addDays(-364)}})
+                          .toLongLong());
+    return t;
+}
+
+// The movements of the part that moved most, over its whole history.
+Timings partMovesOfOnePart(const Context& c) {
+    FinanceWindow w(c.database);
+    const qint64 part = w.db->scalar(QStringLiteral("SELECT idPart FROM Part_Moves GROUP BY idPart "
+                                                    "ORDER BY count(*) DESC LIMIT 1"))
+                            .toLongLong();
+    auto* moves = new TfrmPartMoves(*w.db, nullptr, part);
+    w.show(std::unique_ptr<QDialog>(moves));
+    Timings t = w.timed(c.runs, [&] { moves->search(); });
+    t.note =
+        QStringLiteral("%1 movements")
+            .arg(w.db->scalar(QStringLiteral("SELECT count(*) FROM Part_Moves WHERE idPart = :p"),
+                              {{QStringLiteral("p"), part}})
+                     .toLongLong());
+    return t;
+}
+
 // The profit report of a year.
 Timings profitYear(const Context& c) {
     FinanceWindow w(c.database);
@@ -767,6 +805,13 @@ QList<Case> cases() {
         {"cash book: manual entry", "< 20 ms", 20, manualCashEntry},
         {"supplier payment with its cash record", "< 20 ms", 20, supplierPayment},
         {"expense with its cash record", "< 20 ms", 20, expenseEntry},
+        {"sales report: one year", "< 200 ms", 200,
+         [](const Context& c) { return partsReportYear(c, true, {}); }},
+        {"sales report: one year, name contains \"филтър\"", "< 200 ms", 200,
+         [](const Context& c) { return partsReportYear(c, true, QStringLiteral("филтър")); }},
+        {"delivery report: one year", "< 200 ms", 200,
+         [](const Context& c) { return partsReportYear(c, false, {}); }},
+        {"part movements: one part, ten years", "< 200 ms", 200, partMovesOfOnePart},
         {"counter sale", "< 20 ms", 20, counterSale},
         {"goods receipt of 20 lines", "< 50 ms", 50, goodsReceipt},
     };
