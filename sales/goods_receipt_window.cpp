@@ -751,6 +751,7 @@ void TfrmPackSale::recordReceipt() {
         ui::error(this, e.message());
         return;
     }
+    printedNumber_.reset();
     if (closing.printReceipt())
         printReceipt();
 
@@ -776,6 +777,16 @@ void TfrmPackSale::recordReceipt() {
         showLines();
         return;
     }
+    // The number is not held while the receipt prints: another workstation may have recorded
+    // a receipt meanwhile, and the paper then shows a number this one did not get.
+    if (printedNumber_ && *printedNumber_ != outcome.receipt->number)
+        ui::message(this, ui::captionWarning(),
+                    QStringLiteral("Стоковата разписка е записана с номер %1, а на "
+                                   "отпечатаната стои номер %2: междувременно друго работно "
+                                   "място записа разписка. Поправете номера на хартията.")
+                        .arg(outcome.receipt->number)
+                        .arg(*printedNumber_),
+                    ui::MessageIcon::Warning);
     lines_.clear();
     accept();
 }
@@ -783,10 +794,14 @@ void TfrmPackSale::recordReceipt() {
 // Printing -----------------------------------------------------------------------------------
 
 ui::PrintHeader TfrmPackSale::printHeader() const {
+    return printHeader(sales::nextReceiptNumber(db_));
+}
+
+ui::PrintHeader TfrmPackSale::printHeader(qint64 number) const {
     ui::PrintHeader header;
     header.title = QStringLiteral("СТОКОВА РАЗПИСКА");
     header.lines << QStringLiteral("No: %1/%2")
-                        .arg(sales::nextReceiptNumber(db_))
+                        .arg(number)
                         .arg(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
     const shell::OwnData own = shell::loadOwnData(db_);
     header.parties << QStringLiteral("Издател: ") + own.name + QStringLiteral("; ") +
@@ -800,7 +815,9 @@ void TfrmPackSale::printReceipt() {
     if (lines_.isEmpty())
         return;
     try {
-        ui::printGrid(this, *gridSale_, printHeader());
+        const qint64 number = sales::nextReceiptNumber(db_);
+        printedNumber_ = number;
+        ui::printGrid(this, *gridSale_, printHeader(number));
     } catch (const store::DbError& e) {
         ui::error(this, e.message());
     }

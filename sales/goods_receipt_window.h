@@ -55,7 +55,8 @@ public:
     int lineCount() const;
     bool nomenclatureShown() const;
     bool salePanelShown() const;
-    // What the receipt prints above and below its lines.
+    // What the receipt prints above and below its lines, with the number the next receipt
+    // gets.
     ui::PrintHeader printHeader() const;
     // "Общо: 12,50 лв.; 3,00 EUR", as shown under the lines.
     QString totalsText() const;
@@ -79,6 +80,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    ui::PrintHeader printHeader(qint64 number) const;
     void buildTop();
     void buildLines();
     void buildNomenclature();
@@ -101,6 +103,7 @@ private:
     QString station_;
     bool threeCurrencies_ = false;
     QList<sales::PendingLine> lines_;
+    std::optional<qint64> printedNumber_; // the number on the receipt printed while recording
 
     // The part being sold in the sale panel, and the rates held while the panel is open.
     std::optional<qint64> salePart_;

@@ -84,6 +84,7 @@ private Q_SLOTS:
     void closingDialogExplainsThePayment();
     void recordingWithoutConfirmedRatesRecordsNothing();
     void receiptIsPrintedBeforeItIsRecorded();
+    void aNumberTakenWhileItPrintsIsReported();
     void unfinishedSaleIsResumedAfterARestart();
     void commandChoosesTheClientFirst();
     void searchNarrowsThePartsInStock();
@@ -569,6 +570,33 @@ void TestGoodsReceiptWindow::receiptIsPrintedBeforeItIsRecorded() {
     };
     QVERIFY2(indent("Издател:") < indent("СТОКОВА РАЗПИСКА") / 2, qPrintable(text));
     QCOMPARE(indent("Получател:"), indent("Издател:"));
+}
+
+void TestGoodsReceiptWindow::aNumberTakenWhileItPrintsIsReported() {
+    shell::Session session = builders::session(*db_);
+    auto w = window(session);
+    w->show();
+    sell(*w, filter_, 2);
+    auto other = env_->otherWorkstation();
+    // Another workstation records receipt 1 while this one's preview is open.
+    PdfPrinting printing(env_->path("receipt.pdf"), [&] {
+        other->exec("INSERT INTO saleReceipts (RazpNo, Data, idClient) VALUES (1, :d, 0)",
+                    {{"d", QDate::currentDate()}});
+    });
+    env_->responder().modalRunner = [&](QDialog& d) {
+        if (!qobject_cast<TendPackSale*>(&d))
+            return int(QDialog::Rejected);
+        click(d, "btnOK");
+        return d.result();
+    };
+    click(*w, "btnRec");
+    QCOMPARE(printing.answer.seen, 1);
+    QVERIFY(pdfText(printing.path).contains("No: 1/" + today()));
+    QCOMPARE(rows(*db_, "SELECT DISTINCT RazpNo FROM sprSales"), (QList<QVariantList>{{2}}));
+    QCOMPARE(env_->responder().texts(),
+             QStringList{"Стоковата разписка е записана с номер 2, а на отпечатаната стои номер "
+                         "1: междувременно друго работно място записа разписка. Поправете "
+                         "номера на хартията."});
 }
 
 void TestGoodsReceiptWindow::unfinishedSaleIsResumedAfterARestart() {
