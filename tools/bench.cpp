@@ -321,12 +321,14 @@ struct Workshop {
             .number;
     }
 
-    // Parts with enough units, most stocked first.
+    // Parts with enough units that carry no serial numbers, priced, most stocked first.
     QList<qint64> stockedParts(int count) {
         QList<qint64> ids;
-        QSqlQuery q = db->exec(QStringLiteral("SELECT id FROM parts WHERE amnt > 2 ORDER BY amnt "
-                                              "DESC, id LIMIT :n"),
-                               {{QStringLiteral("n"), count}});
+        QSqlQuery q =
+            db->exec(QStringLiteral("SELECT id FROM parts WHERE amnt > 2 AND salePrice > 0 "
+                                    "AND NOT EXISTS (SELECT 1 FROM PartSN s WHERE "
+                                    "s.idPart = parts.id) ORDER BY amnt DESC, id LIMIT :n"),
+                     {{QStringLiteral("n"), count}});
         while (q.next())
             ids << q.value(0).toLongLong();
         return ids;
@@ -613,21 +615,10 @@ Timings manualCashEntry(const Context& c) {
     });
 }
 
-// Parts with units to sell, the best stocked first.
-QList<qint64> partsInStock(store::Database& db, int count) {
-    QList<qint64> ids;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT id FROM parts WHERE amnt > 0 AND salePrice > 0 "
-                                         "ORDER BY amnt DESC LIMIT :n"),
-                          {{QStringLiteral("n"), count}});
-    while (q.next())
-        ids << q.value(0).toLongLong();
-    return ids;
-}
-
 // One unit at the counter: till, sale line, profit and stock.
 Timings counterSale(const Context& c) {
     Workshop w(c.work);
-    const QList<qint64> parts = partsInStock(*w.db, 1);
+    const QList<qint64> parts = w.stockedParts(1);
     const auto part = warehouse::loadPart(*w.db, parts.value(0));
     if (!part)
         throw std::runtime_error("no part in stock");
@@ -642,7 +633,7 @@ Timings counterSale(const Context& c) {
 // A goods receipt of twenty lines recorded; the lines are put together beforehand.
 Timings goodsReceipt(const Context& c) {
     Workshop w(c.work);
-    const QList<qint64> parts = partsInStock(*w.db, 20);
+    const QList<qint64> parts = w.stockedParts(20);
     const qint64 client = w.db->scalar(QStringLiteral("SELECT min(ID) FROM firms")).toLongLong();
     const auto rates = store::latestRates(*w.db);
     const QString station = QStringLiteral("bench");
