@@ -124,7 +124,11 @@ void PartsList::load(const PartsCondition& condition) {
             "(SELECT Currency FROM currencies WHERE idCur = parts.opVal), inPrice, "
             "(SELECT Currency FROM currencies WHERE idCur = parts.ipVal), id "
             "FROM parts") +
-            where + QStringLiteral(" ORDER BY Part, id"),
+            where +
+            // A search keeps few of the parts: reading the table in its order and sorting what
+            // is kept beats visiting every part through the name index. The broad list reads
+            // that index, so that its first screen comes without sorting every part.
+            (broad_ ? QStringLiteral(" ORDER BY Part, id") : QStringLiteral(" ORDER BY +Part, id")),
         condition.binds);
     QStringList headers;
     for (const char* header : kHeaders)
