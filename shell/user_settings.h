@@ -22,6 +22,9 @@ inline const QString user = QStringLiteral("user");
 inline const QString workstation = QStringLiteral("Workstation");
 // The date of this user's first start; its absence opens the settings at the first start.
 inline const QString firstStart = QStringLiteral("FirstStart");
+// Whether the workshop is registered for VAT, and the place of issue of the last invoice.
+inline const QString vatRegistration = QStringLiteral("DDS registration");
+inline const QString factPlace = QStringLiteral("Fact place");
 } // namespace keys
 
 } // namespace shell

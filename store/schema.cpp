@@ -195,6 +195,11 @@ std::vector<TableDef> buildTables() {
     t.push_back({"payNoFact",
                  {key("id"), col("idClient", T::Long), col("data", T::Date), col("opis", T::Text),
                   col("suma", T::Float)}});
+    // The unbilled payments an invoice consumed, kept so that cancelling it gives them back.
+    t.push_back(
+        {"invoicedPayments",
+         {key("id"), col("FactNo", T::Text), col("payId", T::Long), col("idClient", T::Long),
+          col("data", T::Date), col("opis", T::Text), col("suma", T::Float)}});
     t.push_back({"banks",
                  {key("id"), col("Name", T::Text), col("Kod", T::Text), col("Smetka", T::Text),
                   col("ddsSmetka", T::Text)}});
@@ -306,7 +311,15 @@ std::vector<IndexDef> buildIndexes() {
         ix("typepr", "Type", true),
         ix("typeexpenses", "Type", true),
         ix("expenses", "Data"),
-        ix("FactData", "FactNo"),
+        // Two workstations never store the same invoice number.
+        IndexDef{QStringLiteral("ux_factdata_factno"), QStringLiteral("FactData"),
+                 QStringLiteral("FactNo"), true},
+        // The register reads invoices by date.
+        ix("FactData", "data"),
+        ix("invoicedPayments", "FactNo"),
+        // An account number is registered once.
+        IndexDef{QStringLiteral("ux_banks_smetka"), QStringLiteral("banks"),
+                 QStringLiteral("Smetka"), true},
         ix("factopis", "FactNo"),
         ix("payNoFact", "idClient"),
         ix("paymClerks", "idClerk"),

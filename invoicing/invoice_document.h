@@ -1,0 +1,31 @@
+#pragma once
+
+#include "invoicing/invoices.h"
+#include "shell/own_data.h"
+
+#include <QStringList>
+
+// The printed invoice: what a copy says, as a rich-text page.
+namespace invoicing {
+
+struct PrintedInvoice {
+    InvoiceHeader header;
+    QList<InvoiceLine> lines;
+    double sumBank = 0;
+    shell::OwnData own;
+};
+
+// The caption of the VAT mark of the header, printed on the invoice as well.
+QString vatCaption(bool registered);
+// "  12,50 - Дванадесет лв. 50 ст.": an amount and its words, as the payment parts are shown.
+QString amountWithWords(double amount);
+
+// One copy; mark is "ОРИГИНАЛ" on the first, empty on the second, "Преглед на фактура" on
+// the screen. A workshop without VAT prints no tax base and tax, but why it charges none.
+QString invoiceHtml(const PrintedInvoice& invoice, const QString& mark);
+// The two copies the printer gets: the original first, then the copy.
+QStringList invoiceCopies(const PrintedInvoice& invoice);
+QString originalMark();
+QString previewMark();
+
+} // namespace invoicing

@@ -1,0 +1,193 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <optional>
+#include <stdexcept>
+
+namespace store {
+class Database;
+}
+
+// The workshop's invoices: numbers, lines and totals, storing with the unbilled payments they
+// consume, cancelling and the register.
+namespace invoicing {
+
+inline constexpr double kVatFactor = 1.2; // 20 % VAT
+inline constexpr int kMaxInvoiceLines = 15;
+inline constexpr int kInvoiceNumberDigits = 10;
+// An invoice may be cancelled up to this many days after its date.
+inline constexpr int kCancelDays = 25;
+
+struct BankAccount {
+    qint64 id = 0;
+    QString name;      // the bank
+    QString kod;       // bank code, 8 digits
+    QString smetka;    // account, 10 digits
+    QString ddsSmetka; // account for VAT, optional
+};
+
+// One printed line. price is net of VAT for a VAT-registered workshop, the full price
+// otherwise; negative only on the discount line.
+struct InvoiceLine {
+    QString stoka;
+    double amnt = 1;
+    double price = 0;
+    QString merka;
+    bool discount = false;
+    double suma() const { return amnt * price; }
+};
+
+struct InvoiceTotals {
+    double net = 0;   // SumNoDDS
+    double vat = 0;   // stDDS
+    double total = 0; // SumDDS, the amount to pay
+};
+
+// Net, VAT and total of the lines: with VAT the lines are net and 20 % is added; without,
+// the lines are the total and net and VAT stay 0. Not rounded.
+InvoiceTotals invoiceTotals(const QList<InvoiceLine>& lines, bool vatRegistered);
+// The lines' prices when the workshop's VAT registration changes.
+QList<InvoiceLine> convertedForVat(QList<InvoiceLine> lines, bool nowRegistered);
+// A gross price as a line stores it.
+double linePrice(double gross, bool vatRegistered);
+
+// Who the invoice is for and how it is paid, as the header collects it.
+struct InvoiceHeader {
+    QString number; // 10 digits
+    QDate date;
+    QDate receivedDate;
+    bool vatRegistered = true;
+    bool company = true;       // false: a private person
+    qint64 clientId = 0;       // client firm picked from the register, 0 when typed
+    QString clientName;        // ClientName
+    QString clientTaxNo;       // ClientNDR: tax number, or the personal number of a person
+    QString clientBul;         // ClientBul: BULSTAT, or the identity card of a person
+    QString clientAdres;       // ClientAdres
+    QString clientMol;         // ClientMOL
+    QString receiver;          // eName: the person who receives the invoice
+    QString receiverCard;      // eLK
+    QString clientResponsible; // eOtgClient
+    QString place;
+    QString issuerResponsible; // eOtgIzdal
+    QString drawnUpBy;         // eSystavil
+    bool cash = true;
+    bool bank = false;
+    BankAccount account;
+};
+
+// "0000000123"; empty for text that is not a number of at most 10 digits.
+QString paddedInvoiceNumber(const QString& digits);
+QString paddedInvoiceNumber(qint64 number);
+
+// The largest stored number plus one; none when no invoice is stored yet.
+std::optional<QString> nextInvoiceNumber(store::Database& db);
+bool invoiceNumberTaken(store::Database& db, const QString& number);
+
+// The header check of the header dialog; none when the header may be confirmed.
+QString headerProblem(const InvoiceHeader& header);
+
+// Why the invoice cannot be stored or printed as it is; empty when it can.
+QString invoiceProblem(const InvoiceHeader& header, const QList<InvoiceLine>& lines,
+                       double sumBank);
+
+// The cash and bank parts of a total as the payment ways split it: cash only (total, 0),
+// bank only (0, total), both start as (total, 0).
+struct PaymentSplit {
+    double cash = 0;
+    double bank = 0;
+};
+PaymentSplit initialSplit(double total, bool cash, bool bank);
+
+// Raised when storing is refused for a reason the user is told as is.
+class InvoiceRefused : public std::runtime_error {
+public:
+    explicit InvoiceRefused(const QString& message)
+        : std::runtime_error(message.toStdString()), message_(message) {}
+    const QString& message() const { return message_; }
+
+private:
+    QString message_;
+};
+
+// "Някои от избраните плащания вече са фактурирани ..."
+QString unbilledGoneMessage();
+
+struct StoredNumber {
+    QString number;
+    bool renumbered = false; // the header's number had been taken meanwhile
+};
+
+// Stores the header, the lines and consumes the unbilled payments of unbilledIds in one
+// transaction. A number taken meanwhile becomes the largest stored plus one. Payments that are
+// no longer open for the header's client refuse the whole invoice (InvoiceRefused); so does an
+// invoice that invoiceProblem() refuses.
+StoredNumber storeInvoice(store::Database& db, const InvoiceHeader& header,
+                          const QList<InvoiceLine>& lines, double sumBank,
+                          const QList<qint64>& unbilledIds = {});
+
+// A stored invoice as the register and a repeat print read it.
+struct StoredInvoice {
+    qint64 id = 0;
+    QString number;
+    QDate date;
+    QString clientName, clientAdres, clientMol, clientTaxNo, clientBul;
+    double endSum = 0;
+    double sumBank = 0;
+    QString deleted;
+    QList<InvoiceLine> lines;
+
+    double sumBroy() const { return endSum - sumBank; }
+    double net() const { return endSum / kVatFactor; }
+    double vat() const { return endSum - net(); }
+    bool cancelled() const { return !deleted.isEmpty(); }
+};
+
+std::optional<StoredInvoice> loadInvoice(store::Database& db, qint64 id);
+
+// A repeat print changes only the client data and the bank part of the stored invoice.
+void updateReprintedInvoice(store::Database& db, qint64 id, const InvoiceHeader& header,
+                            double sumBank);
+
+// "Анулирана на 05.03.2007"
+QString cancellationText(const QDate& day);
+bool canCancel(const StoredInvoice& invoice, const QDate& today);
+// Marks the invoice cancelled and gives the unbilled payments it consumed back to the client.
+// False when it was cancelled already (by another workstation).
+bool cancelInvoice(store::Database& db, qint64 id, const QDate& today);
+
+// The invoices dated within the period (an open end is not limited), with their lines, by
+// number.
+QList<StoredInvoice> invoiceRegister(store::Database& db, const std::optional<QDate>& from,
+                                     const std::optional<QDate>& to);
+
+// Unbilled payments ---------------------------------------------------------------------------
+
+struct UnbilledPayment {
+    qint64 id = 0;
+    qint64 clientId = 0;
+    QDate data;
+    QString opis;
+    double suma = 0; // VAT included
+};
+
+// The client's open payments, oldest first.
+QList<UnbilledPayment> unbilledPayments(store::Database& db, qint64 clientId);
+void deleteUnbilledPayments(store::Database& db, const QList<qint64>& ids);
+// The invoice lines of the payments: one piece "бр." each, net of VAT when registered.
+QList<InvoiceLine> linesOfPayments(const QList<UnbilledPayment>& payments, bool vatRegistered);
+
+// Own bank accounts -----------------------------------------------------------------------------
+
+QList<BankAccount> bankAccounts(store::Database& db);
+enum class BankField { Name, Kod, Smetka };
+struct BankProblem {
+    BankField field;
+    QString message;
+};
+std::optional<BankProblem> checkBankAccount(const BankAccount& account);
+// Appends (id 0) or changes the account; an account number registered already is refused.
+std::optional<BankProblem> saveBankAccount(store::Database& db, BankAccount& account);
+
+} // namespace invoicing
