@@ -1,0 +1,427 @@
+#include "invoicing/invoices.h"
+#include "shell/own_data.h"
+#include "store/database.h"
+#include "support/builders.h"
+#include "support/test_environment.h"
+
+#include <QTest>
+
+using namespace invoicing;
+using testing::TestEnvironment;
+
+namespace {
+
+const QDate kToday(2024, 3, 5);
+
+void ownData(store::Database& db) {
+    shell::saveOwnData(db,
+                       {"Автосервиз Бренвик ЕООД", "1234567890", "123456789", "София, ул. Искър 12",
+                        "Петър Петров", "Сервиз Бренвик", "София, ул. Искър 12", "02 123 456"});
+}
+
+InvoiceHeader header(const QString& number = "0000000001", qint64 clientId = 0) {
+    InvoiceHeader h;
+    h.number = number;
+    h.date = kToday;
+    h.receivedDate = kToday;
+    h.clientId = clientId;
+    h.clientName = "Транс ООД";
+    h.clientTaxNo = "2222222222";
+    h.clientBul = "222222222";
+    h.clientAdres = "Пловдив, ул. Гладстон 3";
+    h.clientMol = "Иван Иванов";
+    h.receiver = "Иван Иванов";
+    h.clientResponsible = "Иван Иванов";
+    h.place = "София";
+    return h;
+}
+
+QList<InvoiceLine> oneLine(double gross = 12, double amount = 2) {
+    return {{"Смяна на масло", amount, gross / kVatFactor, "бр.", false}};
+}
+
+qint64 unbilled(store::Database& db, qint64 client, const QString& opis, double suma) {
+    db.exec("INSERT INTO payNoFact (idClient, data, opis, suma) VALUES (:c, :d, :o, :s)",
+            {{"c", client}, {"d", kToday}, {"o", opis}, {"s", suma}});
+    return db.scalar("SELECT max(id) FROM payNoFact").toLongLong();
+}
+
+int count(store::Database& db, const QString& sql) {
+    return db.scalar(sql).toInt();
+}
+
+} // namespace
+
+class TestInvoices : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void totals_data();
+    void totals();
+    void vatSwitchConvertsPrices();
+    void numbersContinueFromTheLargestAndArePadded();
+    void takenNumberGetsTheNextFreeOne();
+    void clashWithAnotherWorkstationTakesTheNextNumber();
+    void badInvoicesAreRefusedAndNothingIsStored_data();
+    void badInvoicesAreRefusedAndNothingIsStored();
+    void missingOwnDataRefusesTheInvoice();
+    void unbilledPaymentsAreInvoicedOnceOnly();
+    void failedLineLeavesPaymentsAndNumberUntouched();
+    void cancellingGivesThePaymentsBack();
+    void cancelWindowIsTwentyFiveDays();
+    void registerReadsThePeriodWithLines();
+    void reprintChangesOnlyClientAndBankPart();
+    void bankAccounts();
+};
+
+void TestInvoices::totals_data() {
+    QTest::addColumn<bool>("vat");
+    QTest::addColumn<double>("discountGross");
+    QTest::addColumn<double>("net");
+    QTest::addColumn<double>("tax");
+    QTest::addColumn<double>("total");
+    // Two pieces at 12.00 with VAT: net 20, tax 4, total 24.
+    QTest::newRow("VAT") << true << 0.0 << 20.0 << 4.0 << 24.0;
+    QTest::newRow("VAT, discount 5")
+        << true << 5.0 << 20.0 - 5 / 1.2 << 19.0 - (20.0 - 5 / 1.2) << 19.0;
+    QTest::newRow("no VAT") << false << 0.0 << 0.0 << 0.0 << 24.0;
+    QTest::newRow("no VAT, discount 5") << false << 5.0 << 0.0 << 0.0 << 19.0;
+}
+
+void TestInvoices::totals() {
+    QFETCH(bool, vat);
+    QFETCH(double, discountGross);
+    QFETCH(double, net);
+    QFETCH(double, tax);
+    QFETCH(double, total);
+    QList<InvoiceLine> lines = {{"Масло", 2, linePrice(12, vat), "бр.", false}};
+    if (vat)
+        QCOMPARE(lines.first().price, 10.0);
+    if (discountGross > 0)
+        lines.append({"Отстъпка", 1, -linePrice(discountGross, vat), "", true});
+    const InvoiceTotals t = invoiceTotals(lines, vat);
+    QVERIFY(qAbs(t.net - net) < 1e-9);
+    QVERIFY(qAbs(t.vat - tax) < 1e-9);
+    QVERIFY(qAbs(t.total - total) < 1e-9);
+    // Deleting a line lowers the total by that line.
+    lines.removeFirst();
+    if (!lines.isEmpty())
+        QVERIFY(invoiceTotals(lines, vat).total < 0);
+}
+
+void TestInvoices::vatSwitchConvertsPrices() {
+    const QList<InvoiceLine> gross = {{"Масло", 2, 12, "бр.", false}};
+    const auto net = convertedForVat(gross, true);
+    QCOMPARE(net.first().price, 10.0);
+    QCOMPARE(invoiceTotals(net, true).total, invoiceTotals(gross, false).total);
+    QCOMPARE(convertedForVat(net, false).first().price, 12.0);
+}
+
+void TestInvoices::numbersContinueFromTheLargestAndArePadded() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    ownData(*db);
+    QCOMPARE(paddedInvoiceNumber("123"), QString("0000000123"));
+    QVERIFY(paddedInvoiceNumber("12345678901").isEmpty());
+    QVERIFY(paddedInvoiceNumber("12a").isEmpty());
+    QVERIFY(!nextInvoiceNumber(*db)); // the first invoice asks for a start number
+    storeInvoice(*db, header("0000000123"), oneLine(), 0);
+    QCOMPARE(nextInvoiceNumber(*db), std::optional<QString>("0000000124"));
+    storeInvoice(*db, header("0000000124"), oneLine(), 0);
+    QCOMPARE(nextInvoiceNumber(*db), std::optional<QString>("0000000125"));
+    QCOMPARE(db->scalar("SELECT EndSum FROM FactData WHERE FactNo = '0000000123'").toDouble(),
+             24.0);
+    QCOMPARE(db->scalar("SELECT EUPrice FROM factopis WHERE FactNo = '0000000123'").toDouble(),
+             10.0);
+}
+
+void TestInvoices::takenNumberGetsTheNextFreeOne() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    ownData(*db);
+    storeInvoice(*db, header("0000000007"), oneLine(), 0);
+    // The header took 7 while it was free; by storing time it is not. 8 follows, not 9.
+    const StoredNumber stored = storeInvoice(*db, header("0000000007"), oneLine(), 0);
+    QCOMPARE(stored.number, QString("0000000008"));
+    QVERIFY(stored.renumbered);
+    QCOMPARE(count(*db, "SELECT count(*) FROM factopis WHERE FactNo = '0000000008'"), 1);
+    QCOMPARE(count(*db, "SELECT count(*) FROM factopis WHERE FactNo = '0000000007'"), 1);
+}
+
+void TestInvoices::clashWithAnotherWorkstationTakesTheNextNumber() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    auto other = env.otherWorkstation();
+    ownData(*db);
+    storeInvoice(*db, header("0000000001"), oneLine(), 0);
+    // Both workstations opened their header on number 2; the other one stores first.
+    const auto mine = header(*nextInvoiceNumber(*db));
+    const auto theirs = header(*nextInvoiceNumber(*other));
+    QCOMPARE(storeInvoice(*other, theirs, oneLine(30, 1), 0).number, QString("0000000002"));
+    const StoredNumber stored = storeInvoice(*db, mine, oneLine(), 0);
+    QCOMPARE(stored.number, QString("0000000003"));
+    QCOMPARE(count(*db, "SELECT count(*) FROM FactData"), 3);
+    QCOMPARE(count(*db, "SELECT count(DISTINCT FactNo) FROM FactData"), 3);
+    // The unique key itself refuses a second row of a number.
+    QVERIFY_THROWS_EXCEPTION(store::DbError,
+                             db->exec("INSERT INTO FactData (FactNo) VALUES ('0000000002')"));
+}
+
+void TestInvoices::badInvoicesAreRefusedAndNothingIsStored_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no lines") << 0 << "Фактурата няма нито една позиция!";
+    QTest::newRow("zero quantity")
+        << 1 << "Позиция \"Смяна на масло\": количеството и цената трябва да са положителни числа!";
+    QTest::newRow("negative price")
+        << 2 << "Позиция \"Смяна на масло\": количеството и цената трябва да са положителни числа!";
+    QTest::newRow("discount eats the total")
+        << 3 << "Не може стойността на фактурата да е отрицателно число или нула!";
+    QTest::newRow("client without address") << 4 << "Непълно въведени данни!";
+    QTest::newRow("client without tax number") << 5 << "Непълно въведени данни!";
+    QTest::newRow("no payment way") << 6 << "Изберете начин на плащане!";
+    QTest::newRow("bank without account")
+        << 7 << "Изберете банковата сметка, по която се плаща фактурата!";
+    QTest::newRow("both ways, zero bank part")
+        << 8
+        << "Отбелязали сте, че фактурата е платена едновременно и по сметка, и в брой,\n а "
+           "едната от сумите е 0";
+    QTest::newRow("16 lines") << 9 << "Можете да въвеждате най-много 15 позиции във фактурата!";
+}
+
+void TestInvoices::badInvoicesAreRefusedAndNothingIsStored() {
+    QFETCH(int, kind);
+    QFETCH(QString, message);
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    ownData(*db);
+    const qint64 client = builders::client(*db);
+    const qint64 payment = unbilled(*db, client, "Ремонт", 24);
+    InvoiceHeader h = header("0000000001", client);
+    QList<InvoiceLine> lines = oneLine();
+    switch (kind) {
+    case 0:
+        lines.clear();
+        break;
+    case 1:
+        lines.first().amnt = 0;
+        break;
+    case 2:
+        lines.first().price = -1;
+        break;
+    case 3:
+        lines.append({"Отстъпка", 1, -20, "", true});
+        break;
+    case 4:
+        h.clientAdres = "  ";
+        break;
+    case 5:
+        h.clientTaxNo.clear();
+        break;
+    case 6:
+        h.cash = false;
+        break;
+    case 7:
+        h.bank = true;
+        break;
+    case 8:
+        h.bank = true;
+        h.account = {0, "Банка", "12345678", "1234567890", ""};
+        break;
+    case 9:
+        for (int i = 0; i < 15; ++i)
+            lines.append(lines.first());
+        break;
+    }
+    try {
+        storeInvoice(*db, h, lines, 0, {payment});
+        QFAIL("stored");
+    } catch (const InvoiceRefused& refused) {
+        QCOMPARE(refused.message(), message);
+    }
+    QCOMPARE(count(*db, "SELECT count(*) FROM FactData"), 0);
+    QCOMPARE(count(*db, "SELECT count(*) FROM factopis"), 0);
+    QCOMPARE(count(*db, "SELECT count(*) FROM payNoFact"), 1);
+}
+
+void TestInvoices::missingOwnDataRefusesTheInvoice() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    QVERIFY_THROWS_EXCEPTION(InvoiceRefused, storeInvoice(*db, header(), oneLine(), 0));
+    QCOMPARE(count(*db, "SELECT count(*) FROM FactData"), 0);
+}
+
+void TestInvoices::unbilledPaymentsAreInvoicedOnceOnly() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    auto other = env.otherWorkstation();
+    ownData(*db);
+    const qint64 client = builders::client(*db);
+    const qint64 a = unbilled(*db, client, "Ремонт - сервизна поръчка No 1", 120);
+    const qint64 b = unbilled(*db, client, "Ремонт - сервизна поръчка No 2", 60);
+    const qint64 c = unbilled(*db, client, "Ремонт - сервизна поръчка No 3", 30);
+    // Both workstations list the same payments and invoice a and b.
+    const auto mine = unbilledPayments(*db, client);
+    const auto theirs = unbilledPayments(*other, client);
+    QCOMPARE(mine.size(), 3);
+    const QList<UnbilledPayment> chosen = {mine.at(0), mine.at(1)};
+    const auto lines = linesOfPayments(chosen, true);
+    QCOMPARE(lines.first().merka, QString("бр."));
+    QCOMPARE(lines.first().price, 100.0);
+    storeInvoice(*other, header("0000000001", client), linesOfPayments({theirs.at(0)}, true), 0,
+                 {theirs.at(0).id});
+    try {
+        storeInvoice(*db, header("0000000002", client), lines, 0, {a, b});
+        QFAIL("payment a was invoiced twice");
+    } catch (const InvoiceRefused& refused) {
+        QCOMPARE(refused.message(), unbilledGoneMessage());
+    }
+    // Nothing of the refused invoice stayed; b is still open.
+    QCOMPARE(count(*db, "SELECT count(*) FROM FactData"), 1);
+    QCOMPARE(count(*db, "SELECT count(*) FROM factopis"), 1);
+    QCOMPARE(unbilledPayments(*db, client).size(), 2);
+    // b and c invoiced together: 90 with VAT.
+    const auto stored =
+        storeInvoice(*db, header("0000000002", client),
+                     linesOfPayments(unbilledPayments(*db, client), true), 0, {b, c});
+    QCOMPARE(db->scalar("SELECT EndSum FROM FactData WHERE FactNo = :n", {{"n", stored.number}})
+                 .toDouble(),
+             90.0);
+    QVERIFY(unbilledPayments(*db, client).isEmpty());
+    // A payment of another client is not this client's to invoice.
+    const qint64 stranger = builders::client(*db, {"Друга ООД"});
+    const qint64 d = unbilled(*db, stranger, "Чужда", 10);
+    QVERIFY_THROWS_EXCEPTION(InvoiceRefused,
+                             storeInvoice(*db, header("0000000009", client), oneLine(), 0, {d}));
+}
+
+void TestInvoices::failedLineLeavesPaymentsAndNumberUntouched() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    ownData(*db);
+    const qint64 client = builders::client(*db);
+    const qint64 a = unbilled(*db, client, "Ремонт", 24);
+    db->exec("CREATE TRIGGER refuse BEFORE INSERT ON factopis BEGIN SELECT RAISE(ABORT, 'disk "
+             "full'); END");
+    QVERIFY_THROWS_EXCEPTION(store::DbError,
+                             storeInvoice(*db, header("0000000001", client), oneLine(), 0, {a}));
+    QCOMPARE(count(*db, "SELECT count(*) FROM FactData"), 0);
+    QCOMPARE(count(*db, "SELECT count(*) FROM payNoFact"), 1);
+    QCOMPARE(count(*db, "SELECT count(*) FROM invoicedPayments"), 0);
+}
+
+void TestInvoices::cancellingGivesThePaymentsBack() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    ownData(*db);
+    const qint64 client = builders::client(*db);
+    const qint64 a = unbilled(*db, client, "Ремонт - сервизна поръчка No 1", 120);
+    const qint64 b = unbilled(*db, client, "Резервни части по стокова разписка 5/05.03.2024", 60);
+    const auto before = unbilledPayments(*db, client);
+    storeInvoice(*db, header("0000000001", client), linesOfPayments(before, true), 0, {a, b});
+    QVERIFY(unbilledPayments(*db, client).isEmpty());
+    const qint64 id = db->scalar("SELECT id FROM FactData").toLongLong();
+    QVERIFY(cancelInvoice(*db, id, kToday));
+    QCOMPARE(db->scalar("SELECT Deleted FROM FactData").toString(),
+             QString("Анулирана на 05.03.2024"));
+    const auto back = unbilledPayments(*db, client);
+    QCOMPARE(back.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(back.at(i).id, before.at(i).id);
+        QCOMPARE(back.at(i).opis, before.at(i).opis);
+        QCOMPARE(back.at(i).suma, before.at(i).suma);
+        QCOMPARE(back.at(i).data, before.at(i).data);
+    }
+    // A second cancellation (another workstation) changes nothing and gives nothing twice.
+    QVERIFY(!cancelInvoice(*db, id, kToday.addDays(1)));
+    QCOMPARE(unbilledPayments(*db, client).size(), 2);
+    QCOMPARE(db->scalar("SELECT Deleted FROM FactData").toString(),
+             QString("Анулирана на 05.03.2024"));
+    // The lines stay with the cancelled invoice.
+    QCOMPARE(count(*db, "SELECT count(*) FROM factopis"), 2);
+}
+
+void TestInvoices::cancelWindowIsTwentyFiveDays() {
+    StoredInvoice inv;
+    inv.date = kToday.addDays(-25);
+    QVERIFY(canCancel(inv, kToday));
+    inv.date = kToday.addDays(-26);
+    QVERIFY(!canCancel(inv, kToday));
+    inv.date = kToday;
+    inv.deleted = cancellationText(kToday);
+    QVERIFY(!canCancel(inv, kToday));
+    QCOMPARE(cancellationText(QDate(2007, 3, 5)).size(), 23);
+}
+
+void TestInvoices::registerReadsThePeriodWithLines() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    ownData(*db);
+    auto h = header("0000000001");
+    h.date = QDate(2024, 2, 29);
+    storeInvoice(*db, h, oneLine(), 0);
+    h.number = "0000000002";
+    h.date = QDate(2024, 3, 1);
+    storeInvoice(*db, h, oneLine(6, 1) + oneLine(12, 1), 0);
+    // Written by an older program with a time of day on the last day of the period.
+    db->exec("INSERT INTO FactData (FactNo, data, EndSum, sumBank) VALUES ('0000000003', "
+             "'2024-03-05 10:30:00', 50, 0)");
+    const auto march = invoiceRegister(*db, QDate(2024, 3, 1), QDate(2024, 3, 5));
+    QCOMPARE(march.size(), 2);
+    QCOMPARE(march.at(0).number, QString("0000000002"));
+    QCOMPARE(march.at(0).lines.size(), 2);
+    QCOMPARE(march.at(0).endSum, 18.0);
+    QCOMPARE(march.at(0).net(), 15.0);
+    QCOMPARE(march.at(1).number, QString("0000000003"));
+    QCOMPARE(invoiceRegister(*db, std::nullopt, std::nullopt).size(), 3);
+    QCOMPARE(invoiceRegister(*db, std::nullopt, QDate(2024, 2, 29)).size(), 1);
+}
+
+void TestInvoices::reprintChangesOnlyClientAndBankPart() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    ownData(*db);
+    storeInvoice(*db, header(), oneLine(), 0);
+    const qint64 id = db->scalar("SELECT id FROM FactData").toLongLong();
+    auto h = header("0000000099");
+    h.clientName = "Транс 2 ООД";
+    h.bank = true;
+    updateReprintedInvoice(*db, id, h, 10);
+    const auto inv = loadInvoice(*db, id);
+    QVERIFY(inv);
+    QCOMPARE(inv->number, QString("0000000001"));
+    QCOMPARE(inv->clientName, QString("Транс 2 ООД"));
+    QCOMPARE(inv->endSum, 24.0);
+    QCOMPARE(inv->sumBank, 10.0);
+    QCOMPARE(inv->sumBroy(), 14.0);
+    QCOMPARE(inv->lines.size(), 1);
+}
+
+void TestInvoices::bankAccounts() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    BankAccount a{0, "ОББ", "1234567", "1234567890", ""};
+    QCOMPARE(saveBankAccount(*db, a)->message,
+             QString("Банковият код трябва да е с дължина 8 символа!"));
+    a.kod = "12345678";
+    a.smetka = "12345678901";
+    QCOMPARE(saveBankAccount(*db, a)->message,
+             QString("Банковата сметка трябва да е с дължина 10 символа!"));
+    a.smetka = "1234567890";
+    a.name = " ";
+    QCOMPARE(saveBankAccount(*db, a)->field, BankField::Name);
+    a.name = "ОББ";
+    QVERIFY(!saveBankAccount(*db, a));
+    QVERIFY(a.id != 0);
+    BankAccount twin{0, "ДСК", "87654321", "1234567890", ""};
+    QCOMPARE(saveBankAccount(*db, twin)->message,
+             QString("Такава банкова сметка вече е въведена!"));
+    QCOMPARE(invoicing::bankAccounts(*db).size(), 1);
+    // Saving the same account again under its own id is a change, not a twin.
+    a.ddsSmetka = "1111111111";
+    QVERIFY(!saveBankAccount(*db, a));
+    QCOMPARE(invoicing::bankAccounts(*db).first().ddsSmetka, QString("1111111111"));
+}
+
+QTEST_MAIN(TestInvoices)
+#include "test_invoices.moc"
