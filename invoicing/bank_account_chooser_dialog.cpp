@@ -42,8 +42,8 @@ void TfmIzbSmetka::reload() {
     for (const auto& a : accounts_)
         model_->appendRow({ui::valueCell(a.name), ui::valueCell(a.kod), ui::valueCell(a.smetka),
                            ui::valueCell(a.ddsSmetka)});
-    ui::setHeaders(*model_, {QStringLiteral("Банка"), QStringLiteral("Банков код"),
-                             QStringLiteral("Сметка"), QStringLiteral("Сметка за ДДС")});
+    model_->setHorizontalHeaderLabels({QStringLiteral("Банка"), QStringLiteral("Банков код"),
+                                       QStringLiteral("Сметка"), QStringLiteral("Сметка за ДДС")});
     grid_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     if (!accounts_.isEmpty())
         grid_->selectRow(0);

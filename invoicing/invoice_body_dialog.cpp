@@ -173,9 +173,9 @@ void TfmFactSt::showLines() {
         model_->appendRow({ui::valueCell(line.stoka), ui::valueCell(line.merka),
                            ui::valueCell(line.amnt), ui::valueCell(line.price),
                            ui::valueCell(store::roundMoney(line.suma()))});
-    ui::setHeaders(*model_, {QStringLiteral("Стока / услуга"), QStringLiteral("Мярка"),
-                             QStringLiteral("Количество"), QStringLiteral("Ед. цена"),
-                             QStringLiteral("Стойност")});
+    model_->setHorizontalHeaderLabels({QStringLiteral("Стока / услуга"), QStringLiteral("Мярка"),
+                                       QStringLiteral("Количество"), QStringLiteral("Ед. цена"),
+                                       QStringLiteral("Стойност")});
     gridM_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     if (!lines_.isEmpty())
         gridM_->selectRow(lines_.size() - 1);

@@ -247,10 +247,10 @@ void TfmSprFact::printView() {
                             cell(store::roundMoney(line.suma())), cell(QString()), cell(QString()),
                             cell(QString())});
     }
-    ui::setHeaders(flat,
-                   {QStringLiteral("Номер"), QStringLiteral("Дата"), QStringLiteral("Клиент"),
-                    QStringLiteral("Данъчен №"), QStringLiteral("Сума"), QStringLiteral("Без ДДС"),
-                    QStringLiteral("ДДС"), QStringLiteral("Анулиране")});
+    flat.setHorizontalHeaderLabels({QStringLiteral("Номер"), QStringLiteral("Дата"),
+                                    QStringLiteral("Клиент"), QStringLiteral("Данъчен №"),
+                                    QStringLiteral("Сума"), QStringLiteral("Без ДДС"),
+                                    QStringLiteral("ДДС"), QStringLiteral("Анулиране")});
     ui::PrintHeader header;
     header.title = QStringLiteral("Издадени фактури");
     header.from = frDate_->value();

@@ -73,8 +73,8 @@ void TfrmNoFactured::load() {
     model_->clear();
     for (const auto& p : payments_)
         model_->appendRow({ui::valueCell(p.data), ui::valueCell(p.opis), ui::valueCell(p.suma)});
-    ui::setHeaders(*model_,
-                   {QStringLiteral("Дата"), QStringLiteral("Описание"), QStringLiteral("Сума")});
+    model_->setHorizontalHeaderLabels(
+        {QStringLiteral("Дата"), QStringLiteral("Описание"), QStringLiteral("Сума")});
     grid_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     if (!payments_.isEmpty()) {
         grid_->selectRow(0);
