@@ -114,8 +114,8 @@ QString invoiceHtml(const PrintedInvoice& inv, const QString& mark) {
         QStringLiteral("<table width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"4\" "
                        "style=\"border-collapse:collapse; border-color:#888;\">"
                        "<tr style=\"background-color:#e8e8e8;\"><th width=\"5%\">№</th>"
-                       "<th width=\"45%\" align=\"left\">Наименование на стоката / услугата</th>"
-                       "<th width=\"8%\">Мярка</th><th width=\"10%\">Количество</th>"
+                       "<th width=\"41%\" align=\"left\">Наименование на стоката / услугата</th>"
+                       "<th width=\"8%\">Мярка</th><th width=\"14%\">Количество</th>"
                        "<th width=\"16%\" align=\"right\">%1</th><th width=\"16%\" "
                        "align=\"right\">Стойност</th>"
                        "</tr>")
@@ -161,9 +161,11 @@ QString invoiceHtml(const PrintedInvoice& inv, const QString& mark) {
                                : h.bank         ? s("по банков път")
                                                 : s("в брой"));
     if (h.cash)
-        payment += QStringLiteral("<p>В брой: %1</p>").arg(esc(amountWithWords(cash).trimmed()));
+        payment += QStringLiteral("<p>В брой: %1 лв. - %2</p>")
+                       .arg(store::formatMoney(cash), esc(amountInWordsRounded(cash)));
     if (h.bank) {
-        payment += QStringLiteral("<p>По сметка: %1</p>").arg(esc(amountWithWords(bank).trimmed()));
+        payment += QStringLiteral("<p>По сметка: %1 лв. - %2</p>")
+                       .arg(store::formatMoney(bank), esc(amountInWordsRounded(bank)));
         payment += QStringLiteral("<p>Банка: <b>%1</b>, банков код: <b>%2</b>, сметка: <b>%3</b>")
                        .arg(esc(h.account.name), esc(h.account.kod), esc(h.account.smetka));
         if (!h.account.ddsSmetka.isEmpty())

@@ -333,7 +333,8 @@ void TestMainWindow::emptyRegistersAreReported_data() {
         << "Няма въведени фирми-клиенти" << QStringList{"TsrClientsDebt"};
     QTest::newRow("unbilled payments") << "mnNoFact"
                                        << "clients"
-                                       << "Няма въведени клиенти!" << QStringList{};
+                                       << "Няма въведени клиенти!"
+                                       << QStringList{"TfrmNoFactured"};
 }
 
 void TestMainWindow::emptyRegistersAreReported() {
