@@ -277,10 +277,12 @@ void TsrMain::buildCommands() {
     addCommand(QStringLiteral("TBItem17Click"), {}, [this] { vehicles::openAllCars(this, db_); });
     addCommand(QStringLiteral("TBItem12Click"), Right::ClientsAndCars,
                [this] { invoicing::openClients(this, db_); });
-    addCommand(QStringLiteral("mnFactClick"), Right::NewInvoice);
+    addCommand(QStringLiteral("mnFactClick"), Right::NewInvoice,
+               [this] { invoicing::newInvoice(this, db_, session_); });
     addCommand(QStringLiteral("mnNoFactClick"), Right::UnbilledPayments,
-               [this] { invoicing::openUnbilledPayments(this, db_); });
-    addCommand(QStringLiteral("mnSprFactClick"), Right::InvoiceRegister);
+               [this] { invoicing::openUnbilledPayments(this, db_, session_); });
+    addCommand(QStringLiteral("mnSprFactClick"), Right::InvoiceRegister,
+               [this] { invoicing::openInvoiceRegister(this, db_, session_); });
     addCommand(QStringLiteral("mnClerksClick"), Right::Employees, [this] {
         staff::openEmployees(this, db_);
         refreshUserName();

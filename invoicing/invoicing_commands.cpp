@@ -1,6 +1,5 @@
 #include "invoicing/invoicing_commands.h"
 
-#include "invoicing/bank_accounts_window.h"
 #include "invoicing/client_firms.h"
 #include "invoicing/clients_window.h"
 #include "invoicing/invoice_body_dialog.h"
@@ -28,11 +27,6 @@ void openUnbilledPayments(QWidget* parent, store::Database& db, const shell::Ses
     ui::runModal(window);
 }
 
-void openUnbilledPayments(QWidget* parent, store::Database& db) {
-    static const shell::Session nobody;
-    openUnbilledPayments(parent, db, nobody);
-}
-
 void newInvoice(QWidget* parent, store::Database& db, const shell::Session& session) {
     try {
         TfmFactData header(db, session, parent);
@@ -49,11 +43,6 @@ void newInvoice(QWidget* parent, store::Database& db, const shell::Session& sess
 
 void openInvoiceRegister(QWidget* parent, store::Database& db, const shell::Session& session) {
     TfmSprFact window(db, session, parent);
-    ui::runModal(window);
-}
-
-void openBankAccounts(QWidget* parent, store::Database& db) {
-    TfmBank window(db, parent);
     ui::runModal(window);
 }
 

@@ -15,14 +15,9 @@ namespace invoicing {
 void openClients(QWidget* parent, store::Database& db);
 // Without client firms there is nobody to invoice: says so and opens nothing.
 void openUnbilledPayments(QWidget* parent, store::Database& db, const shell::Session& session);
-// As above without the logged-in user: the invoice's "drawn up by" starts empty. Kept until the
-// main window passes its session.
-void openUnbilledPayments(QWidget* parent, store::Database& db);
 // A typed invoice: the header, then, when it is confirmed, the lines.
 void newInvoice(QWidget* parent, store::Database& db, const shell::Session& session);
 // The invoices of this month so far, to cancel or print again.
 void openInvoiceRegister(QWidget* parent, store::Database& db, const shell::Session& session);
-// The workshop's own bank accounts.
-void openBankAccounts(QWidget* parent, store::Database& db);
 
 } // namespace invoicing
