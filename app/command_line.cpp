@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include "app/version.h"
+#include "shell/document_templates.h"
 #include "store/database.h"
 
 namespace app {
@@ -62,6 +63,7 @@ std::optional<int> runCommandLineAction(const CommandLine& cl, QTextStream& out,
     if (!cl.createDatabasePath.isEmpty()) {
         try {
             store::Database::createFile(cl.createDatabasePath);
+            shell::copyShippedTemplates(shell::templateFolder(cl.createDatabasePath));
         } catch (const store::DbError& e) {
             err << "Cannot create the database: " << e.message() << "\n";
             return 1;

@@ -1,5 +1,7 @@
 #include "app/database_start.h"
 
+#include "shell/document_templates.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -17,6 +19,8 @@ StartedDatabase startDatabase(const QString& path, bool createIfMissing) {
         QDir().mkpath(QFileInfo(path).absolutePath());
         started.db = store::Database::createFile(path);
         started.created = true;
+        // A new workshop starts with the program's document templates beside its database.
+        shell::copyShippedTemplates(shell::templateFolder(path));
     } else {
         started.db = store::Database::openFile(path);
         started.notices = store::upgradeSchema(*started.db).notices;

@@ -2,6 +2,7 @@
 
 #include "orders/new_order_window.h"
 #include "orders/operations_catalogue_window.h"
+#include "orders/order_documents_commands.h"
 #include "orders/order_number_dialog.h"
 #include "orders/order_payment.h"
 #include "orders/order_ready.h"
@@ -78,7 +79,10 @@ void runOrderCommand(QWidget* parent, store::Database& db, shell::Session& sessi
             return;
         }
         TfrmOtchet window(db, session, parent);
-        window.setRepairCardCommand(repairCard);
+        if (repairCard)
+            window.setRepairCardCommand(repairCard);
+        else
+            window.setRepairCardCommand([&](qint64 id) { showRepairCard(&window, db, id); });
         if (window.openOrder(*idPor, mode))
             window.exec();
     } catch (const store::DbError& e) {
@@ -88,6 +92,7 @@ void runOrderCommand(QWidget* parent, store::Database& db, shell::Session& sessi
 
 void openNewOrder(QWidget* parent, store::Database& db, shell::Session& session) {
     TsrPor order(db, RepairPlace::Workshop, parent);
+    order.setPrintServiceOrder([&](qint64 idPor) { printServiceOrder(&order, db, idPor); });
     // The car picker's "orders of the car" shows them in the order register.
     order.setOrdersOfCar(
         [&](const QString& regNo) { openOrderRegister(&order, db, session, regNo); });
@@ -103,6 +108,8 @@ void openOrderRegister(QWidget* parent, store::Database& db, shell::Session& ses
     orders.setReportCommand(command(OrderMode::Report));
     orders.setPartsCommand(command(OrderMode::Parts));
     orders.setPaymentCommand(command(OrderMode::Payment));
+    orders.setPrintServiceOrder([&](qint64 idPor) { printServiceOrder(&orders, db, idPor); });
+    orders.setPrintRepairCard([&](qint64 idPor) { showRepairCard(&orders, db, idPor); });
     if (!regNo.isEmpty())
         orders.searchRegistrationNumber(regNo);
     ui::runModal(orders);

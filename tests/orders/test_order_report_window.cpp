@@ -5,8 +5,10 @@
 #include "orders/order_parts_dialog.h"
 #include "orders/order_registration.h"
 #include "orders/order_report_window.h"
+#include "orders/repair_card_window.h"
 #include "orders/start_number_dialog.h"
 #include "shell/business_settings.h"
+#include "shell/document_templates.h"
 #include "shell/session.h"
 #include "staff/employees_window.h"
 #include "store/sql_values.h"
@@ -272,6 +274,7 @@ void TestOrderReportWindow::noTechniciansOpensTheEmployees() {
 void TestOrderReportWindow::orderFromNewToPaid() {
     TestEnvironment env;
     auto db = env.newDatabase();
+    shell::copyShippedTemplates(shell::templateFolder(db->filePath()));
     shell::Session session = builders::session(*db);
     session.settings().setNum(*db, shell::settingKeys::taksa, 10);
     const qint64 ivan = builders::employee(*db, {.name = "Иван", .percent = 40});
@@ -343,9 +346,15 @@ void TestOrderReportWindow::orderFromNewToPaid() {
                 click(*w, "btnPay");
             }
         });
+        // Marking ready shows the repair card: its box is ticked at a user's first start.
+        ModalAnswer<TfrmPrnCard> card([](TfrmPrnCard* w) {
+            QVERIFY(w->printedText().contains("Смяна на масло"));
+            w->reject();
+        });
         runOrderCommand(nullptr, *db, session, OrderMode::Report, no);
         QCOMPARE(catalogue.seen, 1);
         QCOMPARE(window.seen, 1);
+        QCOMPARE(card.seen, 1);
     }
     QCOMPARE(env.responder().messages.size(), 0);
     QCOMPARE(env.responder().questions.size(), 0);
