@@ -6,6 +6,7 @@
 #include "finance/finance_commands.h"
 #include "invoicing/invoicing_commands.h"
 #include "orders/order_commands.h"
+#include "orders/order_documents_commands.h"
 #include "orders/order_registration.h"
 #include "sales/counter_sale_commands.h"
 #include "sales/counter_sale_window.h"
@@ -298,6 +299,9 @@ void TsrMain::buildCommands() {
     // System and help.
     addCommand(QStringLiteral("mnMyInfoClick"), Right::OwnData, [this] { showOwnData(false); });
     addCommand(QStringLiteral("mnPrefsClick"), Right::Settings, [this] { openSettings(); });
+    // The documents carry the workshop's name and terms: whoever may change the settings.
+    addCommand(QStringLiteral("mnTemplatesClick"), Right::Settings,
+               [this] { orders::openTemplateEditor(this, db_); });
     addCommand(QStringLiteral("N6Click"), {});
     addCommand(QStringLiteral("mnRestoreClick"), Right::Restore);
     addCommand(QStringLiteral("N11Click"), {}, [this] { showHelp(); });
@@ -332,6 +336,7 @@ void TsrMain::buildMenusAndToolbar() {
          "&Система",
          {{"mnPrefsClick", "Настройки"},
           {"mnMyInfoClick", "Собствени данни"},
+          {"mnTemplatesClick", "Шаблони на документите"},
           {"mnClerksClick", "Служители"},
           {"mnValClick", "Валутни курсове"},
           {nullptr, nullptr},

@@ -118,6 +118,7 @@ private Q_SLOTS:
     void presetsGovernTheCommands_data();
     void presetsGovernTheCommands();
     void cashBookLinkIsForEveryoneTheMenuNeedsItsRight();
+    void templatesAreEditedByWhoeverMayChangeTheSettings();
     void panelLinksMatchOnlyExactly_data();
     void panelLinksMatchOnlyExactly();
     void openCounterSaleBlocksTheWarehouseAndOrderCommands_data();
@@ -180,6 +181,19 @@ void TestMainWindow::presetsGovernTheCommands() {
     QCOMPARE(trigger(window, action), runs);
     // A refused command says nothing.
     QVERIFY(env.responder().messages.isEmpty());
+}
+
+void TestMainWindow::templatesAreEditedByWhoeverMayChangeTheSettings() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    const auto opened = quiet(env);
+    shell::Session receptionist = sessionWith(rightsOfLevel(2));
+    TsrMain refused(*db, receptionist);
+    QVERIFY(!trigger(refused, "mnTemplates"));
+    shell::Session administrator = sessionWith(rightsOfLevel(0));
+    TsrMain window(*db, administrator);
+    QVERIFY(trigger(window, "mnTemplates"));
+    QCOMPARE(*opened, QStringList{"TfrmTemplates"});
 }
 
 void TestMainWindow::cashBookLinkIsForEveryoneTheMenuNeedsItsRight() {
@@ -286,17 +300,17 @@ void TestMainWindow::everyCommandIsPresent() {
     shell::Session session = sessionWith(rightsOfLevel(0));
     TsrMain window(*db, session);
     const QStringList actions = {
-        "btInpParts", "mnParts",    "btParts",   "btSaleParts", "Sale_F2",     "mnPackSales",
-        "btPor",      "mnPor",      "bOt",       "bPay",        "bPPor",       "bUsl",
-        "mnShorts",   "TBItem6",    "TBItem13",  "bGtp",        "mnSprGtp",    "bAdr",
-        "TBItem16",   "mnOtchWarr", "TBItem5",   "TBItem11",    "TBItem14",    "btRazh",
-        "bPrih",      "mnKasa",     "mnPech",    "TBItem20",    "N8",          "mnClientsDebt",
-        "mnDost",     "mnSales",    "TBItem18",  "TBItem19",    "mnCorespond", "mnDostav",
-        "TBItem7",    "mnCars",     "TBItem17",  "TBItem12",    "mnFact",      "mnNoFact",
-        "mnSprFact",  "mnClerks",   "mnPayment", "mnSprPay",    "mnAvans",     "mnGloba",
-        "mnNagrada",  "mnTools",    "mnSndHand", "mnMyInfo",    "mnPrefs",     "mnVal",
-        "N6",         "mnRestore",  "N11",       "N13",         "TBItem4",     "mnExit",
-        "Action1"};
+        "btInpParts",  "mnParts",    "btParts",   "btSaleParts", "Sale_F2",     "mnPackSales",
+        "btPor",       "mnPor",      "bOt",       "bPay",        "bPPor",       "bUsl",
+        "mnShorts",    "TBItem6",    "TBItem13",  "bGtp",        "mnSprGtp",    "bAdr",
+        "TBItem16",    "mnOtchWarr", "TBItem5",   "TBItem11",    "TBItem14",    "btRazh",
+        "bPrih",       "mnKasa",     "mnPech",    "TBItem20",    "N8",          "mnClientsDebt",
+        "mnDost",      "mnSales",    "TBItem18",  "TBItem19",    "mnCorespond", "mnDostav",
+        "TBItem7",     "mnCars",     "TBItem17",  "TBItem12",    "mnFact",      "mnNoFact",
+        "mnSprFact",   "mnClerks",   "mnPayment", "mnSprPay",    "mnAvans",     "mnGloba",
+        "mnNagrada",   "mnTools",    "mnSndHand", "mnMyInfo",    "mnPrefs",     "mnVal",
+        "mnTemplates", "N6",         "mnRestore", "N11",         "N13",         "TBItem4",
+        "mnExit",      "Action1"};
     for (const QString& name : actions) {
         auto* action = window.findChild<QAction*>(name);
         QVERIFY2(action, qPrintable(name));
@@ -333,8 +347,7 @@ void TestMainWindow::emptyRegistersAreReported_data() {
         << "Няма въведени фирми-клиенти" << QStringList{"TsrClientsDebt"};
     QTest::newRow("unbilled payments") << "mnNoFact"
                                        << "clients"
-                                       << "Няма въведени клиенти!"
-                                       << QStringList{"TfrmNoFactured"};
+                                       << "Няма въведени клиенти!" << QStringList{"TfrmNoFactured"};
 }
 
 void TestMainWindow::emptyRegistersAreReported() {
