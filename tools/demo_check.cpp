@@ -81,7 +81,7 @@ void stock(store::Database& db, QStringList& problems) {
 }
 
 // Each day with sales has its profit row; each goods receipt has its money on its day (the
-// till or the client's account) and its payment awaiting an invoice; the counter sales of a
+// till or the client's account) and its payment for the invoice; the counter sales of a
 // day have at least as many till records.
 void sales(store::Database& db, QStringList& problems) {
     const QSet<QString> profitDays =
@@ -98,8 +98,11 @@ void sales(store::Database& db, QStringList& problems) {
     const QSet<QString> owed = textsOf(
         db, QStringLiteral("SELECT DISTINCT Data FROM payClient WHERE Notes = 'От продажба рез. "
                            "части '"));
+    // Waiting for its invoice, or on one.
     const QSet<QString> unbilled = textsOf(
-        db, QStringLiteral("SELECT opis FROM payNoFact WHERE opis LIKE 'Резервни части по %'"));
+        db, QStringLiteral("SELECT opis FROM payNoFact WHERE opis LIKE 'Резервни части по %' "
+                           "UNION SELECT opis FROM invoicedPayments WHERE opis LIKE "
+                           "'Резервни части по %'"));
     QSqlQuery receipts = db.exec(
         QStringLiteral("SELECT DISTINCT RazpNo, Data FROM sprSales WHERE RazpNo IS NOT NULL"));
     while (receipts.next()) {
@@ -126,6 +129,34 @@ void sales(store::Database& db, QStringList& problems) {
     }
     if (missing > 5)
         problems << QStringLiteral("... %1 sales without their records").arg(missing);
+}
+
+// No payment is both waiting for an invoice and on a valid invoice, and each invoice's total
+// is its lines plus VAT (or its lines alone, issued without VAT).
+void invoices(store::Database& db, QStringList& problems) {
+    const int twice =
+        db.scalar(QStringLiteral("SELECT count(*) FROM invoicedPayments i JOIN FactData f ON "
+                                 "f.FactNo = i.FactNo WHERE coalesce(f.Deleted, '') = '' AND "
+                                 "i.payId IN (SELECT id FROM payNoFact)"))
+            .toInt();
+    if (twice > 0)
+        problems << QStringLiteral("%1 payments both open and invoiced").arg(twice);
+    QSqlQuery q = db.exec(QStringLiteral(
+        "SELECT f.FactNo, f.EndSum, (SELECT sum(l.Amnt * l.EUPrice) FROM factopis l WHERE "
+        "l.FactNo = f.FactNo) FROM FactData f"));
+    int wrong = 0;
+    while (q.next()) {
+        const double total = store::amountFromDb(q.value(1));
+        const double lines = store::amountFromDb(q.value(2));
+        if (std::abs(total - lines * 1.2) > 0.011 && std::abs(total - lines) > 0.011 &&
+            ++wrong <= 5)
+            problems << QStringLiteral("invoice %1: total %2, lines %3")
+                            .arg(q.value(0).toString())
+                            .arg(total, 0, 'f', 2)
+                            .arg(lines, 0, 'f', 2);
+    }
+    if (wrong > 5)
+        problems << QStringLiteral("... %1 invoices whose total is not their lines").arg(wrong);
 }
 
 // Every paid order with an amount has its cash-book or client-account record.
@@ -264,6 +295,7 @@ QStringList checkConsistency(store::Database& db) {
     integrity(db, problems);
     stock(db, problems);
     sales(db, problems);
+    invoices(db, problems);
     paidOrders(db, problems);
     profit(db, problems);
     earnings(db, problems);

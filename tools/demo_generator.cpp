@@ -4,6 +4,7 @@
 #include "finance/cash_book.h"
 #include "finance/income_expense.h"
 #include "invoicing/client_firms.h"
+#include "invoicing/invoices.h"
 #include "orders/labour_pricing.h"
 #include "orders/operations_tree.h"
 #include "orders/order_payment.h"
@@ -178,6 +179,9 @@ private:
     void sellAtCounter(const QDate& day);
     void sellOnReceipt(const QDate& day);
     void takeBackSales(const QDate& day);
+    void issueInvoices(const QDate& day);
+    bool storeInvoiceFor(const FirmState& firm, const QDate& day,
+                         const QList<invoicing::InvoiceLine>& lines, const QList<qint64>& payments);
     // The next serial number of a serial-numbered part's units; empty for any other part.
     QString takeSerial(PartState& part);
 
@@ -225,6 +229,7 @@ private:
     int minuteOfDay_ = 0;
     bool departureDone_ = false;
     int serialsGiven_ = 0;
+    bool cancelDone_ = false;
     QList<qint64> recentSales_; // counter-sale lines of the last days that may come back
     GenerationSummary summary_;
 };
@@ -963,6 +968,7 @@ void Generator::runDay(const QDate& day) {
             buyCurrency(day);
             settleAccounts(day);
             runningCosts(day);
+            issueInvoices(day);
         }
         // Each week the till is topped up for the deliveries paid on the spot.
         if (day.dayOfWeek() == Qt::Monday) {
@@ -1064,6 +1070,64 @@ void Generator::sellOnReceipt(const QDate& day) {
     if (!payNow)
         clientDebt_[firm.id] += outcome.receipt->totals[0];
     ++summary_.receipts;
+}
+
+// At the start of a month about half of the firms get an invoice of what they paid without
+// one, and a few an invoice typed by hand; in the last month one typed invoice is cancelled.
+void Generator::issueInvoices(const QDate& day) {
+    for (const FirmState& firm : firms_) {
+        if (!rnd_.chance(0.5))
+            continue;
+        const QList<invoicing::UnbilledPayment> open = invoicing::unbilledPayments(db_, firm.id);
+        if (open.isEmpty())
+            continue;
+        // An invoice holds at most fifteen lines: the oldest payments first.
+        const QList<invoicing::UnbilledPayment> billed = open.mid(0, 15);
+        QList<qint64> ids;
+        for (const invoicing::UnbilledPayment& payment : billed)
+            ids << payment.id;
+        storeInvoiceFor(firm, day, invoicing::linesOfPayments(billed, true), ids);
+    }
+    for (int i = 0; i < 2; ++i) {
+        const FirmState& firm = firms_[rnd_.below(int(firms_.size()))];
+        const double hours = rnd_.between(1, 6);
+        QList<invoicing::InvoiceLine> lines{{u("Диагностика на автомобилния парк"), hours,
+                                             roundMoney(rnd_.between(40, 60)), u("час"), false}};
+        if (!storeInvoiceFor(firm, day, lines, {}))
+            continue;
+        if (!cancelDone_ && day.daysTo(options_.lastDay) < 31) {
+            const qint64 id =
+                db_.scalar(QStringLiteral("SELECT max(id) FROM FactData")).toLongLong();
+            invoicing::cancelInvoice(db_, id, day);
+            cancelDone_ = true;
+        }
+    }
+}
+
+bool Generator::storeInvoiceFor(const FirmState& firm, const QDate& day,
+                                const QList<invoicing::InvoiceLine>& lines,
+                                const QList<qint64>& payments) {
+    const std::optional<invoicing::ClientFirm> client = invoicing::loadFirm(db_, firm.id);
+    if (!client || client->dn.isEmpty() || client->bstat.isEmpty())
+        return false;
+    invoicing::InvoiceHeader header;
+    header.number = invoicing::nextInvoiceNumber(db_).value_or(invoicing::paddedInvoiceNumber(1));
+    header.date = day;
+    header.receivedDate = day;
+    header.clientId = firm.id;
+    header.clientName = client->name;
+    header.clientTaxNo = client->dn;
+    header.clientBul = client->bstat;
+    header.clientAdres = client->adres;
+    header.clientMol = client->mol;
+    header.receiver = client->mol;
+    header.clientResponsible = client->mol;
+    header.place = u("София");
+    header.issuerResponsible = u("Десислава Маринова");
+    header.drawnUpBy = u("Десислава Маринова");
+    invoicing::storeInvoice(db_, header, lines, 0, payments);
+    ++summary_.invoices;
+    return true;
 }
 
 QString Generator::takeSerial(PartState& part) {

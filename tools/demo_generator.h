@@ -50,6 +50,7 @@ struct GenerationSummary {
     qint64 counterSales = 0;
     qint64 receipts = 0;
     qint64 returns = 0;
+    qint64 invoices = 0;
 };
 
 // Fills db (a new, empty database) and reports progress once per simulated day.

@@ -115,8 +115,8 @@ int main(int argc, char** argv) {
               << summary.labourLines << " labour lines, " << summary.parts << " parts, "
               << summary.deliveries << " deliveries with " << summary.deliveryLines << " lines, "
               << summary.cars << " cars, " << summary.counterSales << " counter sales, "
-              << summary.receipts << " goods receipts, " << summary.returns << " returns"
-              << Qt::endl;
+              << summary.receipts << " goods receipts, " << summary.returns << " returns, "
+              << summary.invoices << " invoices" << Qt::endl;
         printCounts(*db);
         db.reset();
         err() << "file size: " << QFileInfo(path).size() / (1024 * 1024) << " MiB" << Qt::endl;
