@@ -11,6 +11,8 @@
 #include "finance/income_expense.h"
 #include "finance/income_expense_window.h"
 #include "finance/profit_report_window.h"
+#include "invoicing/invoices.h"
+#include "orders/order_documents.h"
 #include "orders/order_payment.h"
 #include "orders/order_ready.h"
 #include "orders/order_register_window.h"
@@ -20,6 +22,7 @@
 #include "sales/goods_receipt.h"
 #include "sales/sales_report_window.h"
 #include "shell/business_settings.h"
+#include "shell/document_templates.h"
 #include "shell/login.h"
 #include "shell/login_dialog.h"
 #include "shell/session.h"
@@ -54,6 +57,7 @@
 #include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTextStream>
 #include <algorithm>
 #include <functional>
@@ -421,6 +425,30 @@ Timings addPart(const Context& c) {
     return repeat(c.runs, [&] { w.addPart(idPor, parts.takeFirst(), context); });
 }
 
+// The repair card of an order with 30 parts and 10 labour lines: its values read, the shipped
+// template filled and laid out on A4 pages.
+Timings repairCard(const Context& c) {
+    Workshop w(c.work);
+    const qint64 idPor = w.registerOne();
+    const orders::MoneyContext partsContext = w.context(idPor, true);
+    for (const qint64 part : w.stockedParts(30))
+        w.addPart(idPor, part, partsContext);
+    for (int i = 0; i < 10; ++i)
+        w.addLabour(idPor);
+    const QString html =
+        shell::readHtmlTemplate(shell::shippedTemplatePath(orders::kRepairCardTemplate + ".html"));
+    int pages = 0;
+    Timings t = repeat(c.runs, [&] {
+        QTextDocument card;
+        card.setHtml(html);
+        shell::fillDocument(card, orders::repairCardValues(*w.db, idPor, true));
+        card.setPageSize(QSizeF(794, 1123)); // A4 at 96 dpi
+        pages = card.pageCount();
+    });
+    t.note = QStringLiteral("%1 pages").arg(pages);
+    return t;
+}
+
 Timings markReady(const Context& c) {
     Workshop w(c.work);
     QList<qint64> parts = w.stockedParts(2 * c.runs);
@@ -555,6 +583,29 @@ Timings partMovesOfOnePart(const Context& c) {
             .arg(w.db->scalar(QStringLiteral("SELECT count(*) FROM Part_Moves WHERE idPart = :p"),
                               {{QStringLiteral("p"), part}})
                      .toLongLong());
+    return t;
+}
+
+// The invoices of the last year with their lines, as the register reads them.
+Timings invoiceRegisterYear(const Context& c) {
+    auto db = open(c.database);
+    qsizetype count = 0;
+    Timings t = repeat(c.runs, [&] {
+        count = invoicing::invoiceRegister(*db, today().addDays(-364), today()).size();
+    });
+    t.note = QStringLiteral("%1 invoices").arg(count);
+    return t;
+}
+
+// The payments still to be invoiced of the client that has the most.
+Timings unbilledOfBusiestClient(const Context& c) {
+    auto db = open(c.database);
+    const qint64 client = db->scalar(QStringLiteral("SELECT idClient FROM payNoFact GROUP BY "
+                                                    "idClient ORDER BY count(*) DESC LIMIT 1"))
+                              .toLongLong();
+    qsizetype count = 0;
+    Timings t = repeat(c.runs, [&] { count = invoicing::unbilledPayments(*db, client).size(); });
+    t.note = QStringLiteral("%1 payments").arg(count);
     return t;
 }
 
@@ -803,6 +854,9 @@ QList<Case> cases() {
         {"delivery report: one year", "< 200 ms", 200,
          [](const Context& c) { return partsReportYear(c, false, {}); }},
         {"part movements: one part, ten years", "< 200 ms", 200, partMovesOfOnePart},
+        {"invoice register: one year", "< 200 ms", 200, invoiceRegisterYear},
+        {"unbilled payments of the busiest client", "< 200 ms", 200, unbilledOfBusiestClient},
+        {"repair card of 40 lines: filled and laid out", "< 100 ms", 100, repairCard},
         {"counter sale", "< 20 ms", 20, counterSale},
         {"goods receipt of 20 lines", "< 50 ms", 50, goodsReceipt},
     };
