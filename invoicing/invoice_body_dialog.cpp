@@ -171,7 +171,7 @@ void TfmFactSt::showLines() {
     model_->clear();
     for (const auto& line : lines_)
         model_->appendRow({ui::valueCell(line.stoka), ui::valueCell(line.merka),
-                           ui::valueCell(line.amnt), ui::valueCell(line.price),
+                           ui::valueCell(line.amnt), ui::valueCell(store::roundMoney(line.price)),
                            ui::valueCell(store::roundMoney(line.suma()))});
     model_->setHorizontalHeaderLabels({QStringLiteral("Стока / услуга"), QStringLiteral("Мярка"),
                                        QStringLiteral("Количество"), QStringLiteral("Ед. цена"),

@@ -143,8 +143,10 @@ void TfmSprFact::load() {
             cell(inv.clientTaxNo), cell(inv.clientBul),  cell(inv.date),        cell(inv.endSum),
             cell(inv.net()),       cell(inv.vat()),      cell(inv.deleted)};
         for (const auto& line : inv.lines)
-            row.first()->appendRow({cell(line.stoka), cell(line.amnt), cell(line.price),
-                                    cell(line.merka), cell(store::roundMoney(line.suma()))});
+            // A unit price net of VAT keeps its digits for the totals, and shows as an amount.
+            row.first()->appendRow({cell(line.stoka), cell(line.amnt),
+                                    cell(store::roundMoney(line.price)), cell(line.merka),
+                                    cell(store::roundMoney(line.suma()))});
         model_->appendRow(row);
     }
     mView_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);

@@ -249,6 +249,11 @@ void Generator::ownData() {
     if (const auto problem = shell::checkOwnData(own))
         throw std::runtime_error(problem->message.toStdString());
     shell::saveOwnData(db_, own);
+    // The account printed on the invoices paid by bank transfer.
+    invoicing::BankAccount account{0, u("Банка ДСК"), QStringLiteral("STSA9300"),
+                                   QStringLiteral("1000123456"), QString()};
+    if (const auto problem = invoicing::saveBankAccount(db_, account))
+        throw std::runtime_error(problem->message.toStdString());
 }
 
 void Generator::settings() {

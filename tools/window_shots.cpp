@@ -7,8 +7,13 @@
 #include "finance/financial_summary_window.h"
 #include "finance/income_expense_window.h"
 #include "finance/profit_report_window.h"
+#include "invoicing/bank_accounts_window.h"
 #include "invoicing/client_firms.h"
 #include "invoicing/clients_window.h"
+#include "invoicing/invoice_body_dialog.h"
+#include "invoicing/invoice_header_dialog.h"
+#include "invoicing/invoice_register_window.h"
+#include "invoicing/unbilled_payments_window.h"
 #include "orders/new_order_window.h"
 #include "orders/order_register_window.h"
 #include "orders/order_registration.h"
@@ -41,6 +46,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -241,6 +247,31 @@ int financeShots(const QString& database, const QString& out, const QTemporaryDi
         moves.findChild<QPushButton*>("btnSpr")->click();
         shoot(moves, out + "/part_moves.png");
     }
+    // The invoices: the register of the last month, the unbilled payments of the first client
+    // that has some, a new invoice's header and the body of an invoice of those payments.
+    {
+        TfmSprFact register_(*db, session, nullptr, today);
+        register_.resize(1100, 640);
+        shoot(register_, out + "/invoice_register.png");
+        TfrmNoFactured unbilled(*db, session, nullptr, today);
+        unbilled.resize(900, 500);
+        const QString owing =
+            db->scalar(QStringLiteral("SELECT f.Name FROM payNoFact p JOIN firms f ON f.ID = "
+                                      "p.idClient ORDER BY p.id LIMIT 1"))
+                .toString();
+        unbilled.findChild<QComboBox*>(QStringLiteral("cmbSpr"))->setCurrentText(owing);
+        shoot(unbilled, out + "/unbilled_payments.png");
+        TfmFactData header(*db, session, nullptr, today);
+        header.prepareNew();
+        shoot(header, out + "/invoice_header.png");
+        if (!unbilled.payments().isEmpty()) {
+            TfmFactSt body(*db, header);
+            body.startPayments(unbilled.payments().mid(0, 5));
+            shoot(body, out + "/invoice_body.png");
+        }
+        TfmBank banks(*db);
+        shoot(banks, out + "/bank_accounts.png");
+    }
     {
         TsrPrih incomes(*db, session);
         incomes.resize(900, 560);
@@ -260,6 +291,11 @@ int main(int argc, char** argv) {
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
     QSettings(QStringLiteral("Brenvik"), QStringLiteral("Motrela"))
         .setValue(QStringLiteral("FirstStart"), QDate::currentDate());
+    // Asked once per user before the first invoice: a VAT-registered workshop in Sofia.
+    QSettings(QStringLiteral("Brenvik"), QStringLiteral("Motrela"))
+        .setValue(QStringLiteral("DDS registration"), true);
+    QSettings(QStringLiteral("Brenvik"), QStringLiteral("Motrela"))
+        .setValue(QStringLiteral("Fact place"), QStringLiteral("София"));
     if (argc > 2)
         return financeShots(QString::fromLocal8Bit(argv[2]), out, dir);
     auto db = store::Database::createFile(dir.filePath("Drumvel.mdz"));
