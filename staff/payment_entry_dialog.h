@@ -1,0 +1,45 @@
+#pragma once
+
+#include "staff/earnings.h"
+
+#include <QDateTime>
+#include <QDialog>
+
+class QLineEdit;
+class QPushButton;
+
+namespace shell {
+class Session;
+}
+namespace store {
+class Database;
+}
+
+// One advance, deduction or bonus for an employee in the current month. It is recorded by
+// btnRec; btnCancel (like closing) records nothing.
+class TsrAddPaym : public QDialog {
+    Q_OBJECT
+public:
+    TsrAddPaym(store::Database& db, const shell::Session& session, staff::PaymentKind kind,
+               qint64 clerkId, const QString& clerkName, const QDateTime& now,
+               QWidget* parent = nullptr);
+
+    // The amount was refused because the month's salary has been paid meanwhile.
+    bool monthPaid() const { return monthPaid_; }
+
+public Q_SLOTS:
+    void record();
+
+private:
+    store::Database& db_;
+    const shell::Session& session_;
+    staff::PaymentKind kind_;
+    qint64 clerkId_;
+    QDateTime now_;
+    bool monthPaid_ = false;
+
+    QLineEdit* eSuma_;
+    QLineEdit* eNote_;
+    QPushButton* btnRec_;
+    QPushButton* btnCancel_;
+};

@@ -1,0 +1,88 @@
+#include "staff/salary_report_window.h"
+
+#include "staff/earnings_controls.h"
+#include "store/database.h"
+#include "store/money.h"
+#include "ui/grid_export.h"
+#include "ui/message_box.h"
+#include "ui/named_widgets.h"
+#include "ui/row_list.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+QString totalText(double total) {
+    return QStringLiteral("Общо изплатено: %1 лв.").arg(store::formatMoney(total));
+}
+
+} // namespace
+
+TsrSprZaplati::TsrSprZaplati(store::Database& db, QWidget* parent) : QDialog(parent), db_(db) {
+    setObjectName(QStringLiteral("TsrSprZaplati"));
+    setWindowTitle(QStringLiteral("Справка изплатени заплати"));
+
+    model_ = new QStandardItemModel(this);
+    grZapl_ = ui::rowList(this, "grZapl", model_);
+    lTotal_ = new QLabel(this);
+    lTotal_->setObjectName(QStringLiteral("lTotal"));
+    lTotal_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto* print = ui::namedPlainButton(this, "BitBtn1", QStringLiteral("Печат"));
+    auto* xlsx = ui::namedPlainButton(this, "BitBtn2", QStringLiteral("Експорт"));
+    auto* close = ui::namedPlainButton(this, "BitBtn3", QStringLiteral("Затвори"));
+    connect(print, &QPushButton::clicked, this, &TsrSprZaplati::printList);
+    connect(xlsx, &QPushButton::clicked, this, &TsrSprZaplati::exportList);
+    connect(close, &QPushButton::clicked, this, &QDialog::close);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(print);
+    buttons->addWidget(xlsx);
+    buttons->addWidget(close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(grZapl_);
+    layout->addWidget(lTotal_);
+    layout->addLayout(buttons);
+    resize(820, 520);
+    reload();
+}
+
+void TsrSprZaplati::reload() {
+    total_ = 0;
+    try {
+        const QList<staff::SalaryRecord> records = staff::allSalaryRecords(db_);
+        staff::showSalaries(*model_, records);
+        for (const staff::SalaryRecord& r : records)
+            total_ += r.total();
+    } catch (const store::DbError& e) {
+        staff::showSalaries(*model_, {});
+        ui::error(this, e.message());
+    }
+    total_ = store::roundMoney(total_);
+    lTotal_->setText(totalText(total_));
+    grZapl_->setColumnHidden(staff::SalaryId, true);
+    grZapl_->resizeColumnsToContents();
+    grZapl_->horizontalHeader()->setStretchLastSection(true);
+    if (model_->rowCount() > 0)
+        grZapl_->selectRow(model_->rowCount() - 1);
+}
+
+ui::PrintHeader TsrSprZaplati::printHeader() const {
+    ui::PrintHeader header;
+    header.title = QStringLiteral("Справка изплатени заплати");
+    header.totals = {totalText(total_)};
+    return header;
+}
+
+void TsrSprZaplati::printList() {
+    ui::printGrid(this, *grZapl_, printHeader());
+}
+
+void TsrSprZaplati::exportList() {
+    ui::exportGrid(this, *grZapl_, ui::ExportOptions{QStringLiteral("Spravka_Zaplati")});
+}
