@@ -170,6 +170,7 @@ qint64 employee(store::Database& db, const Employee& e) {
     saved.percent = e.percent;
     saved.rateNormal = e.normalRate;
     saved.rateWarranty = e.warrantyRate;
+    saved.pay = e.pay;
     saved.level = e.level;
     saved.rights = e.rights.value_or(store::rightsPresetForLevel(e.level).value_or(QString()));
     if (staff::saveEmployee(db, saved, e.password) != staff::SaveOutcome::Saved)

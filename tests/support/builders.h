@@ -115,6 +115,7 @@ struct Employee {
     QString nick{};
     QString password{};              // stored hashed; none when empty
     std::optional<QString> rights{}; // the level's preset when not given
+    double pay = 0;                  // the fixed monthly pay
 };
 // An employee through the employees register.
 qint64 employee(store::Database& db, const Employee& employee = {});
