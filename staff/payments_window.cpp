@@ -43,11 +43,7 @@ TsrPaym::TsrPaym(store::Database& db, const shell::Session& session, staff::Paym
     model_ = new QStandardItemModel(this);
     grid_ = ui::rowList(this, "grid", model_);
     staff::showEarnings(*model_, {});
-    grid_->setColumnHidden(staff::EarningClerk, true);
-    grid_->setColumnHidden(staff::EarningPaid, true);
-    grid_->setColumnHidden(staff::EarningId, true);
-    grid_->horizontalHeader()->setStretchLastSection(false);
-    grid_->horizontalHeader()->setSectionResizeMode(staff::EarningNote, QHeaderView::Stretch);
+    fitColumns();
 
     chkAvans_ = new QCheckBox(QStringLiteral("Изважда се от заплатата"), this);
     chkAvans_->setObjectName(QStringLiteral("chkAvans"));
@@ -107,6 +103,7 @@ void TsrPaym::loadEmployee(bool announce) {
     if (!id) {
         staff::showEarnings(*model_, {});
         btnAdd_->setEnabled(false);
+        fitColumns();
         return;
     }
     const staff::SalaryMonth month = staff::SalaryMonth::of(now().date());
@@ -121,10 +118,18 @@ void TsrPaym::loadEmployee(bool announce) {
         btnAdd_->setEnabled(false);
         ui::error(this, e.message());
     }
-    grid_->resizeColumnsToContents();
-    grid_->horizontalHeader()->setSectionResizeMode(staff::EarningNote, QHeaderView::Stretch);
+    fitColumns();
     if (model_->rowCount() > 0)
         grid_->selectRow(model_->rowCount() - 1);
+}
+
+void TsrPaym::fitColumns() {
+    // The employee is chosen above; whether it is paid shows in the salary window.
+    for (const int column : {staff::EarningClerk, staff::EarningPaid, staff::EarningId})
+        grid_->setColumnHidden(column, true);
+    grid_->resizeColumnsToContents();
+    grid_->horizontalHeader()->setStretchLastSection(false);
+    grid_->horizontalHeader()->setSectionResizeMode(staff::EarningNote, QHeaderView::Stretch);
 }
 
 void TsrPaym::addAmount() {

@@ -45,6 +45,7 @@ public Q_SLOTS:
 private:
     // The chosen employee's records of the month; announce says so when the month is paid.
     void loadEmployee(bool announce);
+    void fitColumns();
 
     store::Database& db_;
     const shell::Session& session_;

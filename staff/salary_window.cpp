@@ -69,7 +69,6 @@ TsrZaplati::TsrZaplati(store::Database& db, const shell::Session& session, QWidg
     pnZapl_->setObjectName(QStringLiteral("pnZapl"));
     zaplModel_ = new QStandardItemModel(this);
     grZapl_ = ui::rowList(pnZapl_, "grZapl", zaplModel_);
-    grZapl_->setMaximumHeight(grZapl_->horizontalHeader()->sizeHint().height() * 3 + 8);
     auto* zaplLayout = new QVBoxLayout(pnZapl_);
     zaplLayout->setContentsMargins(0, 0, 0, 0);
     zaplLayout->addWidget(new QLabel(QStringLiteral("Заплата за месеца:"), pnZapl_));
@@ -97,6 +96,10 @@ TsrZaplati::TsrZaplati(store::Database& db, const shell::Session& session, QWidg
     staff::showEarnings(*paymModel_, {});
     staff::showSalaries(*zaplModel_, {});
     fitColumns();
+    // Room for the salary of the month and one more (a month paid twice in older data).
+    grZapl_->setFixedHeight(grZapl_->horizontalHeader()->sizeHint().height() +
+                            2 * grZapl_->verticalHeader()->defaultSectionSize() +
+                            2 * grZapl_->frameWidth() + 2);
 
     connect(btnSearch_, &QPushButton::clicked, this, &TsrZaplati::load);
     connect(btnPay_, &QPushButton::clicked, this, &TsrZaplati::pay);
