@@ -20,6 +20,10 @@
 #include "shell/settings_dialog.h"
 #include "shell/user_settings.h"
 #include "staff/employees.h"
+#include "staff/payments_window.h"
+#include "staff/salary_commands.h"
+#include "staff/salary_report_window.h"
+#include "staff/salary_window.h"
 #include "staff/staff_commands.h"
 #include "store/database.h"
 #include "store/schema_upgrade.h"
@@ -153,14 +157,19 @@ bool TsrMain::runCommand(const QString& handler) {
 
 void TsrMain::openCounterSale() {
     // While the sale is open, what could change the books or the settings under it waits.
-    const QStringList held = {QStringLiteral("mnZapl"), QStringLiteral("mnArchiv"),
-                              QStringLiteral("mnPrefs")};
     TsrSale* sale = sales::openCounterSale(this, db_, session_, warehouseSettings());
-    for (const QString& menu : held)
+    holdMenusWhileOpen(
+        sale, {QStringLiteral("mnZapl"), QStringLiteral("mnArchiv"), QStringLiteral("mnPrefs")});
+}
+
+void TsrMain::holdMenusWhileOpen(QDialog* window, const QStringList& menus) {
+    if (!window)
+        return;
+    for (const QString& menu : menus)
         setMenuEnabled(menu, false);
-    // Not on destruction: the sale window also goes when the main window is torn down.
-    connect(sale, &QDialog::finished, this, [this, held] {
-        for (const QString& menu : held)
+    // Not on destruction: the window also goes when the main window is torn down.
+    connect(window, &QDialog::finished, this, [this, menus] {
+        for (const QString& menu : menus)
             setMenuEnabled(menu, true);
     });
 }
@@ -291,11 +300,44 @@ void TsrMain::buildCommands() {
     addCommand(QStringLiteral("mnToolsClick"), Right::Tools);
     addCommand(QStringLiteral("mnSndHandClick"), {});
     // Salaries.
-    addCommand(QStringLiteral("mnPaymentClick"), Right::SalaryPayment);
-    addCommand(QStringLiteral("mnSprPayClick"), Right::SalaryReport);
-    addCommand(QStringLiteral("mnAvansClick"), Right::Advances);
-    addCommand(QStringLiteral("mnGlobaClick"), Right::DeductionsAndBonuses);
-    addCommand(QStringLiteral("mnNagradaClick"), Right::DeductionsAndBonuses);
+    // One salary window at a time: while one is open the salary menu is held.
+    auto salaryMenuFree = [this] { return isMenuEnabled(QStringLiteral("mnZapl")); };
+    using staff::SalaryCommand;
+    addCommand(
+        QStringLiteral("mnPaymentClick"), Right::SalaryPayment,
+        [this] {
+            holdMenusWhileOpen(staff::openSalaries(this, db_, session_),
+                               staff::heldMenus(SalaryCommand::Salaries));
+        },
+        salaryMenuFree);
+    addCommand(
+        QStringLiteral("mnSprPayClick"), Right::SalaryReport,
+        [this] {
+            holdMenusWhileOpen(staff::openSalaryReport(this, db_),
+                               staff::heldMenus(SalaryCommand::SalaryReport));
+        },
+        salaryMenuFree);
+    addCommand(
+        QStringLiteral("mnAvansClick"), Right::Advances,
+        [this] {
+            holdMenusWhileOpen(staff::openAdvances(this, db_, session_),
+                               staff::heldMenus(SalaryCommand::Advances));
+        },
+        salaryMenuFree);
+    addCommand(
+        QStringLiteral("mnGlobaClick"), Right::DeductionsAndBonuses,
+        [this] {
+            holdMenusWhileOpen(staff::openDeductions(this, db_, session_),
+                               staff::heldMenus(SalaryCommand::Deductions));
+        },
+        salaryMenuFree);
+    addCommand(
+        QStringLiteral("mnNagradaClick"), Right::DeductionsAndBonuses,
+        [this] {
+            holdMenusWhileOpen(staff::openBonuses(this, db_, session_),
+                               staff::heldMenus(SalaryCommand::Bonuses));
+        },
+        salaryMenuFree);
     // System and help.
     addCommand(QStringLiteral("mnMyInfoClick"), Right::OwnData, [this] { showOwnData(false); });
     addCommand(QStringLiteral("mnPrefsClick"), Right::Settings, [this] { openSettings(); });

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+class QDialog;
 class QFrame;
 class QLabel;
 class QMenu;
@@ -82,6 +83,8 @@ private:
                     std::function<void()> run = {}, std::function<bool()> allowed = {});
     bool noSaleOpen() const;
     void openCounterSale();
+    // Disables the menus while the window is open and enables them when it finishes.
+    void holdMenusWhileOpen(QDialog* window, const QStringList& menus);
     bool ownWarehouse() const;
 
     void showOwnData(bool firstStart);

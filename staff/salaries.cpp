@@ -135,11 +135,11 @@ std::optional<QString> unpayableMonth(const SalaryMonth& month, const QDate& tod
 }
 
 QString notInstalledPreviousMonthMessage() {
-    return QStringLiteral("Програмата не е била инсталирана предния месец");
+    return QStringLiteral("Програмата не е била нсталирана предния месец");
 }
 
 QString notInstalledChosenMonthMessage() {
-    return QStringLiteral("Програмата не е била инсталирана за избрания месец");
+    return QStringLiteral("Програмата не е била нсталирана за избрания месец");
 }
 
 bool beforeFirstMonth(const SalaryMonth& month, const SalaryMonth& firstMonth) {
