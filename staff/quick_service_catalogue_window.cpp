@@ -120,7 +120,8 @@ TfrmShortServ::TfrmShortServ(store::Database& db, QWidget* parent) : QDialog(par
     panelButtons->addWidget(btnRec_);
     panelButtons->addWidget(btnNo_);
     auto* panel = new QVBoxLayout(pAdd_);
-    panel->addWidget(ui::panelTitle(pAdd_, QStringLiteral("Услуга")));
+    panelTitle_ = ui::panelTitle(pAdd_, QStringLiteral("Нова услуга"));
+    panel->addWidget(panelTitle_);
     panel->addLayout(form);
     panel->addLayout(panelButtons);
     pAdd_->setFixedWidth(440);
@@ -198,6 +199,8 @@ void TfrmShortServ::setBrowsing(bool browsing) {
 
 void TfrmShortServ::openPanel(const QuickService& service) {
     editedId_ = service.id;
+    panelTitle_->setText(service.id == 0 ? QStringLiteral("Нова услуга")
+                                         : QStringLiteral("Редакция на услуга"));
     eShort_->setText(service.name);
     ePr1_->setText(service.id == 0 ? QString() : amountText(service.clientPrice));
     ePr2_->setText(service.id == 0 ? QString() : amountText(service.technicianAmount));

@@ -9,6 +9,7 @@
 
 class QComboBox;
 class QFrame;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSqlQueryModel;
@@ -73,6 +74,7 @@ private:
     QSqlQueryModel* model_;
     QTableView* grid_;
     QFrame* pAdd_;
+    QLabel* panelTitle_;
     QLineEdit* eShort_;
     QLineEdit* ePr1_;
     QLineEdit* ePr2_;
