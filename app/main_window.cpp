@@ -21,6 +21,7 @@
 #include "shell/user_settings.h"
 #include "staff/employees.h"
 #include "staff/payments_window.h"
+#include "staff/quick_service_commands.h"
 #include "staff/salary_commands.h"
 #include "staff/salary_report_window.h"
 #include "staff/salary_window.h"
@@ -240,10 +241,14 @@ void TsrMain::buildCommands() {
             QString::fromLatin1(handler), orders::orderCommandRight(mode),
             [this, mode] { orders::runOrderCommand(this, db_, session_, mode); }, noSale);
     }
-    addCommand(QStringLiteral("bUslClick"), Right::NewOrder);
-    addCommand(QStringLiteral("mnShortsClick"), {});
-    addCommand(QStringLiteral("TBItem6Click"), {});
-    addCommand(QStringLiteral("TBItem13Click"), {});
+    addCommand(QStringLiteral("bUslClick"), Right::NewOrder,
+               [this] { staff::openQuickServices(this, db_, session_); });
+    addCommand(QStringLiteral("mnShortsClick"), {},
+               [this] { staff::openQuickServiceCatalogue(this, db_); });
+    addCommand(QStringLiteral("TBItem6Click"), {},
+               [this] { staff::openPerformedServicesReport(this, db_); });
+    addCommand(QStringLiteral("TBItem13Click"), {},
+               [this] { staff::openWorkTimesReport(this, db_); });
     addCommand(QStringLiteral("bGtpClick"), Right::NewOrder);
     addCommand(QStringLiteral("mnSprGtpClick"), {});
     addCommand(QStringLiteral("bAdrClick"), Right::VisitSchedule);

@@ -57,6 +57,11 @@ QString Dialect::caseInsensitiveLike(const QString& column, const QString& place
     return QStringLiteral("%1 %2 %3 ESCAPE '\\'").arg(column, op, placeholder);
 }
 
+QString Dialect::dateOf(const QString& column) const {
+    return engine_ == Engine::SQLite ? QStringLiteral("date(%1)").arg(column)
+                                     : QStringLiteral("CAST(%1 AS DATE)").arg(column);
+}
+
 QVariant Dialect::toStorage(const QVariant& value) const {
     if (engine_ != Engine::SQLite)
         return value;

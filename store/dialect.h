@@ -44,6 +44,10 @@ public:
     // uses % and _ as wildcards and a backslash as escape character.
     QString caseInsensitiveLike(const QString& column, const QString& placeholder) const;
 
+    // The day of a date-time column, read back as a date (a list shows "05.03.2024", not the
+    // midnight the column also holds).
+    QString dateOf(const QString& column) const;
+
     // Dates, times and date-times in the storage form of the engine.
     QVariant toStorage(const QVariant& value) const;
 

@@ -283,6 +283,8 @@ std::vector<IndexDef> buildIndexes() {
         ix("paycontracts", "DogNo"),
         ix("operations", "tree_path"),
         ix("clerks_hours", "idPor"),
+        // The work-time report reads a period.
+        ix("clerks_hours", "Data"),
         ix("Part_Moves", "idPart"),
         ix("Part_Moves", "idPor"),
         ix("Part_Moves", "data"),

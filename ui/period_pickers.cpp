@@ -1,6 +1,7 @@
 #include "ui/period_pickers.h"
 
 #include "ui/named_widgets.h"
+#include "ui/optional_date_edit.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -25,6 +26,16 @@ store::Period PeriodPickers::period() const {
     return {from_->date(), to_->date()};
 }
 
+store::OpenPeriod PeriodPickers::openPeriod() const {
+    return {valueOf(from_), valueOf(to_)};
+}
+
+std::optional<QDate> PeriodPickers::valueOf(const QDateEdit* edit) {
+    if (const auto* optional = qobject_cast<const OptionalDateEdit*>(edit))
+        return optional->value();
+    return edit->date();
+}
+
 void PeriodPickers::setPeriod(const store::Period& period) {
     setQuietly(from_, period.from);
     setQuietly(to_, period.to);
@@ -40,12 +51,14 @@ void PeriodPickers::startChanged() {
     if (settingFromCode_)
         return;
     note_.clear();
-    if (from_->date() > today_)
+    const auto from = valueOf(from_);
+    if (from && *from > today_)
         move(from_, today_,
              QStringLiteral("Началната дата не може да е след днешната: поставена е днешната."));
-    if (from_->date() > to_->date()) {
+    const auto to = valueOf(to_);
+    if (from && to && from_->date() > *to) {
         if (rules_.whenStartPassesEnd == Yield::Start)
-            move(from_, to_->date(),
+            move(from_, *to,
                  QStringLiteral("Началната дата не може да е след крайната: поставена е "
                                 "крайната."));
         else
@@ -60,15 +73,17 @@ void PeriodPickers::endChanged() {
     if (settingFromCode_)
         return;
     note_.clear();
-    if (to_->date() > today_)
+    const auto to = valueOf(to_);
+    if (to && *to > today_)
         move(to_, today_,
              QStringLiteral("Крайната дата не може да е след днешната: поставена е днешната."));
-    if (to_->date() < from_->date()) {
+    const auto from = valueOf(from_);
+    if (to && from && to_->date() < *from) {
         if (rules_.whenEndPassesStart == Yield::Start)
             move(from_, to_->date(),
                  QStringLiteral("Началната дата е преместена на крайната, за да не е след нея."));
         else
-            move(to_, from_->date(),
+            move(to_, *from,
                  QStringLiteral("Крайната дата не може да е преди началната: поставена е "
                                 "началната."));
     }

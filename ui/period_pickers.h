@@ -14,6 +14,8 @@ namespace ui {
 // Two date pickers that always hold a period that ends no later than today: a date after
 // today becomes today, and when one date passes the other, one of them is moved onto the
 // other, as the list window chooses. Setting the period from code is not a change.
+// Either picker may be a ui::OptionalDateEdit: left empty, the period is open at that end and
+// the other date is not measured against it.
 class PeriodPickers : public QObject {
     Q_OBJECT
 public:
@@ -28,6 +30,8 @@ public:
 
     store::Period period() const;
     void setPeriod(const store::Period& period);
+    // The period with the ends left empty in an optional picker.
+    store::OpenPeriod openPeriod() const;
     // Today as the rules see it; tests move it.
     void setToday(const QDate& today) { today_ = today; }
     QDate today() const { return today_; }
@@ -43,6 +47,7 @@ private:
     void startChanged();
     void endChanged();
     void setQuietly(QDateEdit* edit, const QDate& date);
+    static std::optional<QDate> valueOf(const QDateEdit* edit);
     void move(QDateEdit* edit, const QDate& date, const QString& why);
 
     QDateEdit* from_;

@@ -1,3 +1,4 @@
+#include "ui/optional_date_edit.h"
 #include "ui/period_pickers.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@ private Q_SLOTS:
     void datesSnapByTheWindowsRules_data();
     void datesSnapByTheWindowsRules();
     void settingFromCodeIsNoChange();
+    void anEmptyDateLeavesThePeriodOpen();
 };
 
 void TestPeriodPickers::openingPeriods_data() {
@@ -124,6 +126,33 @@ void TestPeriodPickers::settingFromCodeIsNoChange() {
     QCOMPARE(fromEdit->displayFormat(), QStringLiteral("dd.MM.yyyy"));
     // A date typed digit by digit counts once it is complete.
     QVERIFY(!fromEdit->keyboardTracking());
+}
+
+void TestPeriodPickers::anEmptyDateLeavesThePeriodOpen() {
+    QWidget window;
+    auto* fromEdit = new ui::OptionalDateEdit(&window);
+    auto* toEdit = new ui::OptionalDateEdit(&window);
+    PeriodPickers pickers(fromEdit, toEdit, {Yield::End, Yield::Start}, &window);
+    pickers.setToday(kToday);
+    pickers.setPeriod({QDate(2026, 12, 1), QDate(2026, 12, 10)});
+    QSignalSpy changed(&pickers, &PeriodPickers::changed);
+
+    toEdit->clearValue();
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(pickers.openPeriod(), (store::OpenPeriod{QDate(2026, 12, 1), std::nullopt}));
+    // With no end there is nothing to pass; only today still bounds the start.
+    fromEdit->setValue(QDate(2026, 12, 5));
+    QCOMPARE(pickers.openPeriod(), (store::OpenPeriod{QDate(2026, 12, 5), std::nullopt}));
+    QVERIFY(pickers.note().isEmpty());
+    fromEdit->setValue(QDate(2027, 2, 1));
+    QCOMPARE(pickers.openPeriod(), (store::OpenPeriod{kToday, std::nullopt}));
+
+    fromEdit->clearValue();
+    toEdit->setValue(QDate(2026, 11, 3));
+    QCOMPARE(pickers.openPeriod(), (store::OpenPeriod{std::nullopt, QDate(2026, 11, 3)}));
+    toEdit->setValue(QDate(2027, 1, 1));
+    QCOMPARE(pickers.openPeriod(), (store::OpenPeriod{std::nullopt, kToday}));
+    QCOMPARE(changed.count(), 6);
 }
 
 QTEST_MAIN(TestPeriodPickers)
