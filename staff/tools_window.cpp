@@ -83,6 +83,7 @@ void TfrmTools::buildTop() {
     model_ = new QStandardItemModel(this);
     grid_ = ui::rowList(this, "grid", model_);
     grid_->setAlternatingRowColors(true);
+    grid_->horizontalHeader()->setStretchLastSection(true);
     connect(grid_, &QTableView::doubleClicked, this, &TfrmTools::editTool);
 
     auto* layout = new QVBoxLayout(this);

@@ -143,6 +143,7 @@ void TfrmAddGTP::buildForm() {
     eDefect_ = new QPlainTextEdit(inspection);
     eDefect_->setObjectName(QStringLiteral("eDefect"));
     eDefect_->setTabChangesFocus(true);
+    eDefect_->setMaximumHeight(120);
     auto* inspectionGrid = new QGridLayout(inspection);
     row = 0;
     auto addRow = [&](const QString& text, QWidget* field) {
@@ -155,7 +156,7 @@ void TfrmAddGTP::buildForm() {
     addRow(QStringLiteral("Такса (лв.):"), eTaksa_);
     addRow(QStringLiteral("Бележка:"), eDefect_);
     inspectionGrid->setColumnStretch(1, 1);
-    inspectionGrid->setRowStretch(row - 1, 1);
+    inspectionGrid->setRowStretch(row, 1);
 
     // The statement of the last inspection, to read; nothing typed here ever runs.
     mSQL_ = new QPlainTextEdit(this);

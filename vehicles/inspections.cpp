@@ -105,9 +105,21 @@ Conditions conditionsOf(const store::Dialect& dialect, const InspectionSearch& s
     if (search.text) {
         const QString text = searchText(search);
         const QString column = searchColumn(search.field);
-        c.sql << dialect.caseInsensitiveLike(column, QStringLiteral(":text"));
-        c.shown << column.mid(2) + QStringLiteral(" like ") + quotedText(text);
-        c.binds.insert(QStringLiteral("text"), store::asTypedPattern(text));
+        if (search.field == SearchField::RegNo && !text.contains(QLatin1Char('*'))) {
+            // A whole number in its one stored form: found through the index.
+            c.sql << column + QStringLiteral(" = :text");
+            c.shown << column.mid(2) + QStringLiteral(" = ") + quotedText(text);
+            c.binds.insert(QStringLiteral("text"), text);
+        } else if (search.field == SearchField::RegNo) {
+            // Numbers are stored and searched in one form, so letter case need not be folded.
+            c.sql << dialect.caseSensitiveMatch(column, QStringLiteral(":text"));
+            c.shown << column.mid(2) + QStringLiteral(" like ") + quotedText(text);
+            c.binds.insert(QStringLiteral("text"), dialect.caseSensitivePattern(text));
+        } else {
+            c.sql << dialect.caseInsensitiveLike(column, QStringLiteral(":text"));
+            c.shown << column.mid(2) + QStringLiteral(" like ") + quotedText(text);
+            c.binds.insert(QStringLiteral("text"), store::asTypedPattern(text));
+        }
     }
     return c;
 }

@@ -513,7 +513,11 @@ void TestInspections::registerSearchTakesFourCharactersAndTypedPatterns() {
     b.regNo = QStringLiteral("РВ5678ВН");
     b.couppe = QStringLiteral("ТМБЖЖЖ100%");
     b.engine = QStringLiteral("BXE");
-    for (const Inspection& i : {a, b})
+    Inspection c = completeInspection(clerk, kNow.date());
+    c.regNo = QStringLiteral("ТЕСТ?[1]");
+    c.couppe = QStringLiteral("ТЕСТ");
+    c.engine = QStringLiteral("CAYC");
+    for (const Inspection& i : {a, b, c})
         QVERIFY(!recordInspection(*db, i, 0, 1, kNow));
     Register r(*db);
     child<QCheckBox>(r.w, "chkPeriod")->setChecked(false);
@@ -530,9 +534,11 @@ void TestInspections::registerSearchTakesFourCharactersAndTypedPatterns() {
         QStringList plates;
     };
     const QList<Case> cases = {
-        {"СА12", "chk1", {}},                    // as typed: the whole number, not a part
-        {"ca1234ab", "chk1", {kPlate}},          // letter case and Latin letters aside
-        {"*5678*", "chk1", {"РВ5678ВН"}},        // the user's own wildcards
+        {"СА12", "chk1", {}},             // as typed: the whole number, not a part
+        {"ca1234ab", "chk1", {kPlate}},   // letter case and Latin letters aside
+        {"*5678*", "chk1", {"РВ5678ВН"}}, // the user's own wildcards
+        {"*?1*", "chk1", {}},             // "?" and "[...]" are plain characters
+        {"*[1]", "chk1", {"ТЕСТ?[1]"}},
         {"wvwzzz1jz1w000001", "chk3", {kPlate}}, // the chassis, letter case aside
         {"тмбжжж1*", "chk3", {"РВ5678ВН"}},      // Cyrillic letter case too
         {"ТМБЖЖЖ1_0%", "chk3", {}},              // "%" and "_" are plain characters
@@ -549,7 +555,7 @@ void TestInspections::registerSearchTakesFourCharactersAndTypedPatterns() {
     }
     QCOMPARE(env.responder().texts(), QStringList());
     QCOMPARE(r.cell(0, GridClerk), QString("Иван Техник"));
-    QCOMPARE(rowCount(*db, "carsGTP"), 2);
+    QCOMPARE(rowCount(*db, "carsGTP"), 3);
 }
 
 QTEST_MAIN(TestInspections)
