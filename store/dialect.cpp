@@ -62,6 +62,35 @@ QString Dialect::dateOf(const QString& column) const {
                                      : QStringLiteral("CAST(%1 AS DATE)").arg(column);
 }
 
+QString Dialect::caseSensitiveMatch(const QString& column, const QString& placeholder) const {
+    // SQLite's LIKE is replaced by the case-folding one; GLOB is its own, case-sensitive.
+    if (engine_ == Engine::SQLite)
+        return QStringLiteral("%1 GLOB %2").arg(column, placeholder);
+    return QStringLiteral("%1 LIKE %2 ESCAPE '\\'").arg(column, placeholder);
+}
+
+QString Dialect::caseSensitivePattern(const QString& userText) const {
+    QString out;
+    out.reserve(userText.size() + 4);
+    for (const QChar c : userText) {
+        if (c == QLatin1Char('*')) {
+            out += engine_ == Engine::SQLite ? QLatin1Char('*') : QLatin1Char('%');
+        } else if (engine_ == Engine::SQLite && (c == QLatin1Char('?') || c == QLatin1Char('['))) {
+            // A one-character class is the only way to write these plainly in a GLOB pattern.
+            out += QLatin1Char('[');
+            out += c;
+            out += QLatin1Char(']');
+        } else if (engine_ != Engine::SQLite &&
+                   (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))) {
+            out += QLatin1Char('\\');
+            out += c;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 QVariant Dialect::toStorage(const QVariant& value) const {
     if (engine_ != Engine::SQLite)
         return value;

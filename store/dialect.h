@@ -43,6 +43,12 @@ public:
     // "column LIKE :placeholder" that ignores letter case (Cyrillic included); the pattern
     // uses % and _ as wildcards and a backslash as escape character.
     QString caseInsensitiveLike(const QString& column, const QString& placeholder) const;
+    // "column matches :placeholder" with letter case compared as stored: for columns kept in
+    // one form (registration numbers), where it runs on the engine's own matcher, much faster
+    // than the case-insensitive one. The pattern comes from caseSensitivePattern.
+    QString caseSensitiveMatch(const QString& column, const QString& placeholder) const;
+    // The user's text with "*" as its only wildcard, every other character matching itself.
+    QString caseSensitivePattern(const QString& userText) const;
 
     // The day of a date-time column, read back as a date (a list shows "05.03.2024", not the
     // midnight the column also holds).

@@ -1,3 +1,4 @@
+#include "store/database.h"
 #include "store/money.h"
 #include "store/operation_paths.h"
 #include "store/sql_helpers.h"
@@ -23,6 +24,7 @@ private Q_SLOTS:
     void patternsTreatOnlyStarAsWildcard();
     void likeMatcher_data();
     void likeMatcher();
+    void caseSensitiveMatchTakesOnlyStar();
     void nextNumberIsLargestPlusOne();
     void numberTakenMeanwhileIsRetriedOnce();
     void secondCollisionIsReported();
@@ -156,6 +158,34 @@ void TestSqlHelpers::likeMatcher() {
     QFETCH(QString, text);
     QFETCH(bool, matches);
     QCOMPARE(likeMatches(pattern, text, QLatin1Char('\\')), matches);
+}
+
+void TestSqlHelpers::caseSensitiveMatchTakesOnlyStar() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    const Dialect& d = db->dialect();
+    db->exec("CREATE TABLE plates (n VARCHAR(20))");
+    for (const char* plate : {"СА1234АВ", "СА?[1]", "са1234ав", "X%_\\Y"})
+        db->exec("INSERT INTO plates (n) VALUES (:n)", {{"n", QString::fromUtf8(plate)}});
+    auto matches = [&](const QString& typed) {
+        QStringList found;
+        QSqlQuery q = db->exec("SELECT n FROM plates WHERE " + d.caseSensitiveMatch("n", ":p") +
+                                   " ORDER BY n",
+                               {{"p", d.caseSensitivePattern(typed)}});
+        while (q.next())
+            found << q.value(0).toString();
+        return found;
+    };
+    QCOMPARE(matches("*1234АВ"), QStringList{"СА1234АВ"}); // letter case as stored
+    QCOMPARE(matches("СА1234АВ"), QStringList{"СА1234АВ"});
+    QCOMPARE(matches("*?1*"), QStringList());         // "?" is no wildcard
+    QCOMPARE(matches("*[1]"), QStringList{"СА?[1]"}); // nor is "[1]" a class
+    QCOMPARE(matches("*?[1]"), QStringList{"СА?[1]"});
+    QCOMPARE(matches("X%_\\Y"), QStringList{"X%_\\Y"});
+    QCOMPARE(matches("X*Y"), QStringList{"X%_\\Y"});
+    // PostgreSQL reads a LIKE pattern with a backslash escape.
+    QCOMPARE(Dialect(Engine::PostgreSQL).caseSensitivePattern("a*%_\\?["),
+             QString("a%\\%\\_\\\\?["));
 }
 
 void TestSqlHelpers::nextNumberIsLargestPlusOne() {
