@@ -713,6 +713,9 @@ bool TsrMain::switchDatabase(const QString& path) {
 }
 
 void TsrMain::restoreFromArchive() {
+    // A window that stays open beside this one (the counter sale) works on the database.
+    if (!isMenuEnabled(QStringLiteral("mnArchiv")))
+        return;
     const shell::RestoreResult result = shell::restoreFromArchive(
         this, db_, [this](const QString& path) { return switchDatabase(path); });
     if (result == shell::RestoreResult::DatabaseLost) {

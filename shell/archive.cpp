@@ -374,9 +374,11 @@ QStringList archivedFiles(const QString& databaseFile) {
 }
 
 QString archiveFolder(QSettings& reg) {
-    if (!reg.contains(keys::archiveDir))
-        reg.setValue(keys::archiveDir,
-                     QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    if (!reg.contains(keys::archiveDir)) {
+        const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        QDir().mkpath(data);
+        reg.setValue(keys::archiveDir, data);
+    }
     return reg.value(keys::archiveDir).toString();
 }
 

@@ -120,6 +120,8 @@ bool DataClearingPanel::offerArchive() {
 
 void DataClearingPanel::setRunning(bool running) {
     running_ = running;
+    chkList_->setEnabled(!running);
+    checkBox1_->setEnabled(!running);
     btnClear_->setVisible(!running);
     label1_->setVisible(running);
     pBar_->setVisible(running);

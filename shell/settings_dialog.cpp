@@ -31,6 +31,7 @@
 #include <QRegularExpressionValidator>
 #include <QShowEvent>
 #include <QSignalBlocker>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextCursor>
 #include <QVBoxLayout>
@@ -408,8 +409,9 @@ void TsrNastr::setCleanState() {
 }
 
 void TsrNastr::clearingRunning(bool running) {
-    // While data is deleted nothing else of the dialog may change, and it cannot close.
-    pages_->setEnabled(!running);
+    // While data is deleted no other page opens and nothing may change; the progress stays
+    // readable, and the dialog cannot close.
+    pages_->tabBar()->setEnabled(!running);
     if (running) {
         bitBtn1_->setEnabled(false);
         bitBtn2_->setEnabled(false);

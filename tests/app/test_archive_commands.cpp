@@ -139,6 +139,11 @@ void TestArchiveCommands::maintenancePanelRestoresWithoutTheRight() {
     window.show();
     w.env.responder().inputs << QString("640372058");
     QVERIFY(trigger(window, "Action1"));
+    // Not while a window that stays open beside the main window holds the archive menu.
+    window.setMenuEnabled("mnArchiv", false);
+    window.findChild<QPushButton*>("btnRestore")->click();
+    QVERIFY(w.env.responder().questions.isEmpty());
+    window.setMenuEnabled("mnArchiv", true);
     w.env.responder().answers << true;
     w.env.responder().fileNames << archive;
     window.findChild<QPushButton*>("btnRestore")->click();

@@ -296,11 +296,16 @@ void TestArchive::manualArchiveProposesTheDateAndRemembersTheFolder() {
 
 void TestArchive::cancellingTheSaveDialogChangesNothing() {
     Workshop w;
+    // Without a folder of its own yet, the archive goes to the program's data folder.
+    shell::userSettings().remove("Archive dir");
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     const QByteArray before = testing::fileBytes(w.db->filePath());
     QVERIFY(!shell::archiveNow(nullptr, *w.db));
     QCOMPARE(w.env.responder().proposedPaths.size(), 1);
-    QVERIFY(entriesOf(w.env.path("archives")).isEmpty());
-    QCOMPARE(shell::userSettings().value("Archive dir").toString(), w.env.path("archives"));
+    QCOMPARE(QFileInfo(w.env.responder().proposedPaths.at(0)).absolutePath(), data);
+    QVERIFY(data.startsWith(w.env.path("data")));
+    QCOMPARE(shell::userSettings().value("Archive dir").toString(), data);
+    QVERIFY(entriesOf(data).isEmpty());
     QVERIFY(w.env.responder().messages.isEmpty());
     QCOMPARE(testing::fileBytes(w.db->filePath()), before);
     QCOMPARE(w.db->scalar("SELECT count(*) FROM clerks").toInt(), 1);

@@ -19,6 +19,7 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QSqlRecord>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -141,7 +142,8 @@ struct Settings {
                !child<QPushButton>(*dialog, "btnClear")->isHidden() &&
                child<QLabel>(*panel, "Label1")->isHidden() &&
                child<QProgressBar>(*dialog, "pBar")->isHidden() && generalTabShown() &&
-               child<QTabWidget>(*dialog, "PageControl1")->isEnabled() &&
+               child<QTabWidget>(*dialog, "PageControl1")->tabBar()->isEnabled() &&
+               child<QListWidget>(*dialog, "chkList")->isEnabled() &&
                !child<QPushButton>(*dialog, "BitBtn2")->isEnabled() &&
                child<QPushButton>(*dialog, "BitBtn3")->isEnabled();
     }
@@ -237,9 +239,23 @@ void TestDataClearing::clearingEveryGroupLeavesTheAdministratorAndTheRest() {
     QList<int> progress;
     connect(child<QProgressBar>(*s.dialog, "pBar"), &QProgressBar::valueChanged,
             [&](int value) { progress << value; });
+    // While it runs, the dialog stays on its page and cannot be closed.
+    bool closedWhileRunning = false;
+    bool otherPagesWhileRunning = true;
+    connect(child<shell::DataClearingPanel>(*s.dialog, "TabSheet2"),
+            &shell::DataClearingPanel::runningChanged, [&](bool running) {
+                if (!running)
+                    return;
+                otherPagesWhileRunning =
+                    child<QTabWidget>(*s.dialog, "PageControl1")->tabBar()->isEnabled();
+                s.dialog->reject();
+                closedWhileRunning = !s.dialog->isVisible();
+            });
     click(*s.dialog, "CheckBox1");
     s.env.responder().answers << true << false; // delete: yes; archive first: no
     click(*s.dialog, "btnClear");
+    QVERIFY(!closedWhileRunning);
+    QVERIFY(!otherPagesWhileRunning);
 
     QCOMPARE(s.env.responder().questions,
              (QStringList{"ВНИМАНИЕ! Наистина ли желаете да изтриете данните?",
