@@ -163,7 +163,7 @@ private:
             const QByteArray first =
                 "INSERT INTO kasa (Suma, Notes) VALUES (10, 'A" + QByteArray::number(n) + "')";
             const QByteArray second =
-                "INSERT INTO kasa (Suma, Notes) VALUES (-10, 'B" + QByteArray::number(n) + "')";
+                "INSERT INTO kasa (Suma, Notes) VALUES (5, 'B" + QByteArray::number(n) + "')";
             if (sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK ||
                 sqlite3_exec(other, first.constData(), nullptr, nullptr, nullptr) != SQLITE_OK ||
                 sqlite3_exec(other, second.constData(), nullptr, nullptr, nullptr) != SQLITE_OK ||
@@ -439,10 +439,11 @@ void TestArchive::refusedArchiveLeavesTheDatabaseAlone() {
 void TestArchive::snapshotHoldsWholeOperationsWhileAnotherWorkstationWrites() {
     Workshop w;
     {
-        // Large enough that the copy takes many steps.
+        // Large enough that the copy takes many steps and a while: the cash rows the other
+        // workstation adds lie far from their running balance in the file.
         store::Transaction tx(*w.db);
         const QString filler(2000, QChar(u'ж'));
-        for (int i = 0; i < 3000; ++i)
+        for (int i = 0; i < 10000; ++i)
             w.db->exec("INSERT INTO clients (Name) VALUES (:name)",
                        {{"name", filler + QString::number(i)}});
         tx.commit();
@@ -471,8 +472,12 @@ void TestArchive::snapshotHoldsWholeOperationsWhileAnotherWorkstationWrites() {
     const int seconds = copy->scalar("SELECT count(*) FROM kasa WHERE Notes LIKE 'B%'").toInt();
     QVERIFY(firsts >= 5);
     QCOMPARE(seconds, firsts);
-    QCOMPARE(copy->scalar("SELECT round(sum(Suma), 2) FROM kasa").toDouble(), 0.0);
-    QCOMPARE(copy->scalar("SELECT count(*) FROM clients").toInt(), 3000);
+    const double cash = copy->scalar("SELECT round(sum(Suma), 2) FROM kasa").toDouble();
+    QCOMPARE(cash, 15.0 * firsts);
+    QCOMPARE(copy->scalar("SELECT round(total, 2) FROM ledger_balances WHERE ledger = 'kasa'")
+                 .toDouble(),
+             cash);
+    QCOMPARE(copy->scalar("SELECT count(*) FROM clients").toInt(), 10000);
 }
 
 void TestArchive::automaticArchiveKeepsThePreviousOneAsBackup() {
