@@ -12,6 +12,7 @@
 #include "sales/counter_sale_window.h"
 #include "sales/goods_receipt_commands.h"
 #include "sales/sales_report_commands.h"
+#include "shell/archive_commands.h"
 #include "shell/help_pages.h"
 #include "shell/help_window.h"
 #include "shell/own_data.h"
@@ -349,8 +350,8 @@ void TsrMain::buildCommands() {
     // The documents carry the workshop's name and terms: whoever may change the settings.
     addCommand(QStringLiteral("mnTemplatesClick"), Right::Settings,
                [this] { orders::openTemplateEditor(this, db_); });
-    addCommand(QStringLiteral("N6Click"), {});
-    addCommand(QStringLiteral("mnRestoreClick"), Right::Restore);
+    addCommand(QStringLiteral("N6Click"), {}, [this] { shell::archiveNow(this, db_); });
+    addCommand(QStringLiteral("mnRestoreClick"), Right::Restore, [this] { restoreFromArchive(); });
     addCommand(QStringLiteral("N11Click"), {}, [this] { showHelp(); });
     addCommand(QStringLiteral("N13Click"), {}, [this] { showAbout(); });
     addCommand(QStringLiteral("TBItem4Click"), {}, [this] { openPresentation(); });
@@ -572,8 +573,8 @@ QFrame* TsrMain::buildMaintenancePanel() {
     QPushButton* restore = button("btnRestore", "Възстановяване от архив");
     QPushButton* engines = button("Button1", "Изчистване на номерата на двигателите");
     connect(upgrade, &QPushButton::clicked, this, &TsrMain::upgradeStructure);
-    connect(restore, &QPushButton::clicked, this,
-            [this] { runCommand(QStringLiteral("mnRestoreClick")); });
+    // The panel is for whoever knows its code, whatever the rights.
+    connect(restore, &QPushButton::clicked, this, &TsrMain::restoreFromArchive);
     connect(engines, &QPushButton::clicked, this, &TsrMain::clearEngineNumbers);
     connect(defaults, &QPushButton::clicked, this, &TsrMain::addSettingsDefaults);
     memoTables_ = new QPlainTextEdit(frame);
@@ -651,7 +652,8 @@ void TsrMain::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    // The automatic archive at closing comes with the archive functions.
+    if (!exitWithoutAsking_ && shell::autoArchiveOn())
+        shell::archiveAtClosing(this, db_); // a failure is shown; the program closes anyway
     event->accept();
 }
 
@@ -755,6 +757,19 @@ bool TsrMain::switchDatabase(const QString& path) {
         showOwnData(true);
     refreshIdentity();
     return true;
+}
+
+void TsrMain::restoreFromArchive() {
+    // A window that stays open beside this one (the counter sale) works on the database.
+    if (!isMenuEnabled(QStringLiteral("mnArchiv")))
+        return;
+    const shell::RestoreResult result = shell::restoreFromArchive(
+        this, db_, [this](const QString& path) { return switchDatabase(path); });
+    if (result == shell::RestoreResult::DatabaseLost) {
+        // No database would open again; the messages have said why.
+        exitWithoutAsking_ = true;
+        close();
+    }
 }
 
 void TsrMain::toggleMaintenancePanel() {

@@ -103,6 +103,7 @@ private:
     void openSettings();
     // Runs the database start on another file and keeps working on it, without a new login.
     bool switchDatabase(const QString& path);
+    void restoreFromArchive();
 
     store::Database& db_;
     shell::Session& session_;

@@ -1,6 +1,7 @@
 #include "app/program_start.h"
 
 #include "app/version.h"
+#include "shell/archive_commands.h"
 #include "shell/user_settings.h"
 #include "store/compaction.h"
 #include "ui/message_box.h"
@@ -55,10 +56,10 @@ bool locateMissingFile(QWidget* parent, QSettings& settings, DatabaseChoice& cho
     return true;
 }
 
-void offerRestore(QWidget* parent) {
-    // The restore from an archive comes with the archive functions; until then either answer
-    // ends the program, leaving the file untouched.
-    ui::ask(parent, kRestoreQuestion, QStringLiteral("Възстановяване"));
+// Either answer ends the program; after a restore the user starts it again on the restored file.
+void offerRestore(QWidget* parent, const QString& databaseFile) {
+    if (ui::ask(parent, kRestoreQuestion, QStringLiteral("Възстановяване")))
+        shell::restoreAfterFailedStart(parent, databaseFile);
 }
 
 } // namespace
@@ -111,7 +112,7 @@ std::optional<StartedDatabase> runDatabaseStart(QWidget* parent, QSettings& sett
     } catch (const store::DbError& e) {
         qWarning("Cannot open %s: %s", qPrintable(choice.path), qPrintable(e.message()));
         ui::error(parent, kOpenFailed);
-        offerRestore(parent);
+        offerRestore(parent, choice.path);
         return std::nullopt;
     }
     if (choice.remember)

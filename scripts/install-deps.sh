@@ -11,7 +11,7 @@ packages=(
     libsqlite3-dev libsodium-dev libxlsxwriter-dev libzip-dev
     fonts-dejavu-core poppler-utils xvfb xauth
     locales python3 python3-openpyxl
-    unrtf
+    unrtf unzip
 )
 locale_name="bg_BG.UTF-8"
 

@@ -138,6 +138,16 @@ QStringList shippedTemplateNames() {
             QStringLiteral("serv_order.txt"), QStringLiteral("ready_card.txt")};
 }
 
+QStringList templateFileNames() {
+    QStringList names;
+    // The order documents, the repair card and the two contracts of the second-hand business.
+    for (const char* base : {"dog_kons", "salecontract", "serv_order", "ready_card"}) {
+        for (const char* extension : {".rtf", ".html", ".txt"})
+            names << QLatin1String(base) + QLatin1String(extension);
+    }
+    return names;
+}
+
 QString shippedTemplatePath(const QString& name) {
     return QStringLiteral(":/templates/") + name;
 }

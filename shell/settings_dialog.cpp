@@ -1,6 +1,7 @@
 #include "shell/settings_dialog.h"
 
 #include "shell/business_settings.h"
+#include "shell/data_clearing_panel.h"
 #include "shell/database_switch.h"
 #include "shell/help_window.h"
 #include "shell/serial_port_dialog.h"
@@ -30,6 +31,7 @@
 #include <QRegularExpressionValidator>
 #include <QShowEvent>
 #include <QSignalBlocker>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextCursor>
 #include <QVBoxLayout>
@@ -96,10 +98,12 @@ TsrNastr::TsrNastr(store::Database& db, BusinessSettings& settings, DatabaseSwit
     pages_->addTab(buildReaderPage(), QStringLiteral("Баркод четец"));
     storePage_ = buildStorePage();
     pages_->addTab(storePage_, QStringLiteral("Склад"));
-    // The clearing of data comes with its own commands later; the page stays empty till then.
-    clearingPage_ = named(new QWidget(this), "TabSheet2");
+    clearingPage_ = new shell::DataClearingPanel(db_, switchDatabase_, this);
     pages_->addTab(clearingPage_, QStringLiteral("Изчистване на данни"));
-    pages_->setTabEnabled(pages_->indexOf(clearingPage_), false);
+    connect(clearingPage_, &shell::DataClearingPanel::generalPageShown, this,
+            [this](bool shown) { pages_->setTabVisible(pages_->indexOf(generalPage_), shown); });
+    connect(clearingPage_, &shell::DataClearingPanel::runningChanged, this,
+            &TsrNastr::clearingRunning);
 
     bitBtn1_ = named(new QPushButton(QStringLiteral("Запис"), this), "BitBtn1");
     bitBtn2_ = named(new QPushButton(QStringLiteral("Отказ"), this), "BitBtn2");
@@ -324,6 +328,7 @@ void TsrNastr::showEvent(QShowEvent* event) {
 void TsrNastr::prepare() {
     loading_ = true;
     pages_->setCurrentWidget(generalPage_);
+    clearingPage_->reset();
     loadUserValues();
     addDialogDefaults();
     eTaksa_->setText(store::formatMoney(settings_.serviceFee()));
@@ -403,6 +408,19 @@ void TsrNastr::setCleanState() {
     pages_->setTabVisible(pages_->indexOf(clearingPage_), true);
 }
 
+void TsrNastr::clearingRunning(bool running) {
+    // While data is deleted no other page opens and nothing may change; the progress stays
+    // readable, and the dialog cannot close.
+    pages_->tabBar()->setEnabled(!running);
+    if (running) {
+        bitBtn1_->setEnabled(false);
+        bitBtn2_->setEnabled(false);
+        bitBtn3_->setEnabled(true);
+    } else {
+        setCleanState();
+    }
+}
+
 void TsrNastr::trackChange() {
     bitBtn1_->setEnabled(true);
     bitBtn2_->setEnabled(true);
@@ -473,6 +491,10 @@ void TsrNastr::cancel() {
 }
 
 void TsrNastr::reject() {
+    if (clearingPage_->isRunning()) {
+        pages_->setCurrentWidget(generalPage_);
+        return;
+    }
     if (btnStore_->isEnabled()) {
         pages_->setTabVisible(pages_->indexOf(storePage_), true);
         pages_->setCurrentWidget(storePage_);

@@ -20,6 +20,7 @@ class Database;
 namespace shell {
 
 class BusinessSettings;
+class DataClearingPanel;
 
 namespace keys {
 inline const QString printer = QStringLiteral("Printer");
@@ -76,6 +77,7 @@ private:
     QWidget* buildReaderPage();
     QWidget* buildStorePage();
     void connectChangeTracking();
+    void clearingRunning(bool running);
 
     void prepare();
     void addDialogDefaults();
@@ -110,7 +112,7 @@ private:
 
     QTabWidget* pages_ = nullptr;
     QWidget* generalPage_ = nullptr;
-    QWidget* clearingPage_ = nullptr;
+    shell::DataClearingPanel* clearingPage_ = nullptr;
     QWidget* storePage_ = nullptr;
 
     QComboBox* cmbPrices_ = nullptr;

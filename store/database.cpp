@@ -110,6 +110,12 @@ void Database::swap(Database& other) {
     std::swap(db_, other.db_);
 }
 
+void Database::close() {
+    if (transactionDepth_ != 0)
+        throw DbError(QStringLiteral("Cannot close a database inside a transaction"));
+    db_.close();
+}
+
 QSqlQuery Database::exec(const QString& sql, const Binds& binds) {
     QSqlQuery q(db_);
     q.setForwardOnly(true);

@@ -49,6 +49,10 @@ public:
     // on the other file. Used to switch the program to another database without a restart of
     // the windows that hold it. Neither side may be inside a transaction.
     void swap(Database& other);
+    // Lets go of the file so that it can be replaced (a restore from an archive); the object
+    // then answers nothing until swap() gives it an open connection again.
+    void close();
+    bool isOpen() const { return db_.isOpen(); }
 
     // Used by Transaction: nesting depth of open transactions on this connection.
     int& transactionDepth() { return transactionDepth_; }

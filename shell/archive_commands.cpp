@@ -1,0 +1,216 @@
+#include "shell/archive_commands.h"
+
+#include "shell/archive.h"
+#include "shell/archive_window.h"
+#include "shell/settings_dialog.h"
+#include "shell/user_settings.h"
+#include "store/database.h"
+#include "ui/message_box.h"
+#include "ui/wait_message.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTimer>
+
+namespace shell {
+
+namespace {
+
+using Kind = ArchiveError::Kind;
+
+const QString kArchiveCaption = QStringLiteral("Архивиране на базите данни");
+const QString kRestoreCaption = QStringLiteral("Възстановяване на базите данни от архив");
+const QString kNoFiles = QStringLiteral("Няма файлове");
+const QString kArchiveFailed = QStringLiteral("Грешка при архивирането. Опитайте отново");
+const QString kAutoArchiveFailed = QStringLiteral("Грешка при архивирането");
+const QString kRestoreQuestion =
+    QStringLiteral("Внимание! Базите данни ще бъдат презаписани и текущите\nВи данни ще бъдат "
+                   "заменени с тези от архива\n\nЖелаете ли да продължите?");
+const QString kRestoreFailed = QStringLiteral("Грешка при възстановяването!");
+const QString kInUse = QStringLiteral("В момента базата данни сe използва от друг потребител");
+const QString kRestored = QStringLiteral("Възстановяването от архива е успешно");
+const QString kRestoredStartAgain =
+    QStringLiteral("Възстановяването от архива е успешно!\nСтартирайте програмата отново!");
+// How long a result stays in the wait-message window.
+constexpr int kResultShownMs = 4000;
+
+// The result of an operation in the wait-message window, which closes by itself.
+void showResult(QWidget* parent, const QString& text) {
+    auto* window = new TfmMess(parent);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->showMessage(text);
+    QTimer::singleShot(kResultShownMs, window, &QWidget::close);
+}
+
+QString withReason(const QString& message, const ArchiveError& e) {
+    return e.text().isEmpty() ? message : message + QStringLiteral("\n\n") + e.text();
+}
+
+void showRestoreFailure(QWidget* parent, const ArchiveError& e) {
+    if (e.kind() == Kind::InUse)
+        ui::message(parent, ui::captionWarning(), kInUse, ui::MessageIcon::Warning);
+    else
+        ui::error(parent, withReason(kRestoreFailed, e));
+}
+
+QString keptText(const SetAside& aside) {
+    if (aside.folder.isEmpty())
+        return {};
+    return QStringLiteral("\nПредишните файлове са запазени в папка\n") +
+           QDir::toNativeSeparators(aside.folder);
+}
+
+// The archive as the user names it; a name typed without an extension gets the program's.
+QString withArchiveExtension(const QString& path) {
+    if (!QFileInfo(path).suffix().isEmpty())
+        return path;
+    return path + QLatin1Char('.') + kArchiveExtension;
+}
+
+QString chooseArchiveToRestore(QWidget* parent) {
+    QSettings reg = userSettings();
+    return ui::openFileName(parent, QStringLiteral("Възстановяване от архив"), archiveFolder(reg),
+                            kArchiveFilter);
+}
+
+} // namespace
+
+bool archiveNow(QWidget* parent, store::Database& db) {
+    TsrArhiv window(parent);
+    window.setWindowTitle(kArchiveCaption);
+    window.prepare(db.filePath());
+    QSettings reg = userSettings();
+    const QString folder = archiveFolder(reg);
+    if (window.archiveList().isEmpty()) {
+        ui::message(parent, ui::captionMessage(), kNoFiles, ui::MessageIcon::Information);
+        return false;
+    }
+    const QString proposed =
+        QDir(folder).filePath(window.proposedName() + QLatin1Char('.') + kArchiveExtension);
+    const QString chosen = ui::saveFileName(parent, QStringLiteral("Архивиране на базата данни"),
+                                            proposed, kArchiveFilter);
+    if (chosen.isEmpty())
+        return false;
+    const QString target = withArchiveExtension(QFileInfo(chosen).absoluteFilePath());
+
+    window.showAtWork();
+    ArchiveSummary summary;
+    try {
+        summary = writeArchive(db.filePath(), target, [&window](const QString& name, int p) {
+            window.showProgress(name, p);
+        });
+    } catch (const ArchiveError& e) {
+        window.close();
+        ui::error(parent, withReason(kArchiveFailed, e));
+        return false;
+    }
+    window.close();
+    reg.setValue(keys::archiveDir, QFileInfo(target).absolutePath());
+    showResult(parent, QStringLiteral("Архивирането базите данни е успешно. Компресията е %1 %")
+                           .arg(summary.compressionPercent()));
+    return true;
+}
+
+RestoreResult restoreFromArchive(QWidget* parent, store::Database& db,
+                                 const DatabaseRestart& restart) {
+    if (!ui::ask(parent, kRestoreQuestion, QStringLiteral("ВНИМАНИЕ")))
+        return RestoreResult::NotRestored;
+    TsrArhiv window(parent);
+    window.setWindowTitle(kRestoreCaption);
+    window.prepare(db.filePath());
+    const QString archive = chooseArchiveToRestore(parent);
+    if (archive.isEmpty())
+        return RestoreResult::NotRestored;
+    const QString databaseFile = window.databaseFile();
+
+    window.showAtWork();
+    SetAside aside;
+    try {
+        // Everything is read and checked while the current database stays open and untouched.
+        const UnpackedArchive unpacked =
+            unpackArchive(archive, databaseFile,
+                          [&window](const QString& name, int p) { window.showProgress(name, p); });
+        db.close();
+        try {
+            aside = putInPlace(unpacked, databaseFile);
+        } catch (const ArchiveError&) {
+            // The current files are back in place; work goes on with them.
+            window.close();
+            if (!restart(databaseFile))
+                return RestoreResult::DatabaseLost;
+            throw;
+        }
+    } catch (const ArchiveError& e) {
+        window.close();
+        showRestoreFailure(parent, e);
+        return RestoreResult::NotRestored;
+    }
+    window.close();
+    if (!restart(databaseFile)) {
+        takeBack(aside, databaseFile);
+        if (!restart(databaseFile))
+            return RestoreResult::DatabaseLost;
+        ui::error(parent, kRestoreFailed +
+                              QStringLiteral("\n\nБазата данни от архива не може да бъде отворена. "
+                                             "Програмата работи с предишната база данни."));
+        return RestoreResult::NotRestored;
+    }
+    showResult(parent, kRestored + keptText(aside));
+    return RestoreResult::Restored;
+}
+
+bool autoArchiveOn() {
+    return userSettings().value(keys::autoArchive, false).toBool();
+}
+
+bool archiveAtClosing(QWidget* parent, store::Database& db) {
+    TsrArhiv window(parent);
+    window.setWindowTitle(kArchiveCaption);
+    window.prepare(db.filePath());
+    if (window.archiveList().isEmpty()) {
+        ui::message(parent, ui::captionMessage(), kNoFiles, ui::MessageIcon::Information);
+        return false;
+    }
+    QSettings reg = userSettings();
+    const QString folder = archiveFolder(reg);
+    window.showAtWork();
+    try {
+        writeAutomaticArchive(db.filePath(), folder, [&window](const QString& name, int p) {
+            window.showProgress(name, p);
+        });
+    } catch (const ArchiveError& e) {
+        window.close();
+        ui::error(parent, withReason(kAutoArchiveFailed, e));
+        return false;
+    }
+    window.close();
+    return true;
+}
+
+bool restoreAfterFailedStart(QWidget* parent, const QString& databaseFile) {
+    const QString archive = chooseArchiveToRestore(parent);
+    if (archive.isEmpty())
+        return false;
+    TsrArhiv window(parent);
+    window.setWindowTitle(kRestoreCaption);
+    window.prepare(databaseFile);
+    window.showAtWork();
+    SetAside aside;
+    try {
+        const UnpackedArchive unpacked =
+            unpackArchive(archive, databaseFile,
+                          [&window](const QString& name, int p) { window.showProgress(name, p); });
+        aside = putInPlace(unpacked, databaseFile);
+    } catch (const ArchiveError& e) {
+        window.close();
+        showRestoreFailure(parent, e);
+        return false;
+    }
+    window.close();
+    ui::message(parent, ui::captionMessage(), kRestoredStartAgain + keptText(aside),
+                ui::MessageIcon::Warning);
+    return true;
+}
+
+} // namespace shell
