@@ -27,6 +27,7 @@
 #include "staff/salary_report_window.h"
 #include "staff/salary_window.h"
 #include "staff/staff_commands.h"
+#include "staff/tools_commands.h"
 #include "store/database.h"
 #include "store/schema_upgrade.h"
 #include "ui/message_box.h"
@@ -250,8 +251,13 @@ void TsrMain::buildCommands() {
                [this] { staff::openPerformedServicesReport(this, db_); });
     addCommand(QStringLiteral("TBItem13Click"), {},
                [this] { staff::openWorkTimesReport(this, db_); });
-    addCommand(QStringLiteral("bGtpClick"), Right::NewOrder);
-    addCommand(QStringLiteral("mnSprGtpClick"), {});
+    addCommand(QStringLiteral("bGtpClick"), Right::NewOrder, [this] {
+        vehicles::openNewInspection(this, db_, session_, [this](const QString& regNo) {
+            orders::openOrderRegister(this, db_, session_, regNo);
+        });
+    });
+    addCommand(QStringLiteral("mnSprGtpClick"), {},
+               [this] { vehicles::openInspectionRegister(this, db_); });
     addCommand(QStringLiteral("bAdrClick"), Right::VisitSchedule);
     addCommand(QStringLiteral("TBItem16Click"), Right::ServiceContracts);
     addCommand(QStringLiteral("mnOtchWarrClick"), {});
@@ -303,7 +309,8 @@ void TsrMain::buildCommands() {
         staff::openEmployees(this, db_);
         refreshUserName();
     });
-    addCommand(QStringLiteral("mnToolsClick"), Right::Tools);
+    addCommand(QStringLiteral("mnToolsClick"), Right::Tools,
+               [this] { staff::openTools(this, db_); });
     addCommand(QStringLiteral("mnSndHandClick"), {});
     // Salaries.
     // One salary window at a time: while one is open the salary menu is held.

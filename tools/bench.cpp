@@ -26,6 +26,9 @@
 #include "shell/login.h"
 #include "shell/login_dialog.h"
 #include "shell/session.h"
+#include "staff/earnings.h"
+#include "staff/quick_services.h"
+#include "staff/salaries.h"
 #include "store/currency.h"
 #include "store/database.h"
 #include "store/money.h"
@@ -34,6 +37,7 @@
 #include "ui/message_box.h"
 #include "ui/optional_date_edit.h"
 #include "vehicles/car_register.h"
+#include "vehicles/inspections.h"
 #include "warehouse/delivery.h"
 #include "warehouse/delivery_report_window.h"
 #include "warehouse/part_catalogue.h"
@@ -597,6 +601,58 @@ Timings invoiceRegisterYear(const Context& c) {
     return t;
 }
 
+// The salary window's month: everybody's records of last month, and each working employee's
+// salary worked out as the window does when one is chosen.
+Timings salaryMonth(const Context& c) {
+    auto db = open(c.database);
+    const staff::SalaryMonth month = staff::SalaryMonth::of(today()).previous();
+    qsizetype records = 0;
+    qsizetype employees = 0;
+    Timings t = repeat(c.runs, [&] {
+        records = staff::monthRecords(*db, month, std::nullopt).size();
+        const auto working = staff::workingEmployees(*db, staff::EmployeeOrder::ByName);
+        employees = working.size();
+        for (const staff::WorkingEmployee& employee : working)
+            staff::workOutSalary(*db, employee.id, month);
+    });
+    t.note = QStringLiteral("%1 records, %2 employees").arg(records).arg(employees);
+    return t;
+}
+
+// The technicians' work times of a year, all technicians.
+Timings workTimesYear(const Context& c) {
+    auto db = open(c.database);
+    int rows = 0;
+    Timings t = repeat(c.runs, [&] {
+        QSqlQuery q = staff::workTimeRows(*db, {today().addDays(-364), today()});
+        rows = 0;
+        while (q.next())
+            ++rows;
+    });
+    t.note = QStringLiteral("%1 rows").arg(rows);
+    return t;
+}
+
+// The inspection register searched by a part of a registration number, over every year.
+Timings inspectionSearch(const Context& c) {
+    auto db = open(c.database);
+    const QString regNo =
+        db->scalar(QStringLiteral("SELECT RegNo FROM carsGTP WHERE id = "
+                                  "(SELECT max(id) / 2 FROM carsGTP)"))
+            .toString();
+    vehicles::InspectionSearch search;
+    search.text = QStringLiteral("*") + regNo.mid(2, 4) + QStringLiteral("*");
+    int rows = 0;
+    Timings t = repeat(c.runs, [&] {
+        QSqlQuery q = vehicles::inspectionRows(*db, search);
+        rows = 0;
+        while (q.next())
+            ++rows;
+    });
+    t.note = QStringLiteral("\"%1\": %2 inspections").arg(*search.text).arg(rows);
+    return t;
+}
+
 // The payments still to be invoiced of the client that has the most.
 Timings unbilledOfBusiestClient(const Context& c) {
     auto db = open(c.database);
@@ -859,6 +915,10 @@ QList<Case> cases() {
         {"repair card of 40 lines: filled and laid out", "< 100 ms", 100, repairCard},
         {"counter sale", "< 20 ms", 20, counterSale},
         {"goods receipt of 20 lines", "< 50 ms", 50, goodsReceipt},
+        {"salary window: last month, every employee", "< 200 ms", 200, salaryMonth},
+        {"work-times report: one year", "< 200 ms", 200, workTimesYear},
+        {"inspection register: registration number contains", "< 200 ms", 200,
+         inspectionSearch},
     };
 }
 

@@ -1,5 +1,6 @@
 #include "tools/demo_check.h"
 
+#include "staff/salaries.h"
 #include "store/database.h"
 #include "store/registration_number.h"
 #include "store/sql_values.h"
@@ -301,6 +302,8 @@ QStringList checkConsistency(store::Database& db) {
     earnings(db, problems);
     registrationNumbers(db, problems);
     ledgerBalances(db, problems);
+    // Each paid salary has its cash and expense record and marks exactly its month paid.
+    problems << staff::salaryProblems(db);
     return problems;
 }
 

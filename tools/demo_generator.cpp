@@ -18,7 +18,11 @@
 #include "shell/business_settings.h"
 #include "shell/login.h"
 #include "shell/own_data.h"
+#include "staff/earnings.h"
 #include "staff/employees.h"
+#include "staff/quick_services.h"
+#include "staff/salaries.h"
+#include "staff/tools_register.h"
 #include "store/currency.h"
 #include "store/database.h"
 #include "store/ledger.h"
@@ -28,6 +32,7 @@
 #include "store/transaction.h"
 #include "tools/demo_words.h"
 #include "vehicles/car_register.h"
+#include "vehicles/inspections.h"
 #include "vehicles/vehicle_catalogue.h"
 #include "warehouse/delivery.h"
 #include "warehouse/part_catalogue.h"
@@ -164,6 +169,8 @@ private:
     void ledgerTypes();
     void nomenclature();
     void openingStock();
+    void quickServiceCatalogue();
+    void workshopTools();
 
     // One day of business.
     void runDay(const QDate& day);
@@ -180,6 +187,10 @@ private:
     void sellOnReceipt(const QDate& day);
     void takeBackSales(const QDate& day);
     void issueInvoices(const QDate& day);
+    void paySalaries(const QDate& day);
+    void staffAmounts(const QDate& day);
+    void performQuickServices(const QDate& day);
+    void inspectCars(const QDate& day);
     bool storeInvoiceFor(const FirmState& firm, const QDate& day,
                          const QList<invoicing::InvoiceLine>& lines, const QList<qint64>& payments);
     // The next serial number of a serial-numbered part's units; empty for any other part.
@@ -231,6 +242,7 @@ private:
     int serialsGiven_ = 0;
     bool cancelDone_ = false;
     QList<qint64> recentSales_; // counter-sale lines of the last days that may come back
+    QList<staff::QuickService> quickServices_;
     GenerationSummary summary_;
 };
 
@@ -265,6 +277,8 @@ void Generator::settings() {
     warehouseSettings_.currency = store::CurrencyMode::ThreeCurrencies;
     settings_.setInt(db_, shell::settingKeys::useSn, 1);
     warehouseSettings_.useSerialNumbers = true;
+    settings_.setNum(db_, shell::settingKeys::taksaGtp, 45);
+    settings_.setNum(db_, shell::settingKeys::clerkGtp, 8);
 }
 
 void Generator::employees() {
@@ -974,6 +988,7 @@ void Generator::runDay(const QDate& day) {
             settleAccounts(day);
             runningCosts(day);
             issueInvoices(day);
+            paySalaries(day);
         }
         // Each week the till is topped up for the deliveries paid on the spot.
         if (day.dayOfWeek() == Qt::Monday) {
@@ -1007,6 +1022,9 @@ void Generator::runDay(const QDate& day) {
         sellAtCounter(day);
         if (!firms_.isEmpty() && rnd_.chance(0.4))
             sellOnReceipt(day);
+        staffAmounts(day);
+        performQuickServices(day);
+        inspectCars(day);
     }
     if (const auto it = work_.find(day); it != work_.end()) {
         for (const OpenOrder& order : it->second)
@@ -1175,6 +1193,132 @@ qint64 Generator::expectedOrders() const {
     return total;
 }
 
+// Staff ---------------------------------------------------------------------------------------
+
+void Generator::quickServiceCatalogue() {
+    staff::fillQuickServiceCatalogue(db_, staff::typicalQuickServices());
+    quickServices_ = staff::quickServices(db_);
+    if (quickServices_.isEmpty())
+        throw std::runtime_error("no quick services");
+}
+
+// The workshop's devices: most belong to the workshop, hand tools to their technicians; one
+// worn-out device has been written off.
+void Generator::workshopTools() {
+    static const char* const kDevices[][2] = {
+        {"Диагностичен уред Bosch KTS 560", "KTS560-"},  {"Повдигач двуколонен 4 т", "PL4-"},
+        {"Компресор 300 л", "CMP300-"},                  {"Машина за климатици", "AC-"},
+        {"Баланс машина за гуми", "BM-"},                {"Демонтажна машина за гуми", "TC-"},
+        {"Стенд за геометрия", "GEO-"},                  {"Зарядно устройство 12/24 V", "CH-"},
+        {"Динамометричен ключ 40-200 Nm", "TQ-"},        {"Комплект гаечни ключове", "GD-"},
+        {"Преса хидравлична 20 т", "PR20-"},             {"Ендоскоп за двигатели", "END-"},
+    };
+    QList<qint64> ids;
+    for (const auto& device : kDevices) {
+        staff::Tool tool;
+        tool.name = u(device[0]);
+        tool.serial = QString::fromLatin1(device[1]) + digits(rnd_, 6);
+        tool.price = roundMoney(rnd_.between(80, 9000));
+        tool.date = firstDay_.addDays(-rnd_.between(30, 2000));
+        if (tool.price < 600 && !technicians_.isEmpty())
+            tool.holderId = technicians_[rnd_.below(int(technicians_.size()))].employee.id;
+        ids.append(staff::addTool(db_, tool));
+    }
+    staff::writeOffTool(db_, ids.front());
+}
+
+// On the first working day of a month the previous month's salaries are paid from the till.
+void Generator::paySalaries(const QDate& day) {
+    const staff::SalaryMonth month = staff::SalaryMonth::of(day).previous();
+    if (month < staff::SalaryMonth::of(firstDay_))
+        return;
+    const QList<staff::WorkingEmployee> working =
+        staff::workingEmployees(db_, staff::EmployeeOrder::AsEntered);
+    double total = 0;
+    for (const staff::WorkingEmployee& employee : working)
+        total += staff::workOutSalary(db_, employee.id, month).total();
+    fundTill(day, total);
+    for (const staff::WorkingEmployee& employee : working) {
+        if (!staff::salaryPayable(db_, employee.id, month))
+            continue;
+        const staff::SalaryPayment paid =
+            staff::paySalary(db_, employee.id, month, managerUser_, at(day));
+        if (paid.refusal)
+            throw std::runtime_error(paid.refusal->toStdString());
+        ++summary_.salaries;
+    }
+}
+
+// Advances in the middle of the month; now and then a bonus or a deduction.
+void Generator::staffAmounts(const QDate& day) {
+    const auto enter = [&](staff::PaymentKind kind, qint64 clerkId, double amount,
+                           const QString& notes) {
+        if (const auto refusal = staff::addPayment(
+                db_, {kind, clerkId, amount, notes, managerUser_}, at(day)))
+            throw std::runtime_error(refusal->text.toStdString());
+    };
+    if (day.day() == 15) {
+        for (const TechnicianState& t : technicians_) {
+            if (t.employee.active && rnd_.chance(0.4))
+                enter(staff::PaymentKind::Advance, t.employee.id, 50.0 * rnd_.between(2, 8), {});
+        }
+    }
+    if (rnd_.chance(0.03)) {
+        enter(staff::PaymentKind::Bonus, someTechnician().employee.id,
+              10.0 * rnd_.between(5, 20), u("Награда за качествена работа"));
+    }
+    if (rnd_.chance(0.01)) {
+        enter(staff::PaymentKind::Deduction, someTechnician().employee.id,
+              10.0 * rnd_.between(2, 10), u("Удръжка за повреден инструмент"));
+    }
+}
+
+// Walk-in jobs without an order: a bulb, a wiper, a wheel balanced.
+void Generator::performQuickServices(const QDate& day) {
+    const int jobs = rnd_.below(2 + options_.ordersPerDay / 10);
+    for (int job = 0; job < jobs; ++job) {
+        const TechnicianState& technician = someTechnician();
+        QList<staff::PerformedService> lines;
+        for (int i = 0, count = 1 + rnd_.below(2); i < count; ++i) {
+            const staff::QuickService& service = rnd_.pick(quickServices_);
+            lines.append({technician.employee.id, technician.employee.name, service.name,
+                          service.clientPrice, service.technicianAmount});
+        }
+        if (const auto refusal = staff::recordPerformedServices(
+                db_, lines, staff::servicesTotal(lines), clerkUser_, at(day)))
+            throw std::runtime_error(refusal->text.toStdString());
+        summary_.quickServices += lines.size();
+    }
+}
+
+// Annual inspections, of cars the workshop knows and of cars seen for the first time.
+void Generator::inspectCars(const QDate& day) {
+    const int count = rnd_.below(2 + options_.ordersPerDay / 15);
+    for (int i = 0; i < count; ++i) {
+        const vehicles::Car car = !cars_.isEmpty() && rnd_.chance(0.6)
+                                      ? cars_[pickCar()].car
+                                      : newCar().car;
+        vehicles::Inspection inspection;
+        inspection.date = day;
+        inspection.marka = car.marka;
+        inspection.model = car.model;
+        inspection.modify = car.modify;
+        inspection.regNo = car.regNo;
+        inspection.couppe = car.couppe;
+        inspection.engine = car.engine;
+        inspection.yearMade = car.yearMade;
+        inspection.ownerName = car.ownerName;
+        inspection.ownerAddress = car.ownerAddress;
+        inspection.ownerPhone = car.ownerPhone;
+        inspection.fee = rnd_.chance(0.05) ? 0 : settings_.inspectionFee();
+        inspection.clerkId = someTechnician().employee.id;
+        if (const auto problem = vehicles::recordInspection(
+                db_, inspection, settings_.inspectionClerkAmount(), clerkUser_, at(day)))
+            throw std::runtime_error(problem->message.toStdString());
+        ++summary_.inspections;
+    }
+}
+
 void Generator::setUpWorkshop() {
     store::Transaction tx(db_);
     ownData();
@@ -1186,6 +1330,8 @@ void Generator::setUpWorkshop() {
     operationsCatalogue();
     symptomCodes();
     ledgerTypes();
+    quickServiceCatalogue();
+    workshopTools();
     tx.commit();
     store::Transaction parts(db_);
     nomenclature();

@@ -51,6 +51,9 @@ struct GenerationSummary {
     qint64 receipts = 0;
     qint64 returns = 0;
     qint64 invoices = 0;
+    qint64 salaries = 0;
+    qint64 quickServices = 0;
+    qint64 inspections = 0;
 };
 
 // Fills db (a new, empty database) and reports progress once per simulated day.

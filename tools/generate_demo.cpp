@@ -116,7 +116,9 @@ int main(int argc, char** argv) {
               << summary.deliveries << " deliveries with " << summary.deliveryLines << " lines, "
               << summary.cars << " cars, " << summary.counterSales << " counter sales, "
               << summary.receipts << " goods receipts, " << summary.returns << " returns, "
-              << summary.invoices << " invoices" << Qt::endl;
+              << summary.invoices << " invoices, " << summary.salaries << " salaries, "
+              << summary.quickServices << " quick services, " << summary.inspections
+              << " inspections" << Qt::endl;
         printCounts(*db);
         db.reset();
         err() << "file size: " << QFileInfo(path).size() / (1024 * 1024) << " MiB" << Qt::endl;
