@@ -113,15 +113,15 @@ struct NewClaim {
 };
 // Writes the claim, the giver's debt to the workshop and the expected profit, dated now, in one
 // transaction. Refuses (ClaimRefused, nothing written) an order that cannot be claimed, a
-// supplier that gives no warranty, and amounts below 0, beyond the price ceiling or finer than
-// hundredths. Returns the claim's id.
+// supplier that gives no warranty, amounts below 0, beyond the price ceiling or finer than
+// hundredths, and a claim of nothing. Returns the claim's id.
 qint64 putUpForSettlement(store::Database& db, const NewClaim& claim,
                           const QDateTime& now = QDateTime::currentDateTime());
 
 // Settling ---------------------------------------------------------------------------------
 
-// The accepted amounts the dialog checks before it asks anything: below 0 keeps the dialog
-// open without a word; beyond the ceiling or finer than hundredths says why.
+// Why accepted amounts cannot be recorded (below 0, beyond the price ceiling, finer than
+// hundredths), or nothing when they can.
 std::optional<QString> acceptedAmountRefusal(double parts, double labour);
 
 struct Settlement {
