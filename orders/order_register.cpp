@@ -1,6 +1,7 @@
 #include "orders/order_register.h"
 
 #include "orders/order_texts.h"
+#include "orders/warranty_settlements.h"
 #include "staff/employees.h"
 #include "store/registration_number.h"
 #include "store/sql_helpers.h"
@@ -305,11 +306,20 @@ QString earningsPaidOutText(qint64 idPor) {
            notRestoredText();
 }
 
+QString claimedOrderText(qint64 idPor) {
+    return QStringLiteral("Поръчка №%1 е предявена за гаранционен отчет!\n").arg(idPor) +
+           notRestoredText();
+}
+
 void restoreToWork(store::Database& db, qint64 idPor) {
     store::Transaction tx(db);
     claimOrder(db, idPor, OrderStage::ReadyUnpaid, notRestoredText());
     if (earningsPaidOut(db, idPor))
         throw RestoreRefused(earningsPaidOutText(idPor));
+    // The claim was made on the order's work as reported; reworking it would leave the claim,
+    // and after settling the earnings corrections that restoring deletes, behind.
+    if (claimOfOrder(db, idPor))
+        throw RestoreRefused(claimedOrderText(idPor));
     if (orderHasLabour(db, idPor))
         db.exec(QStringLiteral("DELETE FROM paymClerks WHERE noPor = :id"), {{"id", idPor}});
     db.exec(QStringLiteral("UPDATE porychka SET ready = false, readyDate = NULL, porState = :s "

@@ -136,8 +136,9 @@ bool earningsPaidOut(store::Database& db, qint64 idPor);
 // Why a ready order cannot go back to work once its earnings are paid.
 QString earningsPaidOutText(qint64 idPor);
 
-// Restoring an order whose earnings are paid out: marking it ready again would credit the same
-// work twice. A DbError, so that whoever shows database errors shows this one too.
+// Restoring an order whose earnings are paid out (marking it ready again would credit the same
+// work twice) or that has been put up for a warranty settlement. A DbError, so that whoever shows
+// database errors shows this one too.
 class RestoreRefused : public OrderStateRefused {
 public:
     using OrderStateRefused::OrderStateRefused;
@@ -145,11 +146,14 @@ public:
 
 // "Поръчката не може да бъде върната в работа." - the consequence of a refused restore.
 QString notRestoredText();
+// Why an order put up for a warranty settlement cannot go back to work.
+QString claimedOrderText(qint64 idPor);
 
 // Back to work: the technicians' unpaid earnings of the order are withdrawn and the order is
 // registered again, in one transaction. Only a ready, unpaid order goes back: anything else
 // (another workstation paid or restored it meanwhile) throws OrderStateRefused, and an order
-// whose earnings have been paid out RestoreRefused; nothing is written then.
+// whose earnings have been paid out or that is claimed under warranty RestoreRefused; nothing
+// is written then.
 void restoreToWork(store::Database& db, qint64 idPor);
 
 } // namespace orders

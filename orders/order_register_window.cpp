@@ -3,6 +3,8 @@
 #include "orders/order_header_dialog.h"
 #include "orders/order_texts.h"
 #include "orders/order_type_dialog.h"
+#include "orders/warranty_claim_dialog.h"
+#include "orders/warranty_settlements.h"
 #include "shell/business_settings.h"
 #include "shell/session.h"
 #include "shell/user_settings.h"
@@ -339,6 +341,10 @@ void TfrmSprPor::buildCommands() {
         add(order, "mnWaitPart", QStringLiteral("Чака за части"), &TfrmSprPor::waitForParts);
     mnNotReady_ =
         add(order, "mnNotReady", QStringLiteral("Връщане в работа"), &TfrmSprPor::restoreOrder);
+    warrantyActions_ = {add(order, "mnWarrClaim", QStringLiteral("Предяви за гаранционен отчет"),
+                            &TfrmSprPor::claimWarranty),
+                        add(popup_, "popWarrClaim", QStringLiteral("Предяви за гаранционен отчет"),
+                            &TfrmSprPor::claimWarranty)};
     order->addSeparator();
     mnInfo_ =
         add(order, "mnInfo", QStringLiteral("Части и труд на поръчката"), &TfrmSprPor::toggleInfo);
@@ -634,6 +640,15 @@ void TfrmSprPor::updateCommands() {
     mnWaitPart_->setEnabled(has && currentValue(ColPorState).toInt() == kStateRegistered);
     btnRestore_->setEnabled(readyNotPaid);
     mnNotReady_->setEnabled(readyNotPaid);
+    bool claimable = ready && currentValue(ColTypeWarr).toInt() == kWarrantyOrderType;
+    if (claimable) {
+        try {
+            claimable = !claimOfOrder(db_, *currentOrder());
+        } catch (const store::DbError&) {
+            claimable = false;
+        }
+    }
+    enableAll(warrantyActions_, claimable);
     prnGrid_->setEnabled(any);
     enableAll(listActions_, any);
     mnInfo_->setEnabled(any);
@@ -803,6 +818,31 @@ void TfrmSprPor::restoreOrder() {
     } catch (const OrderStateRefused& e) {
         // Paid, restored or paid out meanwhile: say why, then show the order as it is now.
         ui::message(this, ui::captionMessage(), e.message(), ui::MessageIcon::Warning);
+    } catch (const store::DbError& e) {
+        ui::error(this, e.message());
+    }
+    reload(*id);
+}
+
+void TfrmSprPor::claimWarranty() {
+    const auto id = currentOrder();
+    if (!id)
+        return;
+    try {
+        if (const auto why = claimRefusal(db_, *id)) {
+            ui::message(this, ui::captionMessage(), *why, ui::MessageIcon::Warning);
+            reload(*id);
+            return;
+        }
+        const auto givers = warrantyGivers(db_);
+        if (givers.isEmpty()) {
+            ui::message(this, ui::captionMessage(), noWarrantyGiversText(),
+                        ui::MessageIcon::Warning);
+            return;
+        }
+        TfrmNewWarr dialog(db_, *id, givers, proposeClaim(db_, *id, shell::externalDatabases(db_)),
+                           this);
+        ui::runModal(dialog);
     } catch (const store::DbError& e) {
         ui::error(this, e.message());
     }

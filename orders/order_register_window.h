@@ -67,6 +67,8 @@ public Q_SLOTS:
     void changeType();
     void waitForParts();
     void restoreOrder();
+    // Puts the current order, repaired under a supplier's warranty, up for settlement.
+    void claimWarranty();
     void printList();
     void exportList();
     void saveLayout();
@@ -158,6 +160,7 @@ private:
     QAction* mnChngType_;
     QAction* mnWaitPart_;
     QAction* mnNotReady_;
+    QList<QAction*> warrantyActions_;
     QAction* mnInfo_;
     QList<QAction*> listActions_;
     QString pendingRegNo_;

@@ -278,6 +278,9 @@ std::vector<IndexDef> buildIndexes() {
         ix("Jobs_In_Por", "idPor"),
         ix("Jobs_In_Por", "idClerk"),
         ix("externals", "idPor"),
+        // A warranty giver's claims of a period, and the claim of an order.
+        ix("otchet_warranties", "idDost, otchDate"),
+        ix("otchet_warranties", "idPor"),
         ix("homevisit", "DateVisit"),
         ix("contracts", "DogNo"),
         ix("paycontracts", "DogNo"),
@@ -326,6 +329,8 @@ std::vector<IndexDef> buildIndexes() {
         ix("payNoFact", "idClient"),
         ix("paymClerks", "idClerk"),
         ix("paymClerks", "godina, mesec"),
+        // A settlement reads a technician's earnings of one order.
+        ix("paymClerks", "noPor"),
         ix("zaplati", "idClerk"),
         ix("spr_shorts", "servDate"),
         ix("cars", "RegNo"),

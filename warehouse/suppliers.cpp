@@ -3,6 +3,7 @@
 #include "store/database.h"
 #include "store/ledger.h"
 #include "store/sql_helpers.h"
+#include "store/sql_values.h"
 #include "store/transaction.h"
 #include "warehouse/stock.h"
 
@@ -15,7 +16,8 @@ namespace {
 QList<Supplier> readSuppliers(QSqlQuery q) {
     QList<Supplier> list;
     while (q.next())
-        list.append({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString()});
+        list.append({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),
+                     store::boolFromDb(q.value(3))});
     return list;
 }
 
@@ -23,13 +25,13 @@ QList<Supplier> readSuppliers(QSqlQuery q) {
 
 QList<Supplier> suppliers(store::Database& db) {
     return readSuppliers(
-        db.exec(QStringLiteral("SELECT id, Name, Info FROM delivers ORDER BY Name, id")));
+        db.exec(QStringLiteral("SELECT id, Name, Info, Garant FROM delivers ORDER BY Name, id")));
 }
 
 std::optional<Supplier> loadSupplier(store::Database& db, qint64 id) {
-    const auto list =
-        readSuppliers(db.exec(QStringLiteral("SELECT id, Name, Info FROM delivers WHERE id = :id"),
-                              {{QStringLiteral("id"), id}}));
+    const auto list = readSuppliers(
+        db.exec(QStringLiteral("SELECT id, Name, Info, Garant FROM delivers WHERE id = :id"),
+                {{QStringLiteral("id"), id}}));
     if (list.isEmpty())
         return std::nullopt;
     return list.first();
@@ -51,21 +53,24 @@ bool saveSupplier(store::Database& db, Supplier& supplier) {
             QStringLiteral("INSERT INTO delivers (Name, Info, Garant) VALUES (:n, :i, :g)"),
             {{QStringLiteral("n"), supplier.name},
              {QStringLiteral("i"), supplier.info},
-             {QStringLiteral("g"), false}});
+             {QStringLiteral("g"), supplier.garant}});
     else
-        db.exec(QStringLiteral("UPDATE delivers SET Name = :n, Info = :i WHERE id = :id"),
-                {{QStringLiteral("n"), supplier.name},
-                 {QStringLiteral("i"), supplier.info},
-                 {QStringLiteral("id"), supplier.id}});
+        db.exec(
+            QStringLiteral("UPDATE delivers SET Name = :n, Info = :i, Garant = :g WHERE id = :id"),
+            {{QStringLiteral("n"), supplier.name},
+             {QStringLiteral("i"), supplier.info},
+             {QStringLiteral("g"), supplier.garant},
+             {QStringLiteral("id"), supplier.id}});
     tx.commit();
     return true;
 }
 
 QList<Supplier> suppliersOfPart(store::Database& db, qint64 partId) {
-    return readSuppliers(db.exec(QStringLiteral("SELECT id, Name, Info FROM delivers WHERE id IN "
-                                                "(SELECT idDost FROM sprDost WHERE partID = :p) "
-                                                "ORDER BY Name, id"),
-                                 {{QStringLiteral("p"), partId}}));
+    return readSuppliers(
+        db.exec(QStringLiteral("SELECT id, Name, Info, Garant FROM delivers WHERE id IN "
+                               "(SELECT idDost FROM sprDost WHERE partID = :p) "
+                               "ORDER BY Name, id"),
+                {{QStringLiteral("p"), partId}}));
 }
 
 void recordReturn(store::Database& db, const DeliveryReturn& back, int userId,

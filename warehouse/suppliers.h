@@ -16,12 +16,13 @@ struct Supplier {
     qint64 id = 0; // 0 for a supplier not saved yet
     QString name{};
     QString info{};
+    bool garant = false; // gives warranty on what it delivers; warranty claims go to it
 };
 
 QList<Supplier> suppliers(store::Database& db); // by name
 bool hasSuppliers(store::Database& db);
 std::optional<Supplier> loadSupplier(store::Database& db, qint64 id);
-// Trims the name and appends (id 0, no warranty) or changes the supplier; false when the name
+// Trims the name and appends (id 0) or changes the supplier; false when the name
 // is empty or another supplier has it. supplier.id is set on success.
 bool saveSupplier(store::Database& db, Supplier& supplier);
 

@@ -11,6 +11,7 @@
 #include "warehouse/suppliers.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -66,6 +67,8 @@ TsrDost::TsrDost(store::Database& db, QWidget* parent) : QDialog(parent), db_(db
     dbOpis_ = new QPlainTextEdit(panel_);
     dbOpis_->setObjectName(QStringLiteral("dbOpis"));
     dbOpis_->setFixedHeight(80);
+    chkGarant_ = new QCheckBox(QStringLiteral("Дава гаранция (гарант)"), panel_);
+    chkGarant_->setObjectName(QStringLiteral("chkGarant"));
     btnRec_ = ui::namedButton(panel_, "btnRec", QStringLiteral("Запис"));
     btnCancel_ = ui::namedButton(panel_, "btnCancel", QStringLiteral("Отказ"));
     connect(dbPart_, &QLineEdit::returnPressed, this, &TsrDost::saveSupplier);
@@ -74,6 +77,7 @@ TsrDost::TsrDost(store::Database& db, QWidget* parent) : QDialog(parent), db_(db
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Име:"), dbPart_);
     form->addRow(QStringLiteral("Информация:"), dbOpis_);
+    form->addRow(QString(), chkGarant_);
     auto* panelButtons = new QHBoxLayout;
     panelButtons->addStretch();
     panelButtons->addWidget(btnRec_);
@@ -125,6 +129,7 @@ void TsrDost::setEditing(bool editing) {
     editing_ = editing;
     dbPart_->setEnabled(editing);
     dbOpis_->setEnabled(editing);
+    chkGarant_->setEnabled(editing);
     btnRec_->setEnabled(editing);
     btnCancel_->setEnabled(editing);
     btnIns_->setEnabled(!editing);
@@ -153,6 +158,7 @@ void TsrDost::newSupplier() {
     lbName_->clear();
     dbPart_->clear();
     dbOpis_->clear();
+    chkGarant_->setChecked(false);
     setEditing(true);
 }
 
@@ -165,6 +171,7 @@ void TsrDost::editSupplier() {
     lbName_->setText(supplier->name);
     dbPart_->setText(supplier->name);
     dbOpis_->setPlainText(supplier->info);
+    chkGarant_->setChecked(supplier->garant);
     setEditing(true);
 }
 
@@ -172,7 +179,8 @@ void TsrDost::saveSupplier() {
     if (!editing_)
         return;
     btnRec_->setFocus();
-    warehouse::Supplier supplier{editedId_, dbPart_->text(), dbOpis_->toPlainText()};
+    warehouse::Supplier supplier{editedId_, dbPart_->text(), dbOpis_->toPlainText(),
+                                 chkGarant_->isChecked()};
     dbPart_->setText(supplier.name.trimmed());
     if (supplier.name.trimmed().isEmpty()) {
         dbPart_->setFocus();

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <optional>
 
+class QCheckBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -50,6 +51,7 @@ private:
     QLabel* lbName_;
     QLineEdit* dbPart_;
     QPlainTextEdit* dbOpis_;
+    QCheckBox* chkGarant_;
     QPushButton* btnRec_;
     QPushButton* btnCancel_;
 };

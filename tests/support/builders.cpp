@@ -135,6 +135,13 @@ qint64 supplier(store::Database& db, const QString& name) {
     return s.id;
 }
 
+qint64 warrantyGiver(store::Database& db, const QString& name) {
+    warehouse::Supplier s{0, name, {}, true};
+    if (!warehouse::saveSupplier(db, s))
+        refused("warranty giver", name);
+    return s.id;
+}
+
 qint64 saleLine(store::Database& db, const SaleLine& s) {
     return store::insertAndGetId(
         db, QStringLiteral("sprSales"), QStringLiteral("id"),

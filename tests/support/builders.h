@@ -77,6 +77,9 @@ struct Part {
 qint64 part(store::Database& db, const Part& part = {});
 
 qint64 supplier(store::Database& db, const QString& name = QStringLiteral("Авто Части ООД"));
+// A supplier marked as giving warranty: outside-warranty orders are claimed from it.
+qint64 warrantyGiver(store::Database& db,
+                     const QString& name = QStringLiteral("Гаранционен Център АД"));
 
 // An earlier delivery of a part (a row of the delivery report).
 struct PastDelivery {

@@ -15,6 +15,7 @@
 #include "warehouse/suppliers_window.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
@@ -74,6 +75,7 @@ private Q_SLOTS:
     void returnToSupplier_data();
     void returnToSupplier();
     void suppliersRegisterRefusesADuplicateName();
+    void suppliersRegisterMarksAWarrantyGiver();
     void earlierDeliveriesFollowTheFocusedPart();
 
 private:
@@ -350,6 +352,29 @@ void TestDeliveryWindow::suppliersRegisterRefusesADuplicateName() {
                          "Garant = false")
                  .toInt(),
              1);
+}
+
+void TestDeliveryWindow::suppliersRegisterMarksAWarrantyGiver() {
+    TsrDost w(*db_);
+    auto garant = [this] {
+        return db_->scalar("SELECT Garant FROM delivers WHERE id = :id", {{"id", supplier_}})
+            .toBool();
+    };
+    click(w, "btnEdit");
+    QVERIFY(!child<QCheckBox>(w, "chkGarant")->isChecked());
+    child<QCheckBox>(w, "chkGarant")->setChecked(true);
+    click(w, "btnRec");
+    QVERIFY(garant());
+    // Editing the name keeps the mark the register shows.
+    click(w, "btnEdit");
+    QVERIFY(child<QCheckBox>(w, "chkGarant")->isChecked());
+    child<QLineEdit>(w, "dbPart")->setText("Д'Артанян АД");
+    click(w, "btnRec");
+    QVERIFY(garant());
+    click(w, "btnEdit");
+    child<QCheckBox>(w, "chkGarant")->setChecked(false);
+    click(w, "btnRec");
+    QVERIFY(!garant());
 }
 
 void TestDeliveryWindow::earlierDeliveriesFollowTheFocusedPart() {

@@ -1,0 +1,561 @@
+#include "orders/warranty_settlements.h"
+
+#include "orders/external_store.h"
+#include "orders/order_payment.h"
+#include "orders/order_work.h"
+#include "staff/employees.h"
+#include "store/currency.h"
+#include "store/database.h"
+#include "store/ledger.h"
+#include "store/list_query.h"
+#include "store/money.h"
+#include "store/sql_helpers.h"
+#include "store/sql_values.h"
+#include "store/transaction.h"
+
+#include <QSet>
+#include <QTime>
+#include <cmath>
+#include <map>
+#include <memory>
+
+namespace orders {
+
+using store::roundMoney;
+
+namespace {
+
+const QString kCorrectionNote = QStringLiteral("Корекция гаранционна поръчка");
+
+// The texts of the records carry the order number right after "No", as the books always had.
+QString claimDebtNote(qint64 idPor) {
+    return QStringLiteral("Гаранционна претенция по поръчка No%1").arg(idPor);
+}
+QString cashNote(qint64 idPor) {
+    return QStringLiteral("Отчет гаранционна поръчка No%1").arg(idPor);
+}
+QString repaymentNote(qint64 idPor) {
+    return QStringLiteral("Погасяване задължение по поръчка No%1").arg(idPor);
+}
+QString debtCorrectionNote(qint64 idPor) {
+    return QStringLiteral("Корекция задължение по поръчка No%1").arg(idPor);
+}
+
+QString claimedAlreadyText(qint64 idPor) {
+    return QStringLiteral("Поръчка  №%1 вече е предявена за гаранционен отчет!").arg(idPor);
+}
+
+// Amounts come back from single-precision columns on some engines: read them as typed.
+double moneyFromDb(const QVariant& value) {
+    return roundMoney(store::amountFromDb(value));
+}
+
+Claim readClaim(const QSqlQuery& q) {
+    Claim c;
+    c.id = q.value(0).toLongLong();
+    c.giverId = q.value(1).toLongLong();
+    c.idPor = q.value(2).toLongLong();
+    c.parts = moneyFromDb(q.value(3));
+    c.labour = moneyFromDb(q.value(4));
+    c.acceptedParts = moneyFromDb(q.value(5));
+    c.acceptedLabour = moneyFromDb(q.value(6));
+    c.settled = store::dateFromDb(q.value(7));
+    c.ready = store::boolFromDb(q.value(8));
+    return c;
+}
+
+const QString kClaimColumns = QStringLiteral(
+    "SELECT id, idDost, idPor, sumParts, sumTrud, otchParts, otchTrud, otchDate, ready "
+    "FROM otchet_warranties ");
+
+std::optional<Claim> firstClaim(store::Database& db, const QString& where, const store::Binds& b) {
+    QSqlQuery q = db.exec(kClaimColumns + where + QStringLiteral(" ORDER BY id"), b);
+    if (!q.next())
+        return std::nullopt;
+    return readClaim(q);
+}
+
+// An amount the workshop or the giver states: not below 0, within the ceiling, in hundredths.
+std::optional<QString> amountRefusal(double amount) {
+    if (!std::isfinite(amount) || amount < 0 || amount > store::kPriceCeiling)
+        return store::amountRangeMessage(0, store::kPriceCeiling);
+    if (!store::hasAtMostHundredths(amount))
+        return store::hundredthsMessage();
+    return std::nullopt;
+}
+
+// Purchase value in leva of the order's own-stock parts.
+double stockPartsValue(store::Database& db, qint64 idPor) {
+    QSqlQuery q = db.exec(QStringLiteral("SELECT l.amnt, p.inPrice, p.ipVal FROM PartsInPor l "
+                                         "JOIN parts p ON p.id = l.idPart WHERE l.idPor = :o "
+                                         "AND (l.microPart IS NULL OR l.microPart = '')"),
+                          {{QStringLiteral("o"), idPor}});
+    std::optional<store::Rates> rates;
+    double value = 0;
+    while (q.next()) {
+        const int currency = q.value(2).toInt();
+        double price = store::amountFromDb(q.value(1));
+        if (currency == store::kUsd || currency == store::kEur) {
+            if (!rates)
+                rates = store::proposedRates(db, QDate::currentDate());
+            price = store::toLeva(price, currency, *rates);
+        }
+        value += price * q.value(0).toInt();
+    }
+    return value;
+}
+
+// Purchase value of the goods taken from the external warehouse databases; goods that cannot be
+// read add nothing (the user sees the proposal and may correct it).
+double externalPartsValue(store::Database& db, qint64 idPor, const QStringList& databases) {
+    QSqlQuery q = db.exec(QStringLiteral("SELECT amnt, microBase, microPart FROM PartsInPor "
+                                         "WHERE idPor = :o AND microPart IS NOT NULL "
+                                         "AND microPart <> ''"),
+                          {{QStringLiteral("o"), idPor}});
+    std::map<int, std::unique_ptr<ExternalStore>> opened;
+    double value = 0;
+    while (q.next()) {
+        const int index = q.value(1).toInt();
+        try {
+            auto& goodsDb = opened[index];
+            if (!goodsDb) {
+                const auto path = externalDatabasePath(databases, index);
+                if (!path)
+                    continue;
+                goodsDb = std::make_unique<ExternalStore>(*path);
+            }
+            if (const auto goods = goodsDb->find(q.value(2).toString()))
+                value += goods->purchasePrice * q.value(0).toInt();
+        } catch (const ExternalStoreError&) {
+        }
+    }
+    return value;
+}
+
+// The technicians of the order's labour lines, in the order of their first line, with what
+// they were credited for the lines and how many lines they have.
+struct LabourOfTechnician {
+    qint64 clerkId = 0;
+    double credited = 0;
+    int lines = 0;
+};
+
+QList<LabourOfTechnician> labourOfTechnicians(store::Database& db, qint64 idPor) {
+    QSqlQuery q = db.exec(QStringLiteral("SELECT idClerk, sum(Pr2) AS credited, count(*) AS lines, "
+                                         "min(id) AS firstLine FROM Jobs_In_Por "
+                                         "WHERE idPor = :o AND idClerk IS NOT NULL "
+                                         "GROUP BY idClerk ORDER BY firstLine"),
+                          {{QStringLiteral("o"), idPor}});
+    QList<LabourOfTechnician> list;
+    while (q.next())
+        list.append({q.value(0).toLongLong(), store::amountFromDb(q.value(1)), q.value(2).toInt()});
+    return list;
+}
+
+// The accepted labour shared in proportion to what each technician was credited, by number of
+// lines when nothing was; in hundredths, the last share taking what rounding left over so that
+// the shares add up to the whole.
+QList<double> shareLabour(const QList<LabourOfTechnician>& technicians, double accepted) {
+    double credited = 0;
+    int lines = 0;
+    for (const auto& t : technicians) {
+        credited += std::max(0.0, t.credited);
+        lines += t.lines;
+    }
+    const bool byCredit = credited > 0;
+    const double whole = byCredit ? credited : lines;
+    QList<double> shares;
+    double given = 0;
+    for (int i = 0; i < technicians.size(); ++i) {
+        double share = 0;
+        if (i + 1 == technicians.size()) {
+            share = roundMoney(accepted - given);
+        } else {
+            const double weight =
+                byCredit ? std::max(0.0, technicians[i].credited) : technicians[i].lines;
+            share = whole > 0 ? roundMoney(accepted * weight / whole) : 0;
+        }
+        given += share;
+        shares.append(share);
+    }
+    return shares;
+}
+
+double earnedForOrder(store::Database& db, qint64 idPor, qint64 clerkId) {
+    return roundMoney(store::sumOrZero(
+        db, QStringLiteral("SELECT sum(suma) FROM paymClerks WHERE noPor = :o AND idClerk = :c"),
+        {{QStringLiteral("o"), idPor}, {QStringLiteral("c"), clerkId}}));
+}
+
+// Corrects the earnings of the technicians paid by percentage to their share of the accepted
+// labour. Those who have left, who are paid otherwise, or who are no longer in the employees
+// register keep what they have.
+QList<EarningCorrection> correctEarnings(store::Database& db, qint64 idPor, double acceptedLabour,
+                                         const QDate& day) {
+    const auto technicians = labourOfTechnicians(db, idPor);
+    const auto shares = shareLabour(technicians, acceptedLabour);
+    QList<EarningCorrection> corrections;
+    for (int i = 0; i < technicians.size(); ++i) {
+        EarningCorrection c;
+        c.clerkId = technicians[i].clerkId;
+        c.acceptedLabour = shares[i];
+        c.earned = earnedForOrder(db, idPor, c.clerkId);
+        const auto employee = staff::loadEmployee(db, c.clerkId);
+        if (employee && employee->active && employee->percent > 0) {
+            const double due = roundMoney(shares[i] * employee->percent / 100.0);
+            c.correction = roundMoney(due - c.earned);
+            if (c.correction != 0)
+                store::postEarning(db, {int(c.clerkId), c.correction, kCorrectionNote, idPor}, day);
+        }
+        corrections.append(c);
+    }
+    return corrections;
+}
+
+void requireWarrantyGiver(store::Database& db, qint64 giverId) {
+    const QVariant garant = db.scalar(QStringLiteral("SELECT Garant FROM delivers WHERE id = :id"),
+                                      {{QStringLiteral("id"), giverId}});
+    if (!store::boolFromDb(garant))
+        throw ClaimRefused(QStringLiteral("Избраният доставчик не дава гаранция!"));
+}
+
+} // namespace
+
+double Claim::total() const {
+    return roundMoney(parts + labour);
+}
+
+double Claim::acceptedTotal() const {
+    return roundMoney(acceptedParts + acceptedLabour);
+}
+
+QList<WarrantyGiver> warrantyGivers(store::Database& db) {
+    QSqlQuery q =
+        db.exec(QStringLiteral("SELECT id, Name FROM delivers WHERE Garant = :yes ORDER BY id"),
+                {{QStringLiteral("yes"), true}});
+    QList<WarrantyGiver> list;
+    while (q.next())
+        list.append({q.value(0).toLongLong(), q.value(1).toString()});
+    return list;
+}
+
+QStringList claimFilterTexts() {
+    return {QStringLiteral("Неотчетени гаранции"), QStringLiteral("Отчетени гаранции за период"),
+            QStringLiteral("Всички гаранции")};
+}
+
+QStringList claimHeaders() {
+    return {
+        QStringLiteral("№"),       QStringLiteral("Отчетена"),    QStringLiteral("Дата на отчет"),
+        QStringLiteral("Поръчка"), QStringLiteral("Части"),       QStringLiteral("Труд"),
+        QStringLiteral("Сума"),    QStringLiteral("Отчет части"), QStringLiteral("Отчет труд"),
+        QStringLiteral("Отчет"),   QStringLiteral("Разлика")};
+}
+
+QSqlQuery claimRows(store::Database& db, qint64 giverId, ClaimFilter filter,
+                    const store::Period& period) {
+    QString sql = QStringLiteral(
+        "SELECT id, ready, otchDate, idPor, sumParts, sumTrud, sumParts + sumTrud AS Suma, "
+        "otchParts, otchTrud, otchParts + otchTrud AS Otchet, "
+        "(otchParts + otchTrud) - (sumParts + sumTrud) AS Razlika "
+        "FROM otchet_warranties WHERE idDost = :g");
+    store::Binds binds{{QStringLiteral("g"), giverId}};
+    switch (filter) {
+    case ClaimFilter::Open:
+        sql += QStringLiteral(" AND (ready IS NULL OR ready = :no)");
+        binds.insert(QStringLiteral("no"), false);
+        break;
+    case ClaimFilter::SettledInPeriod:
+        // The settling date may carry a time of day: the period ends before the next day.
+        sql += QStringLiteral(" AND ready = :yes AND otchDate >= :from AND otchDate < :after");
+        binds.insert(QStringLiteral("yes"), true);
+        binds.insert(QStringLiteral("from"), period.from);
+        binds.insert(QStringLiteral("after"), period.to.addDays(1));
+        break;
+    case ClaimFilter::All:
+        break;
+    }
+    sql += QStringLiteral(" ORDER BY idPor, id");
+    return store::listQuery(db, sql, binds);
+}
+
+std::optional<Claim> loadClaim(store::Database& db, qint64 claimId) {
+    return firstClaim(db, QStringLiteral("WHERE id = :id"), {{QStringLiteral("id"), claimId}});
+}
+
+std::optional<Claim> claimOfOrder(store::Database& db, qint64 idPor) {
+    return firstClaim(db, QStringLiteral("WHERE idPor = :o"), {{QStringLiteral("o"), idPor}});
+}
+
+std::optional<QString> claimRefusal(store::Database& db, qint64 idPor) {
+    const auto head = loadOrderHead(db, idPor);
+    if (!head)
+        return QStringLiteral("Няма поръчка с номер %1!").arg(idPor);
+    if (head->type != kWarrantyOrderType)
+        return QStringLiteral("Поръчка  №%1 не е по външна гаранция!").arg(idPor);
+    if (!head->ready)
+        return notReadyText(idPor);
+    if (claimOfOrder(db, idPor))
+        return claimedAlreadyText(idPor);
+    return std::nullopt;
+}
+
+ClaimProposal proposeClaim(store::Database& db, qint64 idPor,
+                           const QStringList& externalDatabases) {
+    ClaimProposal p;
+    p.parts =
+        roundMoney(stockPartsValue(db, idPor) + externalPartsValue(db, idPor, externalDatabases));
+    p.labour =
+        roundMoney(std::max(0.0, store::sumOrZero(db,
+                                                  QStringLiteral("SELECT sum(Pr2) FROM Jobs_In_Por "
+                                                                 "WHERE idPor = :o"),
+                                                  {{QStringLiteral("o"), idPor}})));
+    return p;
+}
+
+qint64 putUpForSettlement(store::Database& db, const NewClaim& c, const QDateTime& now) {
+    for (const double amount : {c.parts, c.labour}) {
+        if (const auto why = amountRefusal(amount))
+            throw ClaimRefused(*why);
+    }
+    const double total = roundMoney(c.parts + c.labour);
+    if (total <= 0)
+        throw ClaimRefused(QStringLiteral("Въведете сума на претенцията, по-голяма от нула!"));
+    store::Transaction tx(db);
+    // Writing the order's row holds it until the end, so that two workstations cannot both put
+    // it up.
+    db.exec(QStringLiteral("UPDATE porychka SET porState = porState WHERE idPor = :id"),
+            {{QStringLiteral("id"), c.idPor}});
+    if (const auto why = claimRefusal(db, c.idPor))
+        throw ClaimRefused(*why);
+    requireWarrantyGiver(db, c.giverId);
+    const qint64 id = store::insertAndGetId(
+        db, QStringLiteral("otchet_warranties"), QStringLiteral("id"),
+        QStringLiteral("INSERT INTO otchet_warranties (idDost, idPor, sumParts, sumTrud, ready) "
+                       "VALUES (:g, :o, :p, :l, :no)"),
+        {{QStringLiteral("g"), c.giverId},
+         {QStringLiteral("o"), c.idPor},
+         {QStringLiteral("p"), c.parts},
+         {QStringLiteral("l"), c.labour},
+         {QStringLiteral("no"), false}});
+    // The giver now owes the workshop the claim, and the claim makes up for the parts and
+    // labour that the order's payment booked as a loss.
+    store::postSupplierDebt(db, {-total, store::kLeva, claimDebtNote(c.idPor), int(c.giverId)},
+                            now);
+    store::postProfit(db, store::ProfitSource::WarrantyOrders, store::kLeva, total, now.date());
+    tx.commit();
+    return id;
+}
+
+std::optional<QString> acceptedAmountRefusal(double parts, double labour) {
+    for (const double amount : {parts, labour}) {
+        if (const auto why = amountRefusal(amount))
+            return why;
+    }
+    return std::nullopt;
+}
+
+SettlementResult settleClaim(store::Database& db, const Settlement& s, const QDateTime& now) {
+    if (const auto why = acceptedAmountRefusal(s.parts, s.labour))
+        throw ClaimRefused(*why);
+    const QDate day = now.date();
+    store::Transaction tx(db);
+    // Settling first marks the claim, and only an open one: a claim settled meanwhile on another
+    // workstation is not settled twice.
+    QSqlQuery changed =
+        db.exec(QStringLiteral("UPDATE otchet_warranties SET otchParts = :p, otchTrud = :l, "
+                               "otchDate = :d, ready = :yes WHERE id = :id AND (ready IS NULL OR "
+                               "ready = :no)"),
+                {{QStringLiteral("p"), s.parts},
+                 {QStringLiteral("l"), s.labour},
+                 {QStringLiteral("d"), day},
+                 {QStringLiteral("yes"), true},
+                 {QStringLiteral("no"), false},
+                 {QStringLiteral("id"), s.claimId}});
+    const auto claim = loadClaim(db, s.claimId);
+    if (!claim)
+        throw ClaimRefused(QStringLiteral("Гаранционната претенция вече не съществува!"));
+    if (changed.numRowsAffected() != 1)
+        throw ClaimRefused(alreadySettledText(claim->idPor));
+
+    SettlementResult result;
+    const qint64 n = claim->idPor;
+    const double accepted = roundMoney(s.parts + s.labour);
+    double labourProfit = 0;
+    if (roundMoney(s.labour) != claim->labour) {
+        result.corrections = correctEarnings(db, n, s.labour, day);
+        double corrected = 0;
+        for (const auto& c : result.corrections)
+            corrected += c.correction;
+        // What differs from the claim: the claimed labour is already in the profit.
+        labourProfit = (s.labour - claim->labour) - corrected;
+    }
+    if (accepted != 0) {
+        store::postCash(db, {accepted, store::kLeva, cashNote(n), s.userId}, now);
+        store::postSupplierDebt(db, {accepted, store::kLeva, repaymentNote(n), int(claim->giverId)},
+                                now);
+    }
+    if (claim->total() != accepted)
+        store::postSupplierDebt(db,
+                                {roundMoney(claim->total() - accepted), store::kLeva,
+                                 debtCorrectionNote(n), int(claim->giverId)},
+                                now);
+    result.profit = roundMoney((s.parts - claim->parts) + labourProfit);
+    store::postProfit(db, store::ProfitSource::WarrantyOrders, store::kLeva, result.profit, day);
+    tx.commit();
+    return result;
+}
+
+QString differentTotalQuestion() {
+    return QStringLiteral("Сумата на отчета е различна от очакваната!\nЖелаете ли да продължите?");
+}
+
+QString alreadySettledText(qint64 idPor) {
+    return QStringLiteral("Гаранцията по поръчка №%1 вече е отчетена!").arg(idPor);
+}
+
+QString noWarrantyGiversText() {
+    return QStringLiteral("Няма доставчици, които дават гаранция!\nОтбележете гаранта в "
+                          "регистъра на доставчиците.");
+}
+
+// Consistency -----------------------------------------------------------------------------
+
+namespace {
+
+struct Records {
+    int count = 0;
+    double sum = 0;
+    QDate date{};
+};
+
+Records supplierRecords(store::Database& db, qint64 giverId, const QString& notes) {
+    QSqlQuery q = db.exec(QStringLiteral("SELECT count(*), sum(Suma), min(Data) FROM payments "
+                                         "WHERE idDost = :g AND Notes = :n"),
+                          {{QStringLiteral("g"), giverId}, {QStringLiteral("n"), notes}});
+    q.next();
+    return {q.value(0).toInt(), roundMoney(store::amountFromDb(q.value(1))),
+            store::dateFromDb(q.value(2))};
+}
+
+Records cashRecords(store::Database& db, qint64 idPor, const QDate& day) {
+    QSqlQuery q = db.exec(QStringLiteral("SELECT count(*), sum(Suma) FROM kasa "
+                                         "WHERE Data = :d AND Notes = :n"),
+                          {{QStringLiteral("d"), day}, {QStringLiteral("n"), cashNote(idPor)}});
+    q.next();
+    return {q.value(0).toInt(), roundMoney(store::amountFromDb(q.value(1))), day};
+}
+
+// One record of this amount, or none when the amount is 0.
+std::optional<QString> recordProblem(const Records& r, double expected, const QString& what,
+                                     const QString& claimText) {
+    const int wanted = expected != 0 ? 1 : 0;
+    if (r.count != wanted)
+        return QStringLiteral("%1: %2 записа \"%3\" вместо %4")
+            .arg(claimText)
+            .arg(r.count)
+            .arg(what)
+            .arg(wanted);
+    if (wanted == 1 && std::abs(r.sum - expected) > 0.005)
+        return QStringLiteral("%1: \"%2\" е %3 вместо %4")
+            .arg(claimText, what, store::formatMoney(r.sum), store::formatMoney(expected));
+    return std::nullopt;
+}
+
+// The profit a settlement added: the accepted parts and, when the labour differed, the
+// accepted labour, each less the claimed amount, less the earnings corrections it posted.
+double settlementProfit(store::Database& db, const Claim& c) {
+    double profit = c.acceptedParts - c.parts;
+    if (c.acceptedLabour != c.labour) {
+        const double corrected = store::sumOrZero(
+            db, QStringLiteral("SELECT sum(suma) FROM paymClerks WHERE noPor = :o AND notes = :n"),
+            {{QStringLiteral("o"), c.idPor}, {QStringLiteral("n"), kCorrectionNote}});
+        profit += (c.acceptedLabour - c.labour) - corrected;
+    }
+    return roundMoney(profit);
+}
+
+} // namespace
+
+QStringList warrantyProblems(store::Database& db) {
+    QStringList problems;
+    // Days on which claims were put up or settled, with the warranty profit they add up to.
+    std::map<QDate, double> profitOfDay;
+    std::map<QDate, bool> settledOn;
+    QSet<qint64> claimedOrders;
+    QSqlQuery q = db.exec(kClaimColumns + QStringLiteral("ORDER BY id"));
+    while (q.next()) {
+        const Claim c = readClaim(q);
+        const QString text = QStringLiteral("Гаранция по поръчка №%1").arg(c.idPor);
+        if (claimedOrders.contains(c.idPor))
+            problems << text + QStringLiteral(": поръчката е предявена повече от веднъж");
+        claimedOrders.insert(c.idPor);
+        const auto head = loadOrderHead(db, c.idPor);
+        if (!head || head->type != kWarrantyOrderType)
+            problems << text + QStringLiteral(": поръчката не е по външна гаранция");
+
+        const Records debt = supplierRecords(db, c.giverId, claimDebtNote(c.idPor));
+        if (const auto p = recordProblem(debt, -c.total(), QStringLiteral("претенция"), text))
+            problems << *p;
+        if (debt.count == 1)
+            profitOfDay[debt.date] += c.total();
+
+        const Records repayment = supplierRecords(db, c.giverId, repaymentNote(c.idPor));
+        const Records correction = supplierRecords(db, c.giverId, debtCorrectionNote(c.idPor));
+        if (!c.ready) {
+            if (repayment.count + correction.count > 0)
+                problems << text + QStringLiteral(": неотчетена, а има записи за погасяване");
+            continue;
+        }
+        if (!c.settled.isValid()) {
+            problems << text + QStringLiteral(": отчетена без дата на отчет");
+            continue;
+        }
+        const double accepted = c.acceptedTotal();
+        for (const auto& p :
+             {recordProblem(cashRecords(db, c.idPor, c.settled), accepted, QStringLiteral("каса"),
+                            text),
+              recordProblem(repayment, accepted, QStringLiteral("погасяване"), text),
+              recordProblem(correction, roundMoney(c.total() - accepted),
+                            QStringLiteral("корекция задължение"), text)}) {
+            if (p)
+                problems << *p;
+        }
+        profitOfDay[c.settled] += settlementProfit(db, c);
+        settledOn[c.settled] = true;
+    }
+
+    // The warranty profit of each day is exactly what that day's claims and settlements added.
+    QSqlQuery pech =
+        db.exec(QStringLiteral(
+                    "SELECT Data, count(*), sum(Pech) FROM pech WHERE idNote = :n AND idVal = :v "
+                    "GROUP BY Data"),
+                {{QStringLiteral("n"), int(store::ProfitSource::WarrantyOrders)},
+                 {QStringLiteral("v"), store::kLeva}});
+    std::map<QDate, std::pair<int, double>> booked;
+    while (pech.next())
+        booked[store::dateFromDb(pech.value(0))] = {pech.value(1).toInt(),
+                                                    store::amountFromDb(pech.value(2))};
+    std::map<QDate, double> days = profitOfDay;
+    for (const auto& [day, row] : booked)
+        days.try_emplace(day, 0.0);
+    for (const auto& [day, expected] : days) {
+        const auto found = booked.find(day);
+        const int rows = found == booked.end() ? 0 : found->second.first;
+        const double amount = found == booked.end() ? 0 : found->second.second;
+        const QString when = day.toString(QStringLiteral("dd.MM.yyyy"));
+        const bool rowWanted = settledOn.count(day) > 0 || std::abs(expected) > 0.005;
+        if (rows > 1)
+            problems << QStringLiteral("Печалба от гаранционни поръчки на %1: %2 реда вместо 1")
+                            .arg(when)
+                            .arg(rows);
+        else if (rowWanted && rows == 0)
+            problems << QStringLiteral("Печалба от гаранционни поръчки на %1: липсва").arg(when);
+        else if (std::abs(amount - expected) > 0.005)
+            problems << QStringLiteral("Печалба от гаранционни поръчки на %1: %2 вместо %3")
+                            .arg(when, store::formatMoney(amount), store::formatMoney(expected));
+    }
+    return problems;
+}
+
+} // namespace orders
