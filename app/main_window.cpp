@@ -8,6 +8,7 @@
 #include "orders/order_commands.h"
 #include "orders/order_documents_commands.h"
 #include "orders/order_registration.h"
+#include "orders/warranty_commands.h"
 #include "sales/counter_sale_commands.h"
 #include "sales/counter_sale_window.h"
 #include "sales/goods_receipt_commands.h"
@@ -260,7 +261,8 @@ void TsrMain::buildCommands() {
                [this] { vehicles::openInspectionRegister(this, db_); });
     addCommand(QStringLiteral("bAdrClick"), Right::VisitSchedule);
     addCommand(QStringLiteral("TBItem16Click"), Right::ServiceContracts);
-    addCommand(QStringLiteral("mnOtchWarrClick"), {});
+    addCommand(QStringLiteral("mnOtchWarrClick"), {},
+               [this] { orders::openWarrantySettlements(this, db_, session_); });
     addCommand(QStringLiteral("TBItem5Click"), Right::PartsInOrders,
                [this] { orders::openPartsInOrders(this, db_); });
     addCommand(QStringLiteral("TBItem11Click"), {},

@@ -636,10 +636,9 @@ Timings workTimesYear(const Context& c) {
 // The inspection register searched by a part of a registration number, over every year.
 Timings inspectionSearch(const Context& c) {
     auto db = open(c.database);
-    const QString regNo =
-        db->scalar(QStringLiteral("SELECT RegNo FROM carsGTP WHERE id = "
-                                  "(SELECT max(id) / 2 FROM carsGTP)"))
-            .toString();
+    const QString regNo = db->scalar(QStringLiteral("SELECT RegNo FROM carsGTP WHERE id = "
+                                                    "(SELECT max(id) / 2 FROM carsGTP)"))
+                              .toString();
     vehicles::InspectionSearch search;
     search.text = QStringLiteral("*") + regNo.mid(2, 4) + QStringLiteral("*");
     int rows = 0;
@@ -917,8 +916,7 @@ QList<Case> cases() {
         {"goods receipt of 20 lines", "< 50 ms", 50, goodsReceipt},
         {"salary window: last month, every employee", "< 200 ms", 200, salaryMonth},
         {"work-times report: one year", "< 200 ms", 200, workTimesYear},
-        {"inspection register: registration number contains", "< 200 ms", 200,
-         inspectionSearch},
+        {"inspection register: registration number contains", "< 200 ms", 200, inspectionSearch},
     };
 }
 

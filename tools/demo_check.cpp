@@ -1,5 +1,6 @@
 #include "tools/demo_check.h"
 
+#include "orders/warranty_settlements.h"
 #include "staff/salaries.h"
 #include "store/database.h"
 #include "store/registration_number.h"
@@ -224,7 +225,10 @@ void earnings(store::Database& db, QStringList& problems) {
                               "p.idPor = j.idPor WHERE p.ready = :t"),
                {{QStringLiteral("t"), true}});
     const Sums credited =
-        sumsBy(db, QStringLiteral("SELECT noPor, suma FROM paymClerks WHERE noPor IS NOT NULL"));
+        sumsBy(db,
+               QStringLiteral("SELECT noPor, suma FROM paymClerks WHERE noPor IS NOT NULL AND "
+                              "notes <> :correction"),
+               {{QStringLiteral("correction"), QStringLiteral("Корекция гаранционна поръчка")}});
     int wrong = 0;
     for (auto it = labour.cbegin(); it != labour.cend(); ++it) {
         if (std::abs(it.value() - credited.value(it.key())) > 0.005 && ++wrong <= 5)
@@ -304,6 +308,8 @@ QStringList checkConsistency(store::Database& db) {
     ledgerBalances(db, problems);
     // Each paid salary has its cash and expense record and marks exactly its month paid.
     problems << staff::salaryProblems(db);
+    // Each settled warranty claim has its cash, supplier rows and profit once.
+    problems << orders::warrantyProblems(db);
     return problems;
 }
 

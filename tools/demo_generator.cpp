@@ -12,6 +12,7 @@
 #include "orders/order_registration.h"
 #include "orders/order_work.h"
 #include "orders/symptom_codes.h"
+#include "orders/warranty_settlements.h"
 #include "sales/counter_sale.h"
 #include "sales/goods_receipt.h"
 #include "sales/sale_return.h"
@@ -191,6 +192,8 @@ private:
     void staffAmounts(const QDate& day);
     void performQuickServices(const QDate& day);
     void inspectCars(const QDate& day);
+    void claimWarranty(const OpenOrder& order, const QDate& day);
+    void settleWarranty(qint64 claimId, const QDate& day);
     bool storeInvoiceFor(const FirmState& firm, const QDate& day,
                          const QList<invoicing::InvoiceLine>& lines, const QList<qint64>& payments);
     // The next serial number of a serial-numbered part's units; empty for any other part.
@@ -243,6 +246,8 @@ private:
     bool cancelDone_ = false;
     QList<qint64> recentSales_; // counter-sale lines of the last days that may come back
     QList<staff::QuickService> quickServices_;
+    qint64 warrantyGiver_ = 0;
+    std::map<QDate, QList<qint64>> settlements_; // warranty claims, by the day they are settled
     GenerationSummary summary_;
 };
 
@@ -334,8 +339,12 @@ void Generator::suppliers() {
         warehouse::Supplier s;
         s.name = u(name);
         s.info = currency == store::kLeva ? u("Доставки до 24 часа") : u("Внос, доставка до 5 дни");
+        // The first distributor reimburses the warranty repairs of what it delivers.
+        s.garant = suppliers_.isEmpty();
         if (!warehouse::saveSupplier(db_, s))
             throw std::runtime_error("supplier not saved");
+        if (s.garant)
+            warrantyGiver_ = s.id;
         suppliers_.append({s.id, s.name, currency});
     }
 }
@@ -945,6 +954,8 @@ void Generator::workOn(const OpenOrder& order, const QDate& day) {
                            order.resultItem},
                           day) != orders::ReadyOutcome::Ready)
         throw std::runtime_error("order already ready");
+    if (order.type == 2)
+        claimWarranty(order, day);
     if (order.payDay.isValid()) {
         OpenOrder paying = order;
         payments_[order.payDay].append(paying);
@@ -1035,6 +1046,11 @@ void Generator::runDay(const QDate& day) {
         for (const OpenOrder& order : it->second)
             pay(order, day);
         payments_.erase(it);
+    }
+    if (const auto it = settlements_.find(day); it != settlements_.end()) {
+        for (const qint64 claim : it->second)
+            settleWarranty(claim, day);
+        settlements_.erase(it);
     }
     tx.commit();
 }
@@ -1206,12 +1222,18 @@ void Generator::quickServiceCatalogue() {
 // worn-out device has been written off.
 void Generator::workshopTools() {
     static const char* const kDevices[][2] = {
-        {"Диагностичен уред Bosch KTS 560", "KTS560-"},  {"Повдигач двуколонен 4 т", "PL4-"},
-        {"Компресор 300 л", "CMP300-"},                  {"Машина за климатици", "AC-"},
-        {"Баланс машина за гуми", "BM-"},                {"Демонтажна машина за гуми", "TC-"},
-        {"Стенд за геометрия", "GEO-"},                  {"Зарядно устройство 12/24 V", "CH-"},
-        {"Динамометричен ключ 40-200 Nm", "TQ-"},        {"Комплект гаечни ключове", "GD-"},
-        {"Преса хидравлична 20 т", "PR20-"},             {"Ендоскоп за двигатели", "END-"},
+        {"Диагностичен уред Bosch KTS 560", "KTS560-"},
+        {"Повдигач двуколонен 4 т", "PL4-"},
+        {"Компресор 300 л", "CMP300-"},
+        {"Машина за климатици", "AC-"},
+        {"Баланс машина за гуми", "BM-"},
+        {"Демонтажна машина за гуми", "TC-"},
+        {"Стенд за геометрия", "GEO-"},
+        {"Зарядно устройство 12/24 V", "CH-"},
+        {"Динамометричен ключ 40-200 Nm", "TQ-"},
+        {"Комплект гаечни ключове", "GD-"},
+        {"Преса хидравлична 20 т", "PR20-"},
+        {"Ендоскоп за двигатели", "END-"},
     };
     QList<qint64> ids;
     for (const auto& device : kDevices) {
@@ -1253,8 +1275,8 @@ void Generator::paySalaries(const QDate& day) {
 void Generator::staffAmounts(const QDate& day) {
     const auto enter = [&](staff::PaymentKind kind, qint64 clerkId, double amount,
                            const QString& notes) {
-        if (const auto refusal = staff::addPayment(
-                db_, {kind, clerkId, amount, notes, managerUser_}, at(day)))
+        if (const auto refusal =
+                staff::addPayment(db_, {kind, clerkId, amount, notes, managerUser_}, at(day)))
             throw std::runtime_error(refusal->text.toStdString());
     };
     if (day.day() == 15) {
@@ -1264,8 +1286,8 @@ void Generator::staffAmounts(const QDate& day) {
         }
     }
     if (rnd_.chance(0.03)) {
-        enter(staff::PaymentKind::Bonus, someTechnician().employee.id,
-              10.0 * rnd_.between(5, 20), u("Награда за качествена работа"));
+        enter(staff::PaymentKind::Bonus, someTechnician().employee.id, 10.0 * rnd_.between(5, 20),
+              u("Награда за качествена работа"));
     }
     if (rnd_.chance(0.01)) {
         enter(staff::PaymentKind::Deduction, someTechnician().employee.id,
@@ -1295,9 +1317,8 @@ void Generator::performQuickServices(const QDate& day) {
 void Generator::inspectCars(const QDate& day) {
     const int count = rnd_.below(2 + options_.ordersPerDay / 15);
     for (int i = 0; i < count; ++i) {
-        const vehicles::Car car = !cars_.isEmpty() && rnd_.chance(0.6)
-                                      ? cars_[pickCar()].car
-                                      : newCar().car;
+        const vehicles::Car car =
+            !cars_.isEmpty() && rnd_.chance(0.6) ? cars_[pickCar()].car : newCar().car;
         vehicles::Inspection inspection;
         inspection.date = day;
         inspection.marka = car.marka;
@@ -1317,6 +1338,32 @@ void Generator::inspectCars(const QDate& day) {
             throw std::runtime_error(problem->message.toStdString());
         ++summary_.inspections;
     }
+}
+
+// Warranty ------------------------------------------------------------------------------------
+
+// Most outside-warranty repairs are claimed from the giver as soon as they are ready; the giver
+// settles a few weeks later, now and then accepting less labour than claimed.
+void Generator::claimWarranty(const OpenOrder& order, const QDate& day) {
+    if (!warrantyGiver_ || !rnd_.chance(0.85))
+        return;
+    const orders::ClaimProposal proposal = orders::proposeClaim(db_, order.idPor);
+    if (proposal.parts + proposal.labour <= 0)
+        return;
+    const qint64 claim = orders::putUpForSettlement(
+        db_, {order.idPor, warrantyGiver_, proposal.parts, proposal.labour}, at(day));
+    const QDate settleOn = nextWorkingDay(day, 15 + rnd_.below(30));
+    if (settleOn <= options_.lastDay && rnd_.chance(0.9))
+        settlements_[settleOn].append(claim);
+}
+
+void Generator::settleWarranty(qint64 claimId, const QDate& day) {
+    const auto claim = orders::loadClaim(db_, claimId);
+    if (!claim || claim->ready)
+        throw std::runtime_error("warranty claim gone or settled");
+    const double labour =
+        rnd_.chance(0.25) ? roundMoney(claim->labour * rnd_.between(0.7, 0.95)) : claim->labour;
+    orders::settleClaim(db_, {claimId, claim->parts, labour, managerUser_}, at(day));
 }
 
 void Generator::setUpWorkshop() {
