@@ -1352,6 +1352,8 @@ void Generator::claimWarranty(const OpenOrder& order, const QDate& day) {
         return;
     const qint64 claim = orders::putUpForSettlement(
         db_, {order.idPor, warrantyGiver_, proposal.parts, proposal.labour}, at(day));
+    // Until it settles, the claim lowers what the workshop owes the giver.
+    supplierDebt_[{warrantyGiver_, store::kLeva}] -= proposal.parts + proposal.labour;
     const QDate settleOn = nextWorkingDay(day, 15 + rnd_.below(30));
     if (settleOn <= options_.lastDay && rnd_.chance(0.9))
         settlements_[settleOn].append(claim);
@@ -1364,6 +1366,8 @@ void Generator::settleWarranty(qint64 claimId, const QDate& day) {
     const double labour =
         rnd_.chance(0.25) ? roundMoney(claim->labour * rnd_.between(0.7, 0.95)) : claim->labour;
     orders::settleClaim(db_, {claimId, claim->parts, labour, managerUser_}, at(day));
+    // The repayment and the correction of a smaller acceptance together undo the claim.
+    supplierDebt_[{warrantyGiver_, store::kLeva}] += claim->parts + claim->labour;
 }
 
 void Generator::setUpWorkshop() {
