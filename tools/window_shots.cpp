@@ -18,6 +18,7 @@
 #include "orders/order_register_window.h"
 #include "orders/order_registration.h"
 #include "orders/order_report_window.h"
+#include "orders/warranty_settlements_window.h"
 #include "sales/counter_sale_window.h"
 #include "sales/goods_receipt.h"
 #include "sales/goods_receipt_window.h"
@@ -28,6 +29,10 @@
 #include "shell/business_settings.h"
 #include "shell/own_data.h"
 #include "shell/session.h"
+#include "staff/quick_services_window.h"
+#include "staff/salary_window.h"
+#include "staff/tools_window.h"
+#include "staff/work_times_report_window.h"
 #include "store/database.h"
 #include "store/rights.h"
 #include "ui/grid_data.h"
@@ -35,6 +40,8 @@
 #include "vehicles/all_cars_window.h"
 #include "vehicles/car_register.h"
 #include "vehicles/car_register_window.h"
+#include "vehicles/inspection_dialog.h"
+#include "vehicles/inspection_register_window.h"
 #include "vehicles/vehicle_catalogue.h"
 #include "warehouse/delivery_line_dialog.h"
 #include "warehouse/delivery_report_window.h"
@@ -166,6 +173,54 @@ void receiptShots(store::Database& db, shell::Session& session, const QString& o
 }
 
 // The finance windows over a year of the demo workshop.
+// The staff windows, the inspections and the warranty settlements on the demo workshop.
+void staffShots(store::Database& db, const shell::Session& session, const QString& out,
+                const QDate& today) {
+    {
+        TsrZaplati salaries(db, session);
+        salaries.resize(1000, 640);
+        salaries.setNow(QDateTime(today, QTime(18, 0)));
+        salaries.start();
+        // A technician's month: his earnings, advance and the salary paid for it.
+        auto* employees = salaries.findChild<QComboBox*>("Combo");
+        employees->setCurrentIndex(std::min(3, employees->count() - 1));
+        if (auto* search = salaries.findChild<QPushButton*>("btnSearch"); search->isEnabled())
+            search->click();
+        shoot(salaries, out + "/salaries.png");
+    }
+    {
+        TfrmSprWorkTimes times(db, nullptr, today);
+        times.resize(900, 560);
+        times.findChild<QPushButton*>("btnSpr")->click();
+        shoot(times, out + "/work_times.png");
+    }
+    {
+        TfrmShort services(db, session);
+        shoot(services, out + "/quick_services.png");
+    }
+    {
+        TfrmAddGTP inspection(db, session);
+        inspection.show();
+        shoot(inspection, out + "/inspection.png");
+    }
+    {
+        TfrmSprGTP register_(db);
+        register_.resize(1000, 560);
+        register_.findChild<QPushButton*>("btnSpr")->click();
+        shoot(register_, out + "/inspection_register.png");
+    }
+    {
+        TfrmTools tools(db);
+        tools.resize(900, 500);
+        shoot(tools, out + "/tools.png");
+    }
+    {
+        TfrmOtchWarr warranty(db, session);
+        warranty.resize(1000, 560);
+        shoot(warranty, out + "/warranty_settlements.png");
+    }
+}
+
 int financeShots(const QString& database, const QString& out, const QTemporaryDir& dir) {
     const QString copy = dir.filePath(QStringLiteral("demo.mdz"));
     if (!QFile::copy(database, copy))
@@ -277,6 +332,7 @@ int financeShots(const QString& database, const QString& out, const QTemporaryDi
         incomes.resize(900, 560);
         shoot(incomes, out + "/incomes.png");
     }
+    staffShots(*db, session, out, today);
     return 0;
 }
 
