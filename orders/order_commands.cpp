@@ -90,8 +90,9 @@ void runOrderCommand(QWidget* parent, store::Database& db, shell::Session& sessi
     }
 }
 
-void openNewOrder(QWidget* parent, store::Database& db, shell::Session& session) {
-    TsrPor order(db, RepairPlace::Workshop, parent);
+void openNewOrder(QWidget* parent, store::Database& db, shell::Session& session,
+                  RepairPlace place) {
+    TsrPor order(db, place, parent);
     order.setPrintServiceOrder([&](qint64 idPor) { printServiceOrder(&order, db, idPor); });
     // The car picker's "orders of the car" shows them in the order register.
     order.setOrdersOfCar(

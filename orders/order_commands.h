@@ -1,5 +1,6 @@
 #pragma once
 
+#include "orders/order_registration.h"
 #include "orders/order_work.h"
 #include "store/rights.h"
 
@@ -40,7 +41,9 @@ void runOrderCommand(QWidget* parent, store::Database& db, shell::Session& sessi
                      const std::function<void(qint64)>& repairCard = {});
 
 // The other order commands of the main window, one entry each.
-void openNewOrder(QWidget* parent, store::Database& db, shell::Session& session);
+// The visit schedule registers its orders as home visits.
+void openNewOrder(QWidget* parent, store::Database& db, shell::Session& session,
+                  RepairPlace place = RepairPlace::Workshop);
 // The order register, its commands working on its current order; with a registration number
 // it opens on that car's orders.
 void openOrderRegister(QWidget* parent, store::Database& db, shell::Session& session,

@@ -128,13 +128,10 @@ void postMoney(store::Database& db, const PaymentInput& in, const QDateTime& now
         }
         if (in.clientId) {
             step("Запис за фактури");
-            db.exec(
-                QStringLiteral("INSERT INTO payNoFact (idClient, data, opis, suma) "
-                               "VALUES (:c, :d, :o, :s)"),
-                {{QStringLiteral("c"), *in.clientId},
-                 {QStringLiteral("d"), now.date()},
-                 {QStringLiteral("o"), QStringLiteral("Ремонт - сервизна поръчка No ") + number},
-                 {QStringLiteral("s"), in.amount}});
+            store::postUnbilledPayment(
+                db,
+                {*in.clientId, in.amount, QStringLiteral("Ремонт - сервизна поръчка No ") + number},
+                now.date());
         }
     }
     const QString notes = in.clientNames + QStringLiteral(" - поръчка ") + in.orderNumberText;

@@ -180,4 +180,16 @@ void postEarning(Database& db, const Earning& e, const QDate& day) {
     tx.commit();
 }
 
+void postUnbilledPayment(Database& db, const UnbilledPayment& p, const QDate& day) {
+    checkAmount(p.amount);
+    Transaction tx(db);
+    db.exec(QStringLiteral("INSERT INTO payNoFact (idClient, data, opis, suma) "
+                           "VALUES (:c, :d, :o, :s)"),
+            {{QStringLiteral("c"), p.clientId},
+             {QStringLiteral("d"), day},
+             {QStringLiteral("o"), p.description},
+             {QStringLiteral("s"), roundMoney(p.amount)}});
+    tx.commit();
+}
+
 } // namespace store

@@ -89,4 +89,13 @@ struct Earning {
 };
 void postEarning(Database& db, const Earning& earning, const QDate& day = QDate::currentDate());
 
+// Unbilled payment `payNoFact`: money a client firm paid that still waits for its invoice.
+struct UnbilledPayment {
+    qint64 clientId = 0;
+    double amount = 0;
+    QString description{};
+};
+void postUnbilledPayment(Database& db, const UnbilledPayment& payment,
+                         const QDate& day = QDate::currentDate());
+
 } // namespace store

@@ -282,7 +282,11 @@ std::vector<IndexDef> buildIndexes() {
         ix("otchet_warranties", "idDost, otchDate"),
         ix("otchet_warranties", "idPor"),
         ix("homevisit", "DateVisit"),
-        ix("contracts", "DogNo"),
+        // A contract reads its own visits.
+        ix("homevisit", "idContract"),
+        // Two workstations never store the same contract number.
+        IndexDef{QStringLiteral("ux_contracts_dogno"), QStringLiteral("contracts"),
+                 QStringLiteral("DogNo"), true},
         ix("paycontracts", "DogNo"),
         ix("operations", "tree_path"),
         ix("clerks_hours", "idPor"),

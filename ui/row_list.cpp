@@ -26,6 +26,27 @@ void CellTextDelegate::initStyleOption(QStyleOptionViewItem* option,
         option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
 }
 
+QVariant TypedQueryModel::data(const QModelIndex& index, int role) const {
+    const QVariant raw = QSqlQueryModel::data(index, role);
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
+        return raw;
+    const auto kind = kinds_.constFind(index.column());
+    if (kind == kinds_.constEnd() || raw.isNull())
+        return raw;
+    if (*kind == Kind::Flag) {
+        if (raw.typeId() == QMetaType::QString) {
+            const QString text = raw.toString().trimmed().toLower();
+            return text == QLatin1String("true") || text == QLatin1String("1") ||
+                   text == QLatin1String("-1");
+        }
+        return raw.toLongLong() != 0;
+    }
+    const QVariant value = normalizedCellValue(raw);
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime().date();
+    return value.typeId() == QMetaType::QDate ? value : QVariant();
+}
+
 void prepareRowList(QAbstractItemView* view) {
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);

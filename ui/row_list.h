@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QSqlQueryModel>
 #include <QStringList>
 #include <QStyledItemDelegate>
 #include <optional>
@@ -8,7 +10,6 @@ class QAbstractItemModel;
 class QAbstractItemView;
 class QStandardItem;
 class QSqlQuery;
-class QSqlQueryModel;
 class QTableView;
 class QWidget;
 
@@ -26,6 +27,21 @@ public:
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+};
+
+// A query's rows with the columns whose stored form differs between the engines shown as they
+// print: yes/no columns (SQLite hands out 0 and 1) as flags, and day columns that keep a time
+// as plain dates.
+class TypedQueryModel : public QSqlQueryModel {
+    Q_OBJECT
+public:
+    enum class Kind { Flag, Day };
+    using QSqlQueryModel::QSqlQueryModel;
+    void setColumnKind(int column, Kind kind) { kinds_.insert(column, kind); }
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+private:
+    QHash<int, Kind> kinds_;
 };
 
 // A list of whole rows, one selected at a time, read and not edited in place, its cells shown

@@ -134,8 +134,13 @@ void TestSymptomsPartsVisits::visitReportedByAnEmployee() {
              "(:d, 'Клиент', false, 3, 0)",
              {{"d", QDate::currentDate()}});
     const qint64 visit = db->scalar("SELECT max(id) FROM homevisit").toLongLong();
-    QVERIFY(!orders::reportVisitDone(*db, visit, "Никой", "x", QDate(2024, 3, 5)));
-    QVERIFY(orders::reportVisitDone(*db, visit, "Иван Техник", "сменен филтър", QDate(2024, 3, 5)));
+    QCOMPARE(orders::reportVisitDone(*db, visit, "Никой", "x", QDate(2024, 3, 5)),
+             orders::VisitReport::NoEmployee);
+    QCOMPARE(orders::reportVisitDone(*db, visit, "Иван Техник", "сменен филтър", QDate(2024, 3, 5)),
+             orders::VisitReport::Reported);
+    // A second report keeps the first one.
+    QCOMPARE(orders::reportVisitDone(*db, visit, "Administrator", "друго", QDate(2024, 3, 6)),
+             orders::VisitReport::AlreadyReported);
     QSqlQuery q = db->exec("SELECT visited, Notes, idClerk, field2 FROM homevisit");
     QVERIFY(q.next());
     QCOMPARE(store::boolFromDb(q.value(0)), true);

@@ -40,16 +40,38 @@ qint64 nameId(store::Database& db, const warehouse::NameList& list, const QStrin
     return *id;
 }
 
+qint64 firmNamed(store::Database& db, const QString& name) {
+    if (const auto firm = invoicing::findFirmByName(db, name))
+        return firm->id;
+    return client(db, {.name = name, .adres = QStringLiteral("София, ул. Шипка 5")});
+}
+
 } // namespace
 
 qint64 client(store::Database& db, const Client& c) {
     invoicing::ClientFirm firm;
     firm.name = c.name;
+    firm.adres = c.adres;
     firm.reduction = c.partsDiscount;
     firm.reductJobs = c.labourDiscount;
     if (const auto problem = invoicing::saveFirm(db, firm))
         refused("client", problem->message);
     return firm.id;
+}
+
+qint64 serviceContract(store::Database& db, const ServiceContract& c) {
+    orders::ContractTerms terms;
+    terms.number = c.number;
+    terms.clientId = c.client ? *c.client : firmNamed(db, QStringLiteral("Транс ООД"));
+    terms.begin = c.begin;
+    terms.end = c.end;
+    terms.covers = QStringLiteral("Поддръжка на автопарка");
+    terms.fee = c.fee;
+    terms.payDay = c.payDay;
+    terms.plan = c.plan;
+    if (const auto refusal = orders::createContract(db, terms, c.today))
+        refused("contract", refusal->text);
+    return c.number;
 }
 
 vehicles::Car completeCar() {

@@ -2,6 +2,7 @@
 
 #include "orders/order_payment.h"
 #include "orders/order_registration.h"
+#include "orders/service_contracts.h"
 #include "shell/session.h"
 #include "staff/employees.h"
 #include "store/currency.h"
@@ -29,6 +30,7 @@ namespace builders {
 
 struct Client {
     QString name = QStringLiteral("Транс ООД");
+    QString adres{};
     double partsDiscount = 0;  // percent
     double labourDiscount = 0; // percent
 };
@@ -207,6 +209,21 @@ struct GoodsRow {
 };
 void goodsFile(const QString& path, const QList<GoodsRow>& rows);
 double goodsQuantity(const QString& path, const QString& good); // -1 when not found
+
+// A service contract made by the program's own logic on the day `today`, with its visits and
+// instalments: by default a monthly one of Транс ООД (made when missing) for visits on the 15th
+// and 150 лв. due on the 1st, for the rest of the year.
+struct ServiceContract {
+    qint64 number = 1;
+    std::optional<qint64> client{};
+    QDate begin = QDate::currentDate();
+    QDate end = QDate(QDate::currentDate().year(), 12, 31);
+    double fee = 150;
+    int payDay = 1;
+    orders::VisitPlan plan{orders::VisitPattern::Monthly, {}, 15};
+    QDate today = QDate::currentDate();
+};
+qint64 serviceContract(store::Database& db, const ServiceContract& contract = {});
 
 // Money -----------------------------------------------------------------------------------
 

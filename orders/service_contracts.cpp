@@ -1,0 +1,781 @@
+#include "orders/service_contracts.h"
+
+#include "store/currency.h"
+#include "store/ledger.h"
+#include "store/list_query.h"
+#include "store/money.h"
+#include "store/sql_values.h"
+#include "store/transaction.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace orders {
+
+namespace {
+
+const QString kIncomeType = QStringLiteral("Абонаменти");
+
+QString shownDate(const QDate& day) {
+    return day.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+// paycontracts.data keeps a date and time; a due date is its day at midnight, so that "due
+// after today" and "due today or later" compare the same way in every engine.
+QDateTime dueStamp(const QDate& day) {
+    return QDateTime(day, QTime(0, 0));
+}
+
+// The same day of the month after, or that month's last day.
+QDate nextMonthDay(const QDate& date, int day) {
+    const QDate next = date.addMonths(1);
+    return dayOfMonth(next.year(), next.month(), day);
+}
+
+QDate weekendToMonday(const QDate& date) {
+    switch (date.dayOfWeek()) {
+    case Qt::Saturday:
+        return date.addDays(2);
+    case Qt::Sunday:
+        return date.addDays(1);
+    default:
+        return date;
+    }
+}
+
+QString noVisitsText() {
+    return QStringLiteral("В срока на договора не се пада нито едно посещение!\n"
+                          "Проверете датите и дните за посещения.");
+}
+
+QString noInstalmentsText() {
+    return QStringLiteral("В срока на договора не се пада нито една вноска!\n"
+                          "Проверете датите на договора.");
+}
+
+QString clientGoneText() {
+    return QStringLiteral("Клиентът на договора вече не е в регистъра на клиентите!");
+}
+
+QString contractGoneText() {
+    return QStringLiteral("Договорът вече не съществува!");
+}
+
+struct Firm {
+    QString name;
+    QString adres;
+};
+
+std::optional<Firm> loadFirm(store::Database& db, qint64 id) {
+    QSqlQuery q = db.exec(QStringLiteral("SELECT Name, Adres FROM firms WHERE ID = :id"),
+                          {{QStringLiteral("id"), id}});
+    if (!q.next())
+        return std::nullopt;
+    return Firm{q.value(0).toString(), q.value(1).toString()};
+}
+
+void insertVisits(store::Database& db, qint64 number, const Firm& firm, const QList<QDate>& dates) {
+    for (const QDate& day : dates) {
+        db.exec(QStringLiteral("INSERT INTO homevisit (DateVisit, ClientName, ClientAdres, "
+                               "idContract, visited, idClerk) VALUES (:d, :name, :adres, :n, "
+                               ":no, 0)"),
+                {{QStringLiteral("d"), day},
+                 {QStringLiteral("name"), firm.name},
+                 {QStringLiteral("adres"), firm.adres},
+                 {QStringLiteral("n"), number},
+                 {QStringLiteral("no"), false}});
+    }
+}
+
+void insertInstalments(store::Database& db, qint64 number, double fee, const QList<QDate>& dues) {
+    for (const QDate& due : dues) {
+        db.exec(QStringLiteral("INSERT INTO paycontracts (DogNo, data, suma, payed) "
+                               "VALUES (:n, :d, :s, :no)"),
+                {{QStringLiteral("n"), number},
+                 {QStringLiteral("d"), dueStamp(due)},
+                 {QStringLiteral("s"), fee},
+                 {QStringLiteral("no"), false}});
+    }
+}
+
+struct StoredContract {
+    qint64 clientId = 0;
+    QDate begin;
+    QDate end;
+    QString covers;
+    int pattern = 1;
+    double fee = 0;
+};
+
+std::optional<StoredContract> loadContract(store::Database& db, qint64 number) {
+    QSqlQuery q = db.exec(QStringLiteral("SELECT idClient, DateDog, endDate, opisUredi, "
+                                         "freqVisit, Taksa FROM contracts WHERE DogNo = :n"),
+                          {{QStringLiteral("n"), number}});
+    if (!q.next())
+        return std::nullopt;
+    return StoredContract{q.value(0).toLongLong(),
+                          store::dateFromDb(q.value(1)),
+                          store::dateFromDb(q.value(2)),
+                          q.value(3).toString(),
+                          q.value(4).toInt(),
+                          store::amountFromDb(q.value(5))};
+}
+
+VisitPattern patternOf(int freqVisit) {
+    switch (freqVisit) {
+    case 0:
+        return VisitPattern::Weekly;
+    case 2:
+        return VisitPattern::Dates;
+    default:
+        return VisitPattern::Monthly;
+    }
+}
+
+QList<QDate> datesOf(QSqlQuery&& q) {
+    QList<QDate> dates;
+    while (q.next())
+        dates << store::dateFromDb(q.value(0));
+    return dates;
+}
+
+VisitPlan recoveredPlan(VisitPattern pattern, const QList<QDate>& coming) {
+    VisitPlan plan;
+    plan.pattern = pattern;
+    switch (pattern) {
+    case VisitPattern::Weekly:
+        // The weekdays of the first visits, until one comes round again.
+        for (qsizetype i = 0; i < coming.size() && i < 5; ++i) {
+            const int weekday = coming[i].dayOfWeek();
+            if (plan.weekdays.contains(weekday))
+                break;
+            if (weekday <= Qt::Friday)
+                plan.weekdays << weekday;
+        }
+        std::sort(plan.weekdays.begin(), plan.weekdays.end());
+        break;
+    case VisitPattern::Monthly:
+        if (!coming.isEmpty())
+            plan.firstDay = coming[0].day();
+        if (coming.size() > 1 && coming[1].day() != plan.firstDay) {
+            plan.secondDay = std::max(plan.firstDay, coming[1].day());
+            plan.firstDay = std::min(plan.firstDay, coming[1].day());
+        }
+        break;
+    case VisitPattern::Dates:
+        plan.dates = coming;
+        break;
+    }
+    return plan;
+}
+
+const QString kUnpaid = QStringLiteral("(payed IS NULL OR payed = :no)");
+const QString kUnreported = QStringLiteral("(visited IS NULL OR visited = :no)");
+
+const std::array<const char*, 12> kMonths = {"януари",    "февруари", "март",    "април",
+                                             "май",       "юни",      "юли",     "август",
+                                             "септември", "октомври", "ноември", "декември"};
+
+QString incomeNotes(qint64 number, const QString& client, const QString& period) {
+    return QStringLiteral("По договор No%1, %2 за %3").arg(number).arg(client, period);
+}
+
+QString cashNotes(qint64 number, const QString& client) {
+    return QStringLiteral("По абонаментен договор No%1, %2").arg(number).arg(client);
+}
+
+QString unbilledText(qint64 number, const QString& period) {
+    return QStringLiteral("Плащане по договор No%1 - за %2").arg(number).arg(period);
+}
+
+} // namespace
+
+bool contractNumberTaken(store::Database& db, qint64 number) {
+    return db.scalar(QStringLiteral("SELECT count(*) FROM contracts WHERE DogNo = :n"),
+                     {{QStringLiteral("n"), number}})
+               .toInt() > 0;
+}
+
+QString duplicateContractText() {
+    return QStringLiteral("Toзи номер на договор вече съществува!");
+}
+
+QDate dayOfMonth(int year, int month, int day) {
+    const QDate first(year, month, 1);
+    return QDate(year, month, std::clamp(day, 1, first.daysInMonth()));
+}
+
+QList<QDate> contractVisitDates(const VisitPlan& plan, const QDate& begin, const QDate& end,
+                                const QDate& today) {
+    QList<QDate> dates;
+    if (!begin.isValid() || !end.isValid())
+        return dates;
+    QSet<QDate> taken;
+    const auto take = [&](const QDate& day) {
+        if (day.isValid() && !taken.contains(day)) {
+            taken.insert(day);
+            dates << day;
+        }
+    };
+    const QDate start = today > begin ? today : begin;
+    switch (plan.pattern) {
+    case VisitPattern::Weekly:
+        for (int weekday = Qt::Monday; weekday <= Qt::Friday; ++weekday) {
+            if (!plan.weekdays.contains(weekday))
+                continue;
+            const int ahead = (weekday - start.dayOfWeek() + 7) % 7;
+            QDate visit = start.addDays(ahead == 0 ? 7 : ahead);
+            while (visit.addDays(7) < end) {
+                visit = visit.addDays(7);
+                take(visit);
+            }
+        }
+        break;
+    case VisitPattern::Monthly: {
+        QList<int> days{plan.firstDay};
+        if (plan.secondDay)
+            days << *plan.secondDay;
+        for (const int day : days) {
+            if (day < 1 || day > 31)
+                continue;
+            QDate visit = dayOfMonth(start.year(), start.month(), day);
+            if (visit < start)
+                visit = nextMonthDay(visit, day);
+            while (visit.addMonths(1) < end) {
+                take(weekendToMonday(visit));
+                visit = nextMonthDay(visit, day);
+            }
+        }
+        break;
+    }
+    case VisitPattern::Dates:
+        for (const QDate& day : plan.dates)
+            take(day);
+        break;
+    }
+    return dates;
+}
+
+QList<QDate> instalmentDueDates(int payDay, const QDate& begin, const QDate& end,
+                                const QDate& today) {
+    QList<QDate> dues;
+    if (payDay < 1 || payDay > 31 || !begin.isValid() || !end.isValid())
+        return dues;
+    const QDate from = today >= begin ? today : begin;
+    QDate due = dayOfMonth(from.year(), from.month(), payDay);
+    if (due < from)
+        due = nextMonthDay(due, payDay);
+    while (due < end) {
+        dues << due;
+        due = nextMonthDay(due, payDay);
+    }
+    return dues;
+}
+
+std::optional<ContractRefusal> checkContractTerms(const ContractTerms& t) {
+    if (t.number <= 0)
+        return ContractRefusal{ContractField::Number,
+                               QStringLiteral("Въведете номер на договора!")};
+    if (t.clientId <= 0)
+        return ContractRefusal{ContractField::Client, QStringLiteral("Изберете клиент!")};
+    if (!t.begin.isValid())
+        return ContractRefusal{ContractField::Begin,
+                               QStringLiteral("Въведете началната дата на договора!")};
+    if (!t.end.isValid() || t.end <= t.begin)
+        return ContractRefusal{ContractField::End,
+                               QStringLiteral("Крайният срок на договора трябва да е след "
+                                              "началната му дата!")};
+    if (!std::isfinite(t.fee) || t.fee <= 0)
+        return ContractRefusal{ContractField::Fee,
+                               QStringLiteral("Tаксата трябва да е положително число!")};
+    if (t.fee > store::kPriceCeiling)
+        return ContractRefusal{ContractField::Fee,
+                               store::amountRangeMessage(0, store::kPriceCeiling)};
+    if (!store::hasAtMostHundredths(t.fee))
+        return ContractRefusal{ContractField::Fee, store::hundredthsMessage()};
+    if (t.payDay < 1 || t.payDay > 31)
+        return ContractRefusal{ContractField::PayDay,
+                               QStringLiteral("Изберете ден от месеца за плащане!")};
+    const VisitPlan& plan = t.plan;
+    switch (plan.pattern) {
+    case VisitPattern::Dates:
+        if (plan.dates.isEmpty())
+            return ContractRefusal{ContractField::Visits,
+                                   QStringLiteral("Въведете дати за посещения при клиента!")};
+        for (const QDate& day : plan.dates) {
+            if (!day.isValid() || day > t.end)
+                return ContractRefusal{
+                    ContractField::Visits,
+                    QStringLiteral("Въведената дата е след крайния срок на договора!")};
+        }
+        break;
+    case VisitPattern::Weekly: {
+        const bool none = std::none_of(plan.weekdays.begin(), plan.weekdays.end(),
+                                       [](int d) { return d >= Qt::Monday && d <= Qt::Friday; });
+        if (none)
+            return ContractRefusal{
+                ContractField::Visits,
+                QStringLiteral("Отбележете дни от седмицата за посещения при клиента!")};
+        break;
+    }
+    case VisitPattern::Monthly:
+        if (plan.firstDay < 1 || plan.firstDay > 31 ||
+            (plan.secondDay && (*plan.secondDay <= plan.firstDay || *plan.secondDay > 31)))
+            return ContractRefusal{ContractField::Visits,
+                                   QStringLiteral("Изберете ден от месеца за посещения!")};
+        break;
+    }
+    return std::nullopt;
+}
+
+std::optional<ContractRefusal> createContract(store::Database& db, const ContractTerms& t,
+                                              const QDate& today) {
+    if (auto refusal = checkContractTerms(t))
+        return refusal;
+    const QList<QDate> visits = contractVisitDates(t.plan, t.begin, t.end, today);
+    if (visits.isEmpty())
+        return ContractRefusal{ContractField::Visits, noVisitsText()};
+    const QList<QDate> dues = instalmentDueDates(t.payDay, t.begin, t.end, today);
+    if (dues.isEmpty())
+        return ContractRefusal{ContractField::End, noInstalmentsText()};
+
+    store::Transaction tx(db);
+    if (contractNumberTaken(db, t.number))
+        return ContractRefusal{ContractField::Number, duplicateContractText()};
+    const auto firm = loadFirm(db, t.clientId);
+    if (!firm)
+        return ContractRefusal{ContractField::Client, clientGoneText()};
+    try {
+        store::Transaction attempt(db);
+        db.exec(QStringLiteral("INSERT INTO contracts (DogNo, DateDog, idClient, opisUredi, "
+                               "freqVisit, endDate, Taksa) VALUES (:n, :b, :c, :o, :f, :e, :t)"),
+                {{QStringLiteral("n"), t.number},
+                 {QStringLiteral("b"), t.begin},
+                 {QStringLiteral("c"), t.clientId},
+                 {QStringLiteral("o"), t.covers},
+                 {QStringLiteral("f"), static_cast<int>(t.plan.pattern)},
+                 {QStringLiteral("e"), t.end},
+                 {QStringLiteral("t"), t.fee}});
+        attempt.commit();
+    } catch (const store::DbError&) {
+        // Another workstation stored the number between the check and the insert.
+        if (contractNumberTaken(db, t.number))
+            return ContractRefusal{ContractField::Number, duplicateContractText()};
+        throw;
+    }
+    insertVisits(db, t.number, *firm, visits);
+    insertInstalments(db, t.number, t.fee, dues);
+    tx.commit();
+    return std::nullopt;
+}
+
+std::optional<ContractTerms> contractTermsForChange(store::Database& db, qint64 number,
+                                                    const QDate& today) {
+    const auto stored = loadContract(db, number);
+    if (!stored)
+        return std::nullopt;
+    ContractTerms t;
+    t.number = number;
+    t.clientId = stored->clientId;
+    t.begin = stored->begin;
+    t.end = stored->end;
+    t.covers = stored->covers;
+    t.fee = stored->fee;
+    const QList<QDate> coming =
+        datesOf(db.exec(QStringLiteral("SELECT DateVisit FROM homevisit WHERE idContract = :n AND "
+                                       "DateVisit >= :today ORDER BY DateVisit, id"),
+                        {{QStringLiteral("n"), number}, {QStringLiteral("today"), today}}));
+    t.plan = recoveredPlan(patternOf(stored->pattern), coming);
+    QSqlQuery due = db.exec(QStringLiteral("SELECT data FROM paycontracts WHERE DogNo = :n AND "
+                                           "data >= :today AND ") +
+                                kUnpaid + QStringLiteral(" ORDER BY data"),
+                            {{QStringLiteral("n"), number},
+                             {QStringLiteral("today"), dueStamp(today)},
+                             {QStringLiteral("no"), false}});
+    if (due.next()) {
+        t.payDay = store::dateFromDb(due.value(0)).day();
+    } else {
+        // Nothing left to pay: the day the contract was paid on so far.
+        QSqlQuery last = db.exec(
+            QStringLiteral("SELECT data FROM paycontracts WHERE DogNo = :n ORDER BY data DESC"),
+            {{QStringLiteral("n"), number}});
+        t.payDay = last.next() ? store::dateFromDb(last.value(0)).day() : 1;
+    }
+    return t;
+}
+
+bool hasFuturePaidInstalment(store::Database& db, qint64 number, const QDate& today) {
+    return db.scalar(QStringLiteral("SELECT count(*) FROM paycontracts WHERE DogNo = :n AND "
+                                    "data > :today AND payed = :yes"),
+                     {{QStringLiteral("n"), number},
+                      {QStringLiteral("today"), dueStamp(today)},
+                      {QStringLiteral("yes"), true}})
+               .toInt() > 0;
+}
+
+std::optional<ContractRefusal> changeContractTerms(store::Database& db, qint64 number,
+                                                   const ContractTerms& terms, const QDate& today) {
+    store::Transaction tx(db);
+    const auto stored = loadContract(db, number);
+    if (!stored)
+        return ContractRefusal{ContractField::Number, contractGoneText()};
+    if (stored->end <= today)
+        return ContractRefusal{ContractField::End,
+                               QStringLiteral("Договорът е приключил и условията му не могат "
+                                              "да се променят!")};
+    // Number, client and start stay as the contract was made.
+    ContractTerms t = terms;
+    t.number = number;
+    t.clientId = stored->clientId;
+    t.begin = stored->begin;
+    if (auto refusal = checkContractTerms(t))
+        return refusal;
+    if (hasFuturePaidInstalment(db, number, today))
+        return ContractRefusal{ContractField::Fee, changeRefusedText()};
+    const auto firm = loadFirm(db, t.clientId);
+    if (!firm)
+        return ContractRefusal{ContractField::Client, clientGoneText()};
+
+    const store::Binds contract{{QStringLiteral("n"), number}};
+    db.exec(QStringLiteral("UPDATE contracts SET opisUredi = :o, freqVisit = :f, endDate = :e, "
+                           "Taksa = :t WHERE DogNo = :n"),
+            {{QStringLiteral("o"), t.covers},
+             {QStringLiteral("f"), static_cast<int>(t.plan.pattern)},
+             {QStringLiteral("e"), t.end},
+             {QStringLiteral("t"), t.fee},
+             {QStringLiteral("n"), number}});
+    // Visits already made stay, whatever their date.
+    db.exec(QStringLiteral("DELETE FROM homevisit WHERE idContract = :n AND DateVisit >= :today "
+                           "AND ") +
+                kUnreported,
+            {{QStringLiteral("n"), number},
+             {QStringLiteral("today"), today},
+             {QStringLiteral("no"), false}});
+    db.exec(QStringLiteral("DELETE FROM paycontracts WHERE DogNo = :n AND data >= :today AND ") +
+                kUnpaid,
+            {{QStringLiteral("n"), number},
+             {QStringLiteral("today"), dueStamp(today)},
+             {QStringLiteral("no"), false}});
+
+    const QList<QDate> kept = datesOf(
+        db.exec(QStringLiteral("SELECT DateVisit FROM homevisit WHERE idContract = :n"), contract));
+    QList<QDate> visits = contractVisitDates(t.plan, t.begin, t.end, today);
+    visits.removeIf([&](const QDate& day) { return kept.contains(day); });
+    if (visits.isEmpty())
+        return ContractRefusal{ContractField::Visits, noVisitsText()};
+
+    // One instalment a month: a month paid (or still owed from before today) gets no other.
+    QSet<int> months;
+    for (const QDate& due : datesOf(
+             db.exec(QStringLiteral("SELECT data FROM paycontracts WHERE DogNo = :n"), contract)))
+        months.insert(due.year() * 12 + due.month());
+    QList<QDate> dues = instalmentDueDates(t.payDay, t.begin, t.end, today);
+    dues.removeIf([&](const QDate& due) { return months.contains(due.year() * 12 + due.month()); });
+
+    insertVisits(db, number, *firm, visits);
+    insertInstalments(db, number, t.fee, dues);
+    tx.commit();
+    return std::nullopt;
+}
+
+std::optional<QString> cancelContract(store::Database& db, qint64 number, const QDate& today) {
+    store::Transaction tx(db);
+    const auto stored = loadContract(db, number);
+    if (!stored)
+        return contractGoneText();
+    if (stored->end <= today)
+        return QStringLiteral("Договорът вече е приключил!");
+    if (hasFuturePaidInstalment(db, number, today))
+        return cancelRefusedText();
+    db.exec(QStringLiteral("UPDATE contracts SET endDate = :today WHERE DogNo = :n"),
+            {{QStringLiteral("today"), today}, {QStringLiteral("n"), number}});
+    db.exec(QStringLiteral("DELETE FROM homevisit WHERE idContract = :n AND DateVisit > :today "
+                           "AND ") +
+                kUnreported,
+            {{QStringLiteral("n"), number},
+             {QStringLiteral("today"), today},
+             {QStringLiteral("no"), false}});
+    db.exec(QStringLiteral("DELETE FROM paycontracts WHERE DogNo = :n AND data >= :today AND ") +
+                kUnpaid,
+            {{QStringLiteral("n"), number},
+             {QStringLiteral("today"), dueStamp(today)},
+             {QStringLiteral("no"), false}});
+    tx.commit();
+    return std::nullopt;
+}
+
+QString changeRefusedText() {
+    return QStringLiteral("Не можете да променяте условия по договор, \n"
+                          "по който има направени бъдещи плащания!");
+}
+
+QString cancelRefusedText() {
+    return QStringLiteral("Не можете да анулирате договор, по който\n"
+                          "има направени бъдещи плащания!");
+}
+
+QString cancelQuestion() {
+    return QStringLiteral("При анулиране на договора ще бъдат изтрити\n"
+                          "всички дати за посещения след днешна дата и\n"
+                          "и всички бъдещи плащания по този договор\n\n"
+                          "Желаете ли да анулирате този договор?");
+}
+
+std::optional<Instalment> nextUnpaidInstalment(store::Database& db, qint64 number) {
+    QSqlQuery q = db.exec(QStringLiteral("SELECT id, data, suma FROM paycontracts WHERE DogNo = "
+                                         ":n AND ") +
+                              kUnpaid + QStringLiteral(" ORDER BY data, id"),
+                          {{QStringLiteral("n"), number}, {QStringLiteral("no"), false}});
+    if (!q.next())
+        return std::nullopt;
+    return Instalment{q.value(0).toLongLong(), number, store::dateFromDb(q.value(1)),
+                      store::amountFromDb(q.value(2))};
+}
+
+QString payQuestion(const Instalment& instalment) {
+    return QStringLiteral("Ще се извърши плащане за ") + shownDate(instalment.due) +
+           QStringLiteral("\nЖелаете ли да продължите?");
+}
+
+QString instalmentPeriodText(const QDate& due) {
+    return QString::fromUtf8(kMonths[due.month() - 1]) + QLatin1Char(' ') +
+           QString::number(due.year());
+}
+
+std::optional<QString> payInstalment(store::Database& db, qint64 instalmentId, const QDateTime& at,
+                                     int userId) {
+    const QDate day = at.date();
+    store::Transaction tx(db);
+    QSqlQuery row =
+        db.exec(QStringLiteral("SELECT DogNo, data, suma, payed FROM paycontracts WHERE id = :id"),
+                {{QStringLiteral("id"), instalmentId}});
+    if (!row.next())
+        return QStringLiteral("Вноската вече не съществува: договорът е променен или анулиран "
+                              "от друго работно място!");
+    const qint64 number = row.value(0).toLongLong();
+    const QDate due = store::dateFromDb(row.value(1));
+    const double amount = store::roundMoney(store::amountFromDb(row.value(2)));
+    if (store::boolFromDb(row.value(3)))
+        return QStringLiteral("Вноската за %1 вече е платена от друго работно място!")
+            .arg(shownDate(due));
+    // Instalments are paid strictly in the order they fall due.
+    if (const auto earliest = nextUnpaidInstalment(db, number);
+        earliest && earliest->id != instalmentId && earliest->due <= due)
+        return QStringLiteral("Първо трябва да бъде платена вноската за %1!")
+            .arg(shownDate(earliest->due));
+    QSqlQuery client = db.exec(QStringLiteral("SELECT c.idClient, f.Name FROM contracts c "
+                                              "LEFT JOIN firms f ON f.ID = c.idClient "
+                                              "WHERE c.DogNo = :n"),
+                               {{QStringLiteral("n"), number}});
+    if (!client.next())
+        return contractGoneText();
+    const qint64 clientId = client.value(0).toLongLong();
+    const QString clientName = client.value(1).toString();
+
+    QSqlQuery marked = db.exec(
+        QStringLiteral("UPDATE paycontracts SET payed = :yes WHERE id = :id AND ") + kUnpaid,
+        {{QStringLiteral("yes"), true},
+         {QStringLiteral("no"), false},
+         {QStringLiteral("id"), instalmentId}});
+    if (marked.numRowsAffected() != 1)
+        return QStringLiteral("Вноската за %1 вече е платена от друго работно място!")
+            .arg(shownDate(due));
+    const QString period = instalmentPeriodText(due);
+    store::postIncome(db, kIncomeType, amount, incomeNotes(number, clientName, period), day);
+    store::postCash(db, {amount, store::kLeva, cashNotes(number, clientName), userId}, at);
+    store::postProfit(db, store::ProfitSource::ServiceContracts, store::kLeva, amount, day);
+    store::postUnbilledPayment(db, {clientId, amount, unbilledText(number, period)}, day);
+    tx.commit();
+    return std::nullopt;
+}
+
+std::optional<Instalment> payNextInstalment(store::Database& db, qint64 number, const QDateTime& at,
+                                            int userId) {
+    const auto next = nextUnpaidInstalment(db, number);
+    if (!next || payInstalment(db, next->id, at, userId))
+        return std::nullopt;
+    return next;
+}
+
+// Lists ---------------------------------------------------------------------------------
+
+QStringList contractHeaders() {
+    return {QStringLiteral("Договор №"), QStringLiteral("Клиент"), QStringLiteral("Начало"),
+            QStringLiteral("Край"),      QStringLiteral("Такса"),  QStringLiteral("Предмет"),
+            QStringLiteral("idClient")};
+}
+
+QSqlQuery contractRows(store::Database& db, bool currentOnly, const QDate& today) {
+    QString sql = QStringLiteral("SELECT c.DogNo, f.Name, c.DateDog, c.endDate, c.Taksa, "
+                                 "c.opisUredi, c.idClient FROM contracts c "
+                                 "LEFT JOIN firms f ON f.ID = c.idClient");
+    store::Binds binds;
+    if (currentOnly) {
+        sql += QStringLiteral(" WHERE c.endDate >= :today");
+        binds.insert(QStringLiteral("today"), today);
+    }
+    sql += QStringLiteral(" ORDER BY c.DogNo");
+    return store::listQuery(db, sql, binds);
+}
+
+QStringList contractVisitHeaders() {
+    return {QStringLiteral("№"),          QStringLiteral("Дата"),     QStringLiteral("Посетен"),
+            QStringLiteral("Отчетен на"), QStringLiteral("Служител"), QStringLiteral("Бележка")};
+}
+
+QSqlQuery contractVisitRows(store::Database& db, qint64 number) {
+    return store::listQuery(
+        db,
+        QStringLiteral("SELECT h.id, h.DateVisit, h.visited, "
+                       "CASE WHEN h.visited = :yes THEN h.field2 END, k.Name, h.Notes "
+                       "FROM homevisit h LEFT JOIN clerks k ON k.id = h.idClerk "
+                       "WHERE h.idContract = :n ORDER BY h.DateVisit, h.id"),
+        {{QStringLiteral("n"), number}, {QStringLiteral("yes"), true}});
+}
+
+QStringList instalmentHeaders() {
+    return {QStringLiteral("№"), QStringLiteral("Падеж"), QStringLiteral("Сума"),
+            QStringLiteral("Платена")};
+}
+
+QSqlQuery instalmentRows(store::Database& db, qint64 number) {
+    return store::listQuery(db,
+                            QStringLiteral("SELECT id, data, suma, payed FROM paycontracts "
+                                           "WHERE DogNo = :n ORDER BY data, id"),
+                            {{QStringLiteral("n"), number}});
+}
+
+// Consistency ---------------------------------------------------------------------------
+
+namespace {
+
+qint64 cents(double amount) {
+    return std::llround(amount * 100.0);
+}
+
+QString paymentKey(qint64 number, const QString& period, double amount) {
+    return QStringLiteral("%1|%2|%3").arg(number).arg(period).arg(cents(amount));
+}
+
+// Texts written by the payment, keyed by contract, period and amount.
+QHash<QString, int> paymentTexts(QSqlQuery&& q, const QRegularExpression& form) {
+    QHash<QString, int> found;
+    while (q.next()) {
+        const auto match = form.match(q.value(0).toString());
+        if (match.hasMatch())
+            ++found[paymentKey(match.captured(1).toLongLong(), match.captured(2),
+                               store::amountFromDb(q.value(1)))];
+    }
+    return found;
+}
+
+bool consume(QHash<QString, int>& found, const QString& key) {
+    auto it = found.find(key);
+    if (it == found.end() || it.value() == 0)
+        return false;
+    --it.value();
+    return true;
+}
+
+} // namespace
+
+QStringList contractConsistencyProblems(store::Database& db) {
+    QStringList problems;
+    const store::Binds yes{{QStringLiteral("yes"), true}};
+    QHash<QString, int> incomes =
+        paymentTexts(db.exec(QStringLiteral("SELECT p.Notes, p.Suma FROM prihodi p "
+                                            "JOIN typepr t ON t.id = p.TypeID WHERE t.Type = :t"),
+                             {{QStringLiteral("t"), kIncomeType}}),
+                     QRegularExpression(QStringLiteral("^По договор No(\\d+), .* за (.+)$")));
+    const QRegularExpression unbilledForm(
+        QStringLiteral("^Плащане по договор No(\\d+) - за (.+)$"));
+    QHash<QString, int> unbilled =
+        paymentTexts(db.exec(QStringLiteral("SELECT opis, suma FROM payNoFact WHERE opis LIKE :p"),
+                             {{QStringLiteral("p"), QStringLiteral("Плащане по договор No%")}}),
+                     unbilledForm);
+    const QHash<QString, int> invoiced = paymentTexts(
+        db.exec(QStringLiteral("SELECT opis, suma FROM invoicedPayments WHERE opis LIKE :p"),
+                {{QStringLiteral("p"), QStringLiteral("Плащане по договор No%")}}),
+        unbilledForm);
+    for (auto it = invoiced.begin(); it != invoiced.end(); ++it)
+        unbilled[it.key()] += it.value();
+
+    // Cash records per contract: how many and how much.
+    QHash<qint64, std::pair<int, qint64>> cash;
+    QHash<QDate, qint64> cashByDay;
+    const QRegularExpression cashForm(QStringLiteral("^По абонаментен договор No(\\d+), "));
+    QSqlQuery kasa = db.exec(QStringLiteral("SELECT Notes, Suma, Data FROM kasa WHERE Notes LIKE "
+                                            ":p AND idVal = 1"),
+                             {{QStringLiteral("p"), QStringLiteral("По абонаментен договор No%")}});
+    while (kasa.next()) {
+        const auto match = cashForm.match(kasa.value(0).toString());
+        if (!match.hasMatch())
+            continue;
+        auto& [count, total] = cash[match.captured(1).toLongLong()];
+        ++count;
+        total += cents(store::amountFromDb(kasa.value(1)));
+        cashByDay[store::dateFromDb(kasa.value(2))] += cents(store::amountFromDb(kasa.value(1)));
+    }
+
+    QHash<qint64, std::pair<int, qint64>> paid;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT id, DogNo, data, suma FROM paycontracts "
+                                         "WHERE payed = :yes ORDER BY DogNo, data"),
+                          yes);
+    while (q.next()) {
+        const qint64 number = q.value(1).toLongLong();
+        const QDate due = store::dateFromDb(q.value(2));
+        const double amount = store::amountFromDb(q.value(3));
+        const QString key = paymentKey(number, instalmentPeriodText(due), amount);
+        const QString which = QStringLiteral("contract %1, instalment due %2")
+                                  .arg(number)
+                                  .arg(due.toString(Qt::ISODate));
+        if (!consume(incomes, key))
+            problems << which + QStringLiteral(": paid without its income record");
+        if (!consume(unbilled, key))
+            problems << which + QStringLiteral(": paid without its unbilled payment");
+        auto& [count, total] = paid[number];
+        ++count;
+        total += cents(amount);
+    }
+    for (auto it = paid.begin(); it != paid.end(); ++it) {
+        const auto booked = cash.value(it.key());
+        if (booked != it.value())
+            problems << QStringLiteral("contract %1: %2 instalments paid for %3, %4 cash records "
+                                       "for %5")
+                            .arg(it.key())
+                            .arg(it.value().first)
+                            .arg(store::formatMoney(it.value().second / 100.0))
+                            .arg(booked.first)
+                            .arg(store::formatMoney(booked.second / 100.0));
+    }
+    for (auto it = cash.begin(); it != cash.end(); ++it) {
+        if (!paid.contains(it.key()))
+            problems << QStringLiteral("contract %1: cash records without a paid instalment")
+                            .arg(it.key());
+    }
+
+    // The profit of the contracts is, day by day, what they paid into the till.
+    QHash<QDate, qint64> profit;
+    QSqlQuery pech = db.exec(
+        QStringLiteral("SELECT Data, Pech FROM pech WHERE idNote = :note AND idVal = 1"),
+        {{QStringLiteral("note"), static_cast<int>(store::ProfitSource::ServiceContracts)}});
+    while (pech.next())
+        profit[store::dateFromDb(pech.value(0))] += cents(store::amountFromDb(pech.value(1)));
+    QList<QDate> days = profit.keys() + cashByDay.keys();
+    std::sort(days.begin(), days.end());
+    days.erase(std::unique(days.begin(), days.end()), days.end());
+    for (const QDate& day : days) {
+        if (profit.value(day) != cashByDay.value(day))
+            problems << QStringLiteral("%1: profit of the contracts %2, their cash %3")
+                            .arg(day.toString(Qt::ISODate),
+                                 store::formatMoney(profit.value(day) / 100.0),
+                                 store::formatMoney(cashByDay.value(day) / 100.0));
+    }
+    return problems;
+}
+
+} // namespace orders

@@ -1,0 +1,548 @@
+#include "orders/service_contracts.h"
+#include "orders/visits.h"
+#include "store/database.h"
+#include "store/money.h"
+#include "store/sql_values.h"
+#include "support/builders.h"
+#include "support/table_reading.h"
+#include "support/test_environment.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+using orders::VisitPattern;
+using orders::VisitPlan;
+using testing::TestEnvironment;
+
+namespace {
+
+using Dates = QList<QDate>;
+
+QDate d(int y, int m, int day) {
+    return QDate(y, m, day);
+}
+
+VisitPlan weekly(QList<int> weekdays) {
+    return {VisitPattern::Weekly, std::move(weekdays)};
+}
+
+VisitPlan monthly(int first, std::optional<int> second = std::nullopt) {
+    return {VisitPattern::Monthly, {}, first, second};
+}
+
+struct Counts {
+    int contracts, visits, instalments;
+    bool operator==(const Counts&) const = default;
+};
+
+Counts counts(store::Database& db) {
+    return {testing::rowCount(db, "contracts"), testing::rowCount(db, "homevisit"),
+            testing::rowCount(db, "paycontracts")};
+}
+
+char* toString(const Counts& c) {
+    return qstrdup(QByteArray::number(c.contracts) + "/" + QByteArray::number(c.visits) + "/" +
+                   QByteArray::number(c.instalments));
+}
+
+Dates visitsOf(store::Database& db, qint64 number) {
+    Dates dates;
+    QSqlQuery q = db.exec("SELECT DateVisit FROM homevisit WHERE idContract = :n "
+                          "ORDER BY DateVisit",
+                          {{"n", number}});
+    while (q.next())
+        dates << store::dateFromDb(q.value(0));
+    return dates;
+}
+
+struct Due {
+    QDate date;
+    double amount;
+    bool paid;
+    bool operator==(const Due&) const = default;
+};
+
+QList<Due> instalmentsOf(store::Database& db, qint64 number) {
+    QList<Due> dues;
+    QSqlQuery q =
+        db.exec("SELECT data, suma, payed FROM paycontracts WHERE DogNo = :n ORDER BY data",
+                {{"n", number}});
+    while (q.next())
+        dues << Due{store::dateFromDb(q.value(0)), q.value(1).toDouble(),
+                    store::boolFromDb(q.value(2))};
+    return dues;
+}
+
+qint64 visitOn(store::Database& db, qint64 number, const QDate& day) {
+    return db
+        .scalar("SELECT id FROM homevisit WHERE idContract = :n AND DateVisit = :d",
+                {{"n", number}, {"d", day}})
+        .toLongLong();
+}
+
+} // namespace
+
+class TestServiceContracts : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void visitDates_data();
+    void visitDates();
+    void instalmentDates_data();
+    void instalmentDates();
+    void fiveYearsOfWeeklyVisitsAreQuick();
+    void contractIsWrittenWholeWithItsVisitsAndInstalments();
+    void badTermsWriteNothing_data();
+    void badTermsWriteNothing();
+    void numberTakenOnAnotherWorkstationIsRefused();
+    void instalmentPaymentPostsEveryRecord();
+    void payingTwiceTakesTheTwoEarliest();
+    void instalmentPaidOnAnotherWorkstationIsNotPaidAgain();
+    void failedPostingLeavesNothingWritten();
+    void changeOfTermsKeepsVisitsMadeAndPaidMonths();
+    void changeAndCancelRefusedWithFuturePayments();
+    void cancellingKeepsPastVisitsAndPaidInstalments();
+    void consistencyCheckFindsAMissingRecord();
+};
+
+void TestServiceContracts::visitDates_data() {
+    QTest::addColumn<VisitPlan>("plan");
+    QTest::addColumn<QDate>("begin");
+    QTest::addColumn<QDate>("end");
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<Dates>("expected");
+
+    // 1 March 2021 is a Monday; the first Monday after the start is 8 March, a week later the
+    // first visit.
+    QTest::newRow("weekly, made in advance")
+        << weekly({1}) << d(2021, 3, 1) << d(2021, 3, 31) << d(2021, 2, 20)
+        << Dates{d(2021, 3, 15), d(2021, 3, 22), d(2021, 3, 29)};
+    QTest::newRow("weekly, Mondays before Wednesdays")
+        << weekly({3, 1}) << d(2021, 3, 1) << d(2021, 3, 31) << d(2021, 2, 20)
+        << Dates{d(2021, 3, 15), d(2021, 3, 22), d(2021, 3, 29),
+                 d(2021, 3, 10), d(2021, 3, 17), d(2021, 3, 24)};
+    QTest::newRow("weekly, running: counted from today")
+        << weekly({3}) << d(2021, 3, 1) << d(2021, 3, 31) << d(2021, 3, 10)
+        << Dates{d(2021, 3, 24)};
+    QTest::newRow("weekly, through 29 February")
+        << weekly({4}) << d(2024, 2, 19) << d(2024, 3, 12) << d(2024, 2, 1)
+        << Dates{d(2024, 2, 29), d(2024, 3, 7)};
+    QTest::newRow("weekly, too short for any visit")
+        << weekly({1}) << d(2021, 3, 1) << d(2021, 3, 10) << d(2021, 2, 20) << Dates{};
+    // 15 June 2024 is a Saturday; no visit in September, the last month.
+    QTest::newRow("monthly 15, Saturday to Monday")
+        << monthly(15) << d(2024, 6, 1) << d(2024, 9, 30) << d(2024, 5, 1)
+        << Dates{d(2024, 6, 17), d(2024, 7, 15), d(2024, 8, 15)};
+    // 30 April 2023 is a Sunday.
+    QTest::newRow("monthly 31 in shorter months")
+        << monthly(31) << d(2023, 1, 1) << d(2023, 6, 30) << d(2022, 12, 1)
+        << Dates{d(2023, 1, 31), d(2023, 2, 28), d(2023, 3, 31), d(2023, 5, 1)};
+    QTest::newRow("monthly 30 returns to the 30th after February")
+        << monthly(30) << d(2023, 1, 10) << d(2023, 5, 15) << d(2023, 1, 1)
+        << Dates{d(2023, 1, 30), d(2023, 2, 28), d(2023, 3, 30)};
+    QTest::newRow("monthly 29 in a leap year")
+        << monthly(29) << d(2024, 1, 10) << d(2024, 4, 15) << d(2024, 1, 1)
+        << Dates{d(2024, 1, 29), d(2024, 2, 29)};
+    QTest::newRow("monthly 29 in a common year")
+        << monthly(29) << d(2023, 1, 10) << d(2023, 4, 15) << d(2023, 1, 1)
+        << Dates{d(2023, 1, 30), d(2023, 2, 28)};
+    QTest::newRow("monthly on two days, the first day's visits first")
+        << monthly(5, 20) << d(2024, 3, 1) << d(2024, 6, 1) << d(2024, 2, 1)
+        << Dates{d(2024, 3, 5), d(2024, 4, 5), d(2024, 3, 20), d(2024, 4, 22)};
+    QTest::newRow("monthly, two days falling on one Monday give one visit")
+        << monthly(15, 17) << d(2024, 6, 1) << d(2024, 7, 20) << d(2024, 5, 1)
+        << Dates{d(2024, 6, 17)};
+    QTest::newRow("dates as entered, each once")
+        << VisitPlan{VisitPattern::Dates, {}, 1, {}, {d(2024, 5, 3), d(2024, 4, 1), d(2024, 5, 3)}}
+        << d(2024, 3, 1) << d(2024, 6, 1) << d(2024, 2, 1) << Dates{d(2024, 5, 3), d(2024, 4, 1)};
+}
+
+void TestServiceContracts::visitDates() {
+    QFETCH(VisitPlan, plan);
+    QFETCH(QDate, begin);
+    QFETCH(QDate, end);
+    QFETCH(QDate, today);
+    QFETCH(Dates, expected);
+    QCOMPARE(orders::contractVisitDates(plan, begin, end, today), expected);
+}
+
+void TestServiceContracts::instalmentDates_data() {
+    QTest::addColumn<int>("payDay");
+    QTest::addColumn<QDate>("begin");
+    QTest::addColumn<QDate>("end");
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<Dates>("expected");
+    QTest::newRow("day 10, starting on the 20th in the future")
+        << 10 << d(2024, 5, 20) << d(2024, 8, 31) << d(2024, 4, 1)
+        << Dates{d(2024, 6, 10), d(2024, 7, 10), d(2024, 8, 10)};
+    QTest::newRow("running, the day already past")
+        << 10 << d(2024, 1, 1) << d(2024, 4, 15) << d(2024, 2, 12)
+        << Dates{d(2024, 3, 10), d(2024, 4, 10)};
+    QTest::newRow("running, the day is today")
+        << 10 << d(2024, 1, 1) << d(2024, 4, 15) << d(2024, 2, 10)
+        << Dates{d(2024, 2, 10), d(2024, 3, 10), d(2024, 4, 10)};
+    QTest::newRow("day 31 in shorter months")
+        << 31 << d(2023, 1, 1) << d(2023, 5, 1) << d(2022, 12, 1)
+        << Dates{d(2023, 1, 31), d(2023, 2, 28), d(2023, 3, 31), d(2023, 4, 30)};
+    QTest::newRow("day 30 through a leap February")
+        << 30 << d(2024, 1, 15) << d(2024, 4, 1) << d(2024, 1, 1)
+        << Dates{d(2024, 1, 30), d(2024, 2, 29), d(2024, 3, 30)};
+}
+
+void TestServiceContracts::instalmentDates() {
+    QFETCH(int, payDay);
+    QFETCH(QDate, begin);
+    QFETCH(QDate, end);
+    QFETCH(QDate, today);
+    QFETCH(Dates, expected);
+    QCOMPARE(orders::instalmentDueDates(payDay, begin, end, today), expected);
+}
+
+void TestServiceContracts::fiveYearsOfWeeklyVisitsAreQuick() {
+    QElapsedTimer timer;
+    timer.start();
+    const Dates dates = orders::contractVisitDates(weekly({1, 2, 3, 4, 5}), d(2024, 1, 1),
+                                                   d(2028, 12, 31), d(2023, 12, 1));
+    const qint64 elapsed = timer.elapsed();
+    qInfo("five years of weekday visits: %lld ms", elapsed);
+    QVERIFY(dates.size() > 1250);
+    QVERIFY2(elapsed < 100, qPrintable(QString::number(elapsed)));
+}
+
+void TestServiceContracts::contractIsWrittenWholeWithItsVisitsAndInstalments() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    const qint64 client =
+        builders::client(*db, {.name = "Транс ООД", .adres = "Русе, ул. Олтен 3"});
+    builders::serviceContract(*db, {.number = 12,
+                                    .client = client,
+                                    .begin = d(2024, 3, 1),
+                                    .end = d(2024, 6, 30),
+                                    .fee = 150,
+                                    .payDay = 10,
+                                    .plan = monthly(15),
+                                    .today = d(2024, 2, 20)});
+    QSqlQuery c = db->exec("SELECT DateDog, idClient, opisUredi, freqVisit, endDate, Taksa "
+                           "FROM contracts WHERE DogNo = 12");
+    QVERIFY(c.next());
+    QCOMPARE(store::dateFromDb(c.value(0)), d(2024, 3, 1));
+    QCOMPARE(c.value(1).toLongLong(), client);
+    QCOMPARE(c.value(3).toInt(), 1);
+    QCOMPARE(store::dateFromDb(c.value(4)), d(2024, 6, 30));
+    QCOMPARE(c.value(5).toDouble(), 150.0);
+    // 15 June is a Saturday, and less than a month remains after it.
+    QCOMPARE(visitsOf(*db, 12), (Dates{d(2024, 3, 15), d(2024, 4, 15), d(2024, 5, 15)}));
+    QCOMPARE(testing::count(*db, "SELECT count(*) FROM homevisit WHERE ClientName = 'Транс ООД' "
+                                 "AND ClientAdres = 'Русе, ул. Олтен 3' AND visited = false "
+                                 "AND field1 IS NULL AND idClerk = 0"),
+             3);
+    QCOMPARE(instalmentsOf(*db, 12), (QList<Due>{{d(2024, 3, 10), 150, false},
+                                                 {d(2024, 4, 10), 150, false},
+                                                 {d(2024, 5, 10), 150, false},
+                                                 {d(2024, 6, 10), 150, false}}));
+}
+
+void TestServiceContracts::badTermsWriteNothing_data() {
+    QTest::addColumn<qint64>("number");
+    QTest::addColumn<double>("fee");
+    QTest::addColumn<QDate>("end");
+    QTest::addColumn<VisitPlan>("plan");
+    QTest::addColumn<QString>("message");
+    const QDate end = d(2024, 6, 30);
+    QTest::newRow("no number") << qint64(0) << 150.0 << end << monthly(15)
+                               << "Въведете номер на договора!";
+    QTest::newRow("end before start") << qint64(5) << 150.0 << d(2024, 2, 28) << monthly(15)
+                                      << "Крайният срок на договора трябва да е след началната му "
+                                         "дата!";
+    QTest::newRow("zero fee") << qint64(5) << 0.0 << end << monthly(15)
+                              << "Tаксата трябва да е положително число!";
+    QTest::newRow("negative fee") << qint64(5) << -20.0 << end << monthly(15)
+                                  << "Tаксата трябва да е положително число!";
+    QTest::newRow("fee beyond the ceiling") << qint64(5) << 1'000'000.01 << end << monthly(15)
+                                            << store::amountRangeMessage(0, store::kPriceCeiling);
+    QTest::newRow("no weekday ticked") << qint64(5) << 150.0 << end << weekly({})
+                                       << "Отбележете дни от седмицата за посещения при клиента!";
+    QTest::newRow("no dates") << qint64(5) << 150.0 << end << VisitPlan{VisitPattern::Dates}
+                              << "Въведете дати за посещения при клиента!";
+    QTest::newRow("a date after the end")
+        << qint64(5) << 150.0 << end
+        << VisitPlan{VisitPattern::Dates, {}, 1, {}, {d(2024, 4, 2), d(2024, 7, 1)}}
+        << "Въведената дата е след крайния срок на договора!";
+    QTest::newRow("weekly, too short for a visit")
+        << qint64(5) << 150.0 << d(2024, 3, 10) << weekly({1})
+        << "В срока на договора не се пада нито едно посещение!\n"
+           "Проверете датите и дните за посещения.";
+}
+
+void TestServiceContracts::badTermsWriteNothing() {
+    QFETCH(qint64, number);
+    QFETCH(double, fee);
+    QFETCH(QDate, end);
+    QFETCH(VisitPlan, plan);
+    QFETCH(QString, message);
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    orders::ContractTerms terms{number, builders::client(*db), d(2024, 3, 1), end, "", fee, 1,
+                                plan};
+    const auto refusal = orders::createContract(*db, terms, d(2024, 2, 20));
+    QVERIFY(refusal);
+    QCOMPARE(refusal->text, message);
+    QCOMPARE(counts(*db), (Counts{0, 0, 0}));
+}
+
+void TestServiceContracts::numberTakenOnAnotherWorkstationIsRefused() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    auto other = env.otherWorkstation();
+    const qint64 client = builders::client(*db);
+    orders::ContractTerms terms{7, client, d(2024, 3, 1), d(2024, 12, 31), "", 90, 1, weekly({2})};
+    // The number was free when the user typed it; the other workstation saved it first.
+    QVERIFY(!orders::contractNumberTaken(*db, 7));
+    QVERIFY(!orders::createContract(*other, terms, d(2024, 2, 20)));
+    const Counts before = counts(*db);
+    terms.plan = monthly(3);
+    const auto refusal = orders::createContract(*db, terms, d(2024, 2, 20));
+    QVERIFY(refusal);
+    QCOMPARE(refusal->text, orders::duplicateContractText());
+    QCOMPARE(refusal->field, orders::ContractField::Number);
+    QCOMPARE(counts(*db), before);
+    QCOMPARE(testing::count(*db, "SELECT count(*) FROM contracts WHERE DogNo = 7"), 1);
+}
+
+void TestServiceContracts::instalmentPaymentPostsEveryRecord() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    const qint64 client = builders::client(*db, {.name = "Транс ООД"});
+    builders::serviceContract(*db, {.number = 12,
+                                    .client = client,
+                                    .begin = d(2024, 3, 1),
+                                    .end = d(2024, 6, 30),
+                                    .fee = 150.5,
+                                    .payDay = 10,
+                                    .today = d(2024, 2, 20)});
+    const auto next = orders::nextUnpaidInstalment(*db, 12);
+    QVERIFY(next);
+    QCOMPARE(next->due, d(2024, 3, 10));
+    QCOMPARE(orders::payQuestion(*next),
+             QString("Ще се извърши плащане за 10.03.2024\nЖелаете ли да продължите?"));
+    const QDateTime at(d(2024, 3, 12), QTime(10, 30));
+    QCOMPARE(orders::payInstalment(*db, next->id, at, 1), std::nullopt);
+
+    QCOMPARE(instalmentsOf(*db, 12).first(), (Due{d(2024, 3, 10), 150.5, true}));
+    QCOMPARE(testing::rows(*db, "SELECT p.Data, t.Type, p.Suma, p.Notes FROM prihodi p "
+                                "JOIN typepr t ON t.id = p.TypeID"),
+             (QList<QVariantList>{
+                 {"2024-03-12", "Абонаменти", 150.5, "По договор No12, Транс ООД за март 2024"}}));
+    QCOMPARE(testing::rows(*db, "SELECT Data, Chas, Suma, idVal, Notes, UserID FROM kasa"),
+             (QList<QVariantList>{{"2024-03-12", "10:30:00", 150.5, 1,
+                                   "По абонаментен договор No12, Транс ООД", 1}}));
+    QCOMPARE(testing::rows(*db, "SELECT Data, idNote, idVal, Pech FROM pech"),
+             (QList<QVariantList>{{"2024-03-12", 6, 1, 150.5}}));
+    QCOMPARE(testing::rows(*db, "SELECT idClient, data, opis, suma FROM payNoFact"),
+             (QList<QVariantList>{
+                 {client, "2024-03-12", "Плащане по договор No12 - за март 2024", 150.5}}));
+    QCOMPARE(orders::contractConsistencyProblems(*db), QStringList());
+}
+
+void TestServiceContracts::payingTwiceTakesTheTwoEarliest() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    builders::serviceContract(*db, {.number = 3,
+                                    .begin = d(2024, 1, 1),
+                                    .end = d(2024, 12, 31),
+                                    .fee = 100,
+                                    .payDay = 5,
+                                    .today = d(2023, 12, 20)});
+    const QDateTime at(d(2024, 1, 8), QTime(9, 0));
+    const auto first = orders::payNextInstalment(*db, 3, at, 1);
+    const auto second = orders::payNextInstalment(*db, 3, at.addSecs(60), 1);
+    QVERIFY(first && second);
+    QCOMPARE(first->due, d(2024, 1, 5));
+    QCOMPARE(second->due, d(2024, 2, 5));
+    QCOMPARE(testing::count(*db, "SELECT count(*) FROM paycontracts WHERE payed = true"), 2);
+    QCOMPARE(testing::count(*db, "SELECT count(*) FROM payNoFact WHERE opis IN "
+                                 "('Плащане по договор No3 - за януари 2024', "
+                                 "'Плащане по договор No3 - за февруари 2024')"),
+             2);
+    // One row of the day's profit of the contracts, holding both.
+    QCOMPARE(testing::rows(*db, "SELECT Data, idNote, Pech FROM pech"),
+             (QList<QVariantList>{{"2024-01-08", 6, 200.0}}));
+    QCOMPARE(orders::nextUnpaidInstalment(*db, 3)->due, d(2024, 3, 5));
+    QCOMPARE(orders::contractConsistencyProblems(*db), QStringList());
+}
+
+void TestServiceContracts::instalmentPaidOnAnotherWorkstationIsNotPaidAgain() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    auto other = env.otherWorkstation();
+    builders::serviceContract(*db, {.number = 4,
+                                    .begin = d(2024, 1, 1),
+                                    .end = d(2024, 12, 31),
+                                    .payDay = 1,
+                                    .today = d(2023, 12, 20)});
+    // Both workstations asked about the January instalment; the other one paid it first.
+    const auto asked = orders::nextUnpaidInstalment(*db, 4);
+    QVERIFY(orders::payNextInstalment(*other, 4, QDateTime(d(2024, 1, 2), QTime(9, 0)), 1));
+    const auto refusal =
+        orders::payInstalment(*db, asked->id, QDateTime(d(2024, 1, 2), QTime(9, 1)), 1);
+    QCOMPARE(refusal, QString("Вноската за 01.01.2024 вече е платена от друго работно място!"));
+    QCOMPARE(testing::rowCount(*db, "kasa"), 1);
+    QCOMPARE(testing::rowCount(*db, "prihodi"), 1);
+    QCOMPARE(testing::rowCount(*db, "payNoFact"), 1);
+    QCOMPARE(testing::count(*db, "SELECT count(*) FROM paycontracts WHERE payed = true"), 1);
+    QCOMPARE(db->scalar("SELECT Pech FROM pech").toDouble(), 150.0);
+    // A later instalment waits for the earlier ones.
+    const qint64 march = db->scalar("SELECT id FROM paycontracts WHERE DogNo = 4 AND data LIKE "
+                                    "'2024-03-%'")
+                             .toLongLong();
+    QCOMPARE(orders::payInstalment(*db, march, QDateTime(d(2024, 1, 2), QTime(9, 2)), 1),
+             QString("Първо трябва да бъде платена вноската за 01.02.2024!"));
+    QCOMPARE(testing::rowCount(*db, "kasa"), 1);
+}
+
+void TestServiceContracts::failedPostingLeavesNothingWritten() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    builders::serviceContract(
+        *db,
+        {.number = 9, .begin = d(2024, 1, 1), .end = d(2024, 6, 30), .today = d(2023, 12, 20)});
+    db->exec("CREATE TRIGGER no_unbilled BEFORE INSERT ON payNoFact "
+             "BEGIN SELECT RAISE(ABORT, 'unbilled payments refused'); END");
+    const auto next = orders::nextUnpaidInstalment(*db, 9);
+    QVERIFY_THROWS_EXCEPTION(
+        store::DbError,
+        orders::payInstalment(*db, next->id, QDateTime(d(2024, 1, 3), QTime(8, 0)), 1));
+    QCOMPARE(testing::count(*db, "SELECT count(*) FROM paycontracts WHERE payed = true"), 0);
+    for (const char* table : {"prihodi", "typepr", "kasa", "pech", "payNoFact"})
+        QVERIFY2(testing::rowCount(*db, table) == 0, table);
+}
+
+void TestServiceContracts::changeOfTermsKeepsVisitsMadeAndPaidMonths() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    builders::employee(*db, {.name = "Иван Техник"});
+    // Weekly on Mondays from Monday 4 March, paid on the 5th; made on 1 March.
+    builders::serviceContract(*db, {.number = 21,
+                                    .begin = d(2024, 3, 4),
+                                    .end = d(2024, 5, 31),
+                                    .fee = 150,
+                                    .payDay = 5,
+                                    .plan = weekly({1}),
+                                    .today = d(2024, 3, 1)});
+    QCOMPARE(visitsOf(*db, 21).first(), d(2024, 3, 18));
+    QCOMPARE(visitsOf(*db, 21).last(), d(2024, 5, 27));
+    const QDate today = d(2024, 3, 27);
+    // The visit of 18 March was made, that of 1 April reported ahead; March is paid.
+    for (const QDate& day : {d(2024, 3, 18), d(2024, 4, 1)})
+        QCOMPARE(
+            orders::reportVisitDone(*db, visitOn(*db, 21, day), "Иван Техник", "готово", today),
+            orders::VisitReport::Reported);
+    QVERIFY(orders::payNextInstalment(*db, 21, QDateTime(today, QTime(12, 0)), 1));
+
+    auto terms = orders::contractTermsForChange(*db, 21, today);
+    QVERIFY(terms);
+    QCOMPARE(terms->plan.pattern, VisitPattern::Weekly);
+    QCOMPARE(terms->plan.weekdays, QList<int>{1});
+    QCOMPARE(terms->payDay, 5);
+    terms->plan = monthly(10);
+    terms->fee = 200;
+    terms->end = d(2024, 6, 30);
+    terms->payDay = 28;
+    terms->covers = "Два буса";
+    QCOMPARE(orders::changeContractTerms(*db, 21, *terms, today), std::nullopt);
+
+    // Past visits and the reported one of 1 April stay; the new ones follow the new terms.
+    QCOMPARE(visitsOf(*db, 21), (Dates{d(2024, 3, 18), d(2024, 3, 25), d(2024, 4, 1),
+                                       d(2024, 4, 10), d(2024, 5, 10)}));
+    QCOMPARE(testing::count(*db, "SELECT count(*) FROM homevisit WHERE idContract = 21 AND "
+                                 "visited = true AND Notes = 'готово'"),
+             2);
+    // March is paid already: no second instalment for it.
+    QCOMPARE(instalmentsOf(*db, 21), (QList<Due>{{d(2024, 3, 5), 150, true},
+                                                 {d(2024, 4, 28), 200, false},
+                                                 {d(2024, 5, 28), 200, false},
+                                                 {d(2024, 6, 28), 200, false}}));
+    QCOMPARE(testing::rows(*db, "SELECT opisUredi, freqVisit, endDate, Taksa, DateDog "
+                                "FROM contracts"),
+             (QList<QVariantList>{{"Два буса", 1, "2024-06-30", 200.0, "2024-03-04"}}));
+}
+
+void TestServiceContracts::changeAndCancelRefusedWithFuturePayments() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    builders::serviceContract(*db, {.number = 30,
+                                    .begin = d(2024, 1, 1),
+                                    .end = d(2024, 12, 31),
+                                    .payDay = 1,
+                                    .today = d(2023, 12, 20)});
+    const QDate today = d(2024, 2, 15);
+    for (int i = 0; i < 3; ++i) // January, February and March, ahead of time
+        QVERIFY(orders::payNextInstalment(*db, 30, QDateTime(today, QTime(10, i)), 1));
+    QVERIFY(orders::hasFuturePaidInstalment(*db, 30, today));
+    const auto before = testing::rows(*db, "SELECT * FROM homevisit ORDER BY id");
+    const auto instalmentsBefore = testing::rows(*db, "SELECT * FROM paycontracts ORDER BY id");
+    auto terms = orders::contractTermsForChange(*db, 30, today);
+    terms->fee = 10;
+    const auto changed = orders::changeContractTerms(*db, 30, *terms, today);
+    QVERIFY(changed);
+    QCOMPARE(changed->text, orders::changeRefusedText());
+    QCOMPARE(orders::cancelContract(*db, 30, today), orders::cancelRefusedText());
+    QCOMPARE(testing::rows(*db, "SELECT * FROM homevisit ORDER BY id"), before);
+    QCOMPARE(testing::rows(*db, "SELECT * FROM paycontracts ORDER BY id"), instalmentsBefore);
+    QCOMPARE(db->scalar("SELECT Taksa FROM contracts").toDouble(), 150.0);
+    // Paid up to today only, both may go on.
+    QVERIFY(!orders::hasFuturePaidInstalment(*db, 30, d(2024, 3, 1)));
+}
+
+void TestServiceContracts::cancellingKeepsPastVisitsAndPaidInstalments() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    builders::employee(*db, {.name = "Иван Техник"});
+    builders::serviceContract(*db, {.number = 40,
+                                    .begin = d(2024, 1, 1),
+                                    .end = d(2024, 12, 31),
+                                    .payDay = 1,
+                                    .plan = monthly(15),
+                                    .today = d(2023, 12, 20)});
+    QCOMPARE(visitsOf(*db, 40).size(), 11);
+    QCOMPARE(instalmentsOf(*db, 40).size(), 12);
+    for (int month = 1; month <= 3; ++month)
+        QVERIFY(orders::payNextInstalment(*db, 40, QDateTime(d(2024, month, 2), QTime(9, 0)), 1));
+    const QDate today = d(2024, 4, 10);
+    for (const QDate& day : {d(2024, 2, 15), d(2024, 4, 15)}) // the second five days ahead
+        QCOMPARE(orders::reportVisitDone(*db, visitOn(*db, 40, day), "Иван Техник", "", today),
+                 orders::VisitReport::Reported);
+
+    QCOMPARE(orders::cancelContract(*db, 40, today), std::nullopt);
+    QCOMPARE(store::dateFromDb(db->scalar("SELECT endDate FROM contracts")), today);
+    QCOMPARE(visitsOf(*db, 40),
+             (Dates{d(2024, 1, 15), d(2024, 2, 15), d(2024, 3, 15), d(2024, 4, 15)}));
+    QCOMPARE(instalmentsOf(*db, 40), (QList<Due>{{d(2024, 1, 1), 150, true},
+                                                 {d(2024, 2, 1), 150, true},
+                                                 {d(2024, 3, 1), 150, true},
+                                                 {d(2024, 4, 1), 150, false}}));
+    QCOMPARE(orders::cancelContract(*db, 40, today), QString("Договорът вече е приключил!"));
+    QCOMPARE(orders::contractConsistencyProblems(*db), QStringList());
+}
+
+void TestServiceContracts::consistencyCheckFindsAMissingRecord() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    builders::serviceContract(
+        *db,
+        {.number = 50, .begin = d(2024, 1, 1), .end = d(2024, 6, 30), .today = d(2023, 12, 20)});
+    for (int i = 0; i < 2; ++i)
+        orders::payNextInstalment(*db, 50, QDateTime(d(2024, 1, 10), QTime(9, i)), 1);
+    QCOMPARE(orders::contractConsistencyProblems(*db), QStringList());
+    db->exec("DELETE FROM payNoFact WHERE opis LIKE '%февруари%'");
+    db->exec("UPDATE pech SET Pech = 100");
+    const QStringList problems = orders::contractConsistencyProblems(*db);
+    QCOMPARE(problems.size(), 2);
+    QVERIFY2(problems[0].contains("contract 50, instalment due 2024-02-01") &&
+                 problems[0].contains("unbilled"),
+             qPrintable(problems.join('\n')));
+    QVERIFY2(problems[1].startsWith("2024-01-10: profit"), qPrintable(problems.join('\n')));
+}
+
+QTEST_MAIN(TestServiceContracts)
+#include "test_service_contracts.moc"
