@@ -8,6 +8,7 @@
 #include "orders/order_commands.h"
 #include "orders/order_documents_commands.h"
 #include "orders/order_registration.h"
+#include "orders/visit_commands.h"
 #include "orders/warranty_commands.h"
 #include "sales/counter_sale_commands.h"
 #include "sales/counter_sale_window.h"
@@ -259,8 +260,10 @@ void TsrMain::buildCommands() {
     });
     addCommand(QStringLiteral("mnSprGtpClick"), {},
                [this] { vehicles::openInspectionRegister(this, db_); });
-    addCommand(QStringLiteral("bAdrClick"), Right::VisitSchedule);
-    addCommand(QStringLiteral("TBItem16Click"), Right::ServiceContracts);
+    addCommand(QStringLiteral("bAdrClick"), Right::VisitSchedule,
+               [this] { orders::openVisitSchedule(this, db_, session_); });
+    addCommand(QStringLiteral("TBItem16Click"), Right::ServiceContracts,
+               [this] { orders::openServiceContracts(this, db_, session_); });
     addCommand(QStringLiteral("mnOtchWarrClick"), {},
                [this] { orders::openWarrantySettlements(this, db_, session_); });
     addCommand(QStringLiteral("TBItem5Click"), Right::PartsInOrders,

@@ -1,5 +1,6 @@
 #include "tools/demo_check.h"
 
+#include "orders/service_contracts.h"
 #include "orders/warranty_settlements.h"
 #include "staff/salaries.h"
 #include "store/database.h"
@@ -310,6 +311,8 @@ QStringList checkConsistency(store::Database& db) {
     problems << staff::salaryProblems(db);
     // Each settled warranty claim has its cash, supplier rows and profit once.
     problems << orders::warrantyProblems(db);
+    // Each paid instalment has its income, cash, profit and unbilled payment.
+    problems << orders::contractConsistencyProblems(db);
     return problems;
 }
 

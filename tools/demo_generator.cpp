@@ -11,6 +11,7 @@
 #include "orders/order_ready.h"
 #include "orders/order_registration.h"
 #include "orders/order_work.h"
+#include "orders/service_contracts.h"
 #include "orders/symptom_codes.h"
 #include "orders/warranty_settlements.h"
 #include "sales/counter_sale.h"
@@ -193,6 +194,8 @@ private:
     void performQuickServices(const QDate& day);
     void inspectCars(const QDate& day);
     void claimWarranty(const OpenOrder& order, const QDate& day);
+    void signContract(const QDate& day);
+    void payContracts(const QDate& day);
     void settleWarranty(qint64 claimId, const QDate& day);
     bool storeInvoiceFor(const FirmState& firm, const QDate& day,
                          const QList<invoicing::InvoiceLine>& lines, const QList<qint64>& payments);
@@ -247,6 +250,11 @@ private:
     QList<qint64> recentSales_; // counter-sale lines of the last days that may come back
     QList<staff::QuickService> quickServices_;
     qint64 warrantyGiver_ = 0;
+    struct ContractState {
+        qint64 number = 0;
+        QList<QDate> dues; // of the instalments not paid yet, earliest first
+    };
+    QList<ContractState> contracts_;
     std::map<QDate, QList<qint64>> settlements_; // warranty claims, by the day they are settled
     GenerationSummary summary_;
 };
@@ -1036,6 +1044,11 @@ void Generator::runDay(const QDate& day) {
         staffAmounts(day);
         performQuickServices(day);
         inspectCars(day);
+        // A few firms sign service contracts over the years; their fees come in on Mondays.
+        if (!firms_.isEmpty() && rnd_.chance(0.004 * std::max(1, options_.ordersPerDay / 10)))
+            signContract(day);
+        if (day.dayOfWeek() == Qt::Monday)
+            payContracts(day);
     }
     if (const auto it = work_.find(day); it != work_.end()) {
         for (const OpenOrder& order : it->second)
@@ -1368,6 +1381,49 @@ void Generator::settleWarranty(qint64 claimId, const QDate& day) {
     orders::settleClaim(db_, {claimId, claim->parts, labour, managerUser_}, at(day));
     // The repayment and the correction of a smaller acceptance together undo the claim.
     supplierDebt_[{warrantyGiver_, store::kLeva}] += claim->parts + claim->labour;
+}
+
+// Service contracts -----------------------------------------------------------------------------
+
+// A firm's contract for a year or two: weekly visits on one or two weekdays, or monthly ones
+// (now and then on the 31st, which shorter months move to their last day).
+void Generator::signContract(const QDate& day) {
+    const FirmState& firm = firms_[rnd_.below(int(firms_.size()))];
+    orders::ContractTerms terms;
+    terms.number = 100 + contracts_.size() + 1;
+    terms.clientId = firm.id;
+    terms.begin = rnd_.chance(0.5) ? day : day.addDays(7 + rnd_.below(14));
+    // Some contracts run to the end of a month, so that their last day is a 30th or 31st.
+    terms.end = terms.begin.addYears(1 + rnd_.below(2));
+    if (rnd_.chance(0.5))
+        terms.end = QDate(terms.end.year(), terms.end.month(), terms.end.daysInMonth());
+    terms.covers = u("Профилактика на служебните автомобили на фирмата");
+    terms.fee = 50.0 * rnd_.between(3, 12);
+    terms.payDay = 1 + rnd_.below(28);
+    if (rnd_.chance(0.4)) {
+        terms.plan.pattern = orders::VisitPattern::Weekly;
+        terms.plan.weekdays = {1 + rnd_.below(5)};
+        if (rnd_.chance(0.3) && terms.plan.weekdays.front() < 5)
+            terms.plan.weekdays.append(terms.plan.weekdays.front() + 1);
+    } else {
+        terms.plan.pattern = orders::VisitPattern::Monthly;
+        terms.plan.firstDay = rnd_.chance(0.3) ? 31 : 1 + rnd_.below(28);
+    }
+    if (const auto refusal = orders::createContract(db_, terms, day))
+        throw std::runtime_error(refusal->text.toStdString());
+    contracts_.append(
+        {terms.number, orders::instalmentDueDates(terms.payDay, terms.begin, terms.end, day)});
+}
+
+// Most clients pay an instalment within days of its due date; a few fall behind for a while.
+void Generator::payContracts(const QDate& day) {
+    for (ContractState& contract : contracts_) {
+        while (!contract.dues.isEmpty() && contract.dues.front() <= day && rnd_.chance(0.85)) {
+            if (!orders::payNextInstalment(db_, contract.number, at(day), clerkUser_))
+                throw std::runtime_error("no instalment to pay");
+            contract.dues.removeFirst();
+        }
+    }
 }
 
 void Generator::setUpWorkshop() {
