@@ -18,6 +18,8 @@
 #include "orders/order_register_window.h"
 #include "orders/order_registration.h"
 #include "orders/order_work.h"
+#include "orders/visit_schedule.h"
+#include "orders/warranty_settlements.h"
 #include "sales/counter_sale.h"
 #include "sales/goods_receipt.h"
 #include "sales/sales_report_window.h"
@@ -652,6 +654,42 @@ Timings inspectionSearch(const Context& c) {
     return t;
 }
 
+// Every visit of the last month in the visit schedule, reported or not.
+Timings scheduleMonth(const Context& c) {
+    auto db = open(c.database);
+    orders::ScheduleSelection selection;
+    selection.choice = orders::ScheduleChoice::AllInPeriod;
+    selection.from = today().addMonths(-1);
+    selection.to = today();
+    const auto query = orders::scheduleQuery(selection);
+    int rows = 0;
+    Timings t = repeat(c.runs, [&] {
+        QSqlQuery q = orders::scheduleRows(*db, *query);
+        rows = 0;
+        while (q.next())
+            ++rows;
+    });
+    t.note = QStringLiteral("%1 visits").arg(rows);
+    return t;
+}
+
+// The claims the warranty giver settled in the last year.
+Timings warrantyYear(const Context& c) {
+    auto db = open(c.database);
+    const qint64 giver =
+        db->scalar(QStringLiteral("SELECT min(idDost) FROM otchet_warranties")).toLongLong();
+    int rows = 0;
+    Timings t = repeat(c.runs, [&] {
+        QSqlQuery q = orders::claimRows(*db, giver, orders::ClaimFilter::SettledInPeriod,
+                                        {today().addDays(-364), today()});
+        rows = 0;
+        while (q.next())
+            ++rows;
+    });
+    t.note = QStringLiteral("%1 claims").arg(rows);
+    return t;
+}
+
 // The payments still to be invoiced of the client that has the most.
 Timings unbilledOfBusiestClient(const Context& c) {
     auto db = open(c.database);
@@ -917,6 +955,8 @@ QList<Case> cases() {
         {"salary window: last month, every employee", "< 200 ms", 200, salaryMonth},
         {"work-times report: one year", "< 200 ms", 200, workTimesYear},
         {"inspection register: registration number contains", "< 200 ms", 200, inspectionSearch},
+        {"visit schedule: one month", "< 200 ms", 200, scheduleMonth},
+        {"warranty settlements: one year of the giver", "< 200 ms", 200, warrantyYear},
     };
 }
 
