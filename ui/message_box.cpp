@@ -23,12 +23,11 @@ public:
     }
 
     bool ask(QWidget* parent, const QString& caption, const QString& text) override {
-        QMessageBox box(QMessageBox::Question, caption, withButtonNames(text),
-                        QMessageBox::Yes | QMessageBox::No, parent);
-        box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
-        box.button(QMessageBox::No)->setText(QStringLiteral("Не"));
-        box.setDefaultButton(QMessageBox::Yes);
-        return box.exec() == QMessageBox::Yes;
+        return question(parent, caption, text, QMessageBox::Yes);
+    }
+
+    bool askDefaultNo(QWidget* parent, const QString& caption, const QString& text) override {
+        return question(parent, caption, text, QMessageBox::No);
     }
 
     QString openFileName(QWidget* parent, const QString& caption, const QString& folder,
@@ -53,6 +52,16 @@ public:
     }
 
 private:
+    static bool question(QWidget* parent, const QString& caption, const QString& text,
+                         QMessageBox::StandardButton byDefault) {
+        QMessageBox box(QMessageBox::Question, caption, withButtonNames(text),
+                        QMessageBox::Yes | QMessageBox::No, parent);
+        box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
+        box.button(QMessageBox::No)->setText(QStringLiteral("Не"));
+        box.setDefaultButton(byDefault);
+        return box.exec() == QMessageBox::Yes;
+    }
+
     // A question may explain its answers line by line ("   Yes - ...", "   No  - ..."); the
     // lines name the buttons as the box shows them.
     static QString withButtonNames(QString text) {
@@ -120,6 +129,10 @@ void message(QWidget* parent, const QString& caption, const QString& text, Messa
 
 bool ask(QWidget* parent, const QString& text, const QString& caption) {
     return responder().ask(parent, caption, text);
+}
+
+bool askDefaultNo(QWidget* parent, const QString& text, const QString& caption) {
+    return responder().askDefaultNo(parent, caption, text);
 }
 
 QString openFileName(QWidget* parent, const QString& caption, const QString& folder,

@@ -19,6 +19,10 @@ public:
                          MessageIcon icon) = 0;
     // Yes/No question; true for Yes.
     virtual bool ask(QWidget* parent, const QString& caption, const QString& text) = 0;
+    // The same with No as the button Enter presses: a question whose Yes loses work.
+    virtual bool askDefaultNo(QWidget* parent, const QString& caption, const QString& text) {
+        return ask(parent, caption, text);
+    }
     // Empty when the user cancelled.
     virtual QString openFileName(QWidget* parent, const QString& caption, const QString& folder,
                                  const QString& filter) = 0;
@@ -44,6 +48,7 @@ void warning(QWidget* parent, const QString& text); // "Внимание", warni
 void error(QWidget* parent, const QString& text);   // "Грешка", error icon
 void message(QWidget* parent, const QString& caption, const QString& text, MessageIcon icon);
 bool ask(QWidget* parent, const QString& text, const QString& caption = captionWarning());
+bool askDefaultNo(QWidget* parent, const QString& text, const QString& caption);
 
 QString openFileName(QWidget* parent, const QString& caption, const QString& folder,
                      const QString& filter);
