@@ -75,7 +75,10 @@ QString withNote(const QString& note) {
 } // namespace
 
 QString contractAmount(double amount) {
-    return store::formatMoney(amount) + QStringLiteral(" лв.");
+    // Non-breaking blanks: an amount is never split over two lines of a contract.
+    QString text = store::formatMoney(amount) + QStringLiteral(" лв.");
+    text.replace(QLatin1Char(' '), QChar::Nbsp);
+    return text;
 }
 
 std::optional<shell::TemplateValues> consignmentContractValues(store::Database& db, qint64 contract,
@@ -158,17 +161,18 @@ std::optional<shell::TemplateValues> saleContractValues(store::Database& db, qin
         more = sale.value(4).toString();
         discount = store::amountFromDb(sale.value(5));
     } else {
-        const Line& first = lines.first();
-        buyerName = first.buyerName;
-        buyerAddress = first.buyerAddress;
-        buyerInfo = first.buyerInfo;
-        more = lines.last().saleInfo;
+        // A cancelled line lost its buyer: the lines still sold tell who bought.
+        QList<Line> sold;
         for (const Line& l : lines) {
-            if (l.dateSale.isValid()) {
-                date = l.dateSale;
-                break;
-            }
+            if (l.sold && !l.givenBack)
+                sold << l;
         }
+        const QList<Line>& told = sold.isEmpty() ? lines : sold;
+        buyerName = told.first().buyerName;
+        buyerAddress = told.first().buyerAddress;
+        buyerInfo = told.first().buyerInfo;
+        more = told.last().saleInfo;
+        date = told.first().dateSale;
         discount = store::amountFromDb(
             db.scalar(QStringLiteral("SELECT Suma FROM expenses WHERE Notes = :note ORDER BY id"),
                       {{QStringLiteral("note"), discountNote(saleContract)}}));

@@ -20,7 +20,7 @@ inline const QString kSaleTemplate = QStringLiteral("salecontract");
 inline constexpr QChar kConsignmentMark = QLatin1Char('%');
 inline constexpr QChar kSaleMark = QLatin1Char('$');
 
-// An amount as the contracts print it: "1 234,50 лв.".
+// An amount as the contracts print it: "1 234,50 лв.", its blanks non-breaking.
 QString contractAmount(double amount);
 
 // The values of a consignment contract in the order they are filled; none when the contract

@@ -137,7 +137,7 @@ QStringList listHeaders() {
             QStringLiteral("Продажна цена"),
             QStringLiteral("Продаден"),
             QStringLiteral("Продаден на"),
-            QStringLiteral("Договор за продажба №")};
+            QStringLiteral("Продажба №")};
 }
 
 QSqlQuery articleRows(store::Database& db, View view, const store::Period& period) {

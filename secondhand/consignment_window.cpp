@@ -10,6 +10,7 @@
 #include "shell/own_data.h"
 #include "shell/session.h"
 #include "store/database.h"
+#include "store/sql_values.h"
 #include "ui/grid_export.h"
 #include "ui/grid_printer.h"
 #include "ui/message_box.h"
@@ -37,6 +38,38 @@
 using namespace secondhand;
 
 namespace {
+
+// The list as the grid shows it: flags as flags, dates as dates, amounts as numbers.
+class ArticlesModel : public QSqlQueryModel {
+public:
+    using QSqlQueryModel::QSqlQueryModel;
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        const QVariant raw = QSqlQueryModel::data(index, role);
+        if (role != Qt::DisplayRole && role != Qt::EditRole)
+            return raw;
+        switch (index.column()) {
+        case ColPaid:
+        case ColSold:
+            return store::boolFromDb(raw);
+        case ColDateGet:
+        case ColDatePay:
+        case ColDateSale: {
+            const QDate date = store::dateFromDb(raw);
+            return date.isValid() ? QVariant(date) : QVariant();
+        }
+        case ColConsignorPrice:
+        case ColSalePrice:
+            return raw.isNull() ? QVariant() : QVariant(raw.toDouble());
+        case ColId:
+        case ColContract:
+        case ColSaleContract:
+            return raw.isNull() ? QVariant() : QVariant(raw.toLongLong());
+        default:
+            return raw;
+        }
+    }
+};
 
 // A detail field's correctable text, when it has one.
 const char* const kTextProperty = "articleText";
@@ -73,7 +106,7 @@ TfrmSndHand::TfrmSndHand(store::Database& db, shell::Session& session, QWidget* 
     QFont bold = lbCaption_->font();
     bold.setBold(true);
     lbCaption_->setFont(bold);
-    model_ = new QSqlQueryModel(this);
+    model_ = new ArticlesModel(this);
     grid_ = ui::rowList(this, "grid", model_);
     grid_->setAlternatingRowColors(true);
     connect(grid_, &QTableView::doubleClicked, this, &TfrmSndHand::articleActivated);
@@ -90,13 +123,13 @@ TfrmSndHand::TfrmSndHand(store::Database& db, shell::Session& session, QWidget* 
     pMess_->setStyleSheet(QStringLiteral("background: #fff4c2; padding: 4px;"));
     pMess_->hide();
 
-    auto* bars = new QHBoxLayout;
-    bars->addWidget(pButtons_);
-    bars->addStretch();
-    bars->addWidget(tools_);
+    auto* filterRow = new QHBoxLayout;
+    filterRow->addWidget(pFilter_);
+    filterRow->addStretch();
+    filterRow->addWidget(tools_);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(bars);
-    layout->addWidget(pFilter_);
+    layout->addWidget(pButtons_);
+    layout->addLayout(filterRow);
     layout->addWidget(pQuery_);
     layout->addWidget(pMess_);
     layout->addWidget(lbCaption_);
@@ -186,6 +219,9 @@ void TfrmSndHand::buildToolbars() {
         button->setPopupMode(QToolButton::InstantPopup);
     tools_->addAction(mnEditPr_);
     tools_->addAction(mnExit_);
+    // Every command stays in sight: never folded behind the toolbar's extension button.
+    for (QToolBar* bar : {pButtons_, tools_})
+        bar->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     connect(tbItem1_, &QAction::triggered, this, &TfrmSndHand::printList);
     connect(tbItem2_, &QAction::triggered, this, &TfrmSndHand::exportList);
     connect(mnEditPr_, &QAction::toggled, this, &TfrmSndHand::setEditable);
@@ -219,7 +255,6 @@ void TfrmSndHand::buildFilter() {
     row->addWidget(new QLabel(QStringLiteral("до"), pFilter_));
     row->addWidget(toDate_);
     row->addWidget(btnRefresh_);
-    row->addStretch();
 }
 
 void TfrmSndHand::buildDetails() {

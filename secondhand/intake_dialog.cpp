@@ -198,6 +198,7 @@ std::optional<int> TfrmGet::focusedLine() const {
 void TfrmGet::showLines() {
     const std::optional<int> keep = focusedLine();
     mSet_->clear();
+    mSet_->setColumnCount(4); // the headers stand over an empty list too
     double get = 0;
     double sale = 0;
     for (const IntakeLine& line : lines_) {

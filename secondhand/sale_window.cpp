@@ -124,6 +124,7 @@ QList<qint64> TfrmSale2nd::articles() const {
 
 void TfrmSale2nd::showLines() {
     mSet_->clear();
+    mSet_->setColumnCount(4); // the headers stand over an empty list too
     for (const Line& line : lines_)
         mSet_->appendRow({ui::valueCell(line.name), ui::valueCell(line.note),
                           ui::valueCell(line.price), ui::valueCell(line.article)});

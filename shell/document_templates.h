@@ -22,8 +22,7 @@ QString placeholder(const QString& name, QChar mark = QLatin1Char('%'));
 // Replaces every occurrence of each placeholder, in the order of the list. Text that a
 // replacement inserted is never searched again, so a value that holds a placeholder (its own
 // too) is printed as it is. Anything else between percent signs stays as it was.
-QString fillText(const QString& text, const TemplateValues& values,
-                 QChar mark = QLatin1Char('%'));
+QString fillText(const QString& text, const TemplateValues& values, QChar mark = QLatin1Char('%'));
 // The same on a rich document: each value takes the character format of the placeholder it
 // replaces, so a template author formats a value by formatting its placeholder. Line breaks in
 // a value (CR LF) become line breaks inside the placeholder's paragraph.
