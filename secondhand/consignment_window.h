@@ -59,8 +59,7 @@ public Q_SLOTS:
     void exportList();           // TBItem2
     void runQuery();             // bExec
     void runSearch(const secondhand::Search& search);
-
-protected:
+    // Closing waits for an open sale, which takes its articles from this list.
     void reject() override;
 
 private:
