@@ -7,6 +7,7 @@
 #include "secondhand/prices_dialog.h"
 #include "secondhand/sale_window.h"
 #include "secondhand/search_dialog.h"
+#include "shell/help_window.h"
 #include "shell/own_data.h"
 #include "shell/session.h"
 #include "store/database.h"
@@ -135,6 +136,7 @@ TfrmSndHand::TfrmSndHand(store::Database& db, shell::Session& session, QWidget* 
     layout->addWidget(lbCaption_);
     layout->addWidget(grid_, 1);
     layout->addWidget(pDetails_);
+    shell::addHelpAction(this, "actHelp", QStringLiteral("СтокиВтораРъка"));
     resize(1000, 640);
 
     // As the window opens: the unsold articles, the period of this month up to today.

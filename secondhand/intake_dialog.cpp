@@ -1,6 +1,7 @@
 #include "secondhand/intake_dialog.h"
 
 #include "secondhand/contract_window.h"
+#include "shell/help_window.h"
 #include "shell/session.h"
 #include "store/database.h"
 #include "store/money.h"
@@ -175,6 +176,7 @@ TfrmGet::TfrmGet(store::Database& db, shell::Session& session, QWidget* parent)
     }
     eDogNo_->setText(QString::number(shownNumber_));
     showLines();
+    shell::addHelpAction(this, "actHelp", QStringLiteral("СтокиВтораРъка"));
     resize(720, 560);
     eNames_->setFocus();
 }

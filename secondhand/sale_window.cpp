@@ -2,6 +2,7 @@
 
 #include "invoicing/firm_chooser_dialog.h"
 #include "secondhand/contract_window.h"
+#include "shell/help_window.h"
 #include "shell/session.h"
 #include "store/database.h"
 #include "store/money.h"
@@ -92,6 +93,7 @@ TfrmSale2nd::TfrmSale2nd(store::Database& db, shell::Session& session, QWidget* 
     layout->addWidget(grMem_, 1);
     layout->addLayout(amounts);
     layout->addLayout(buttons);
+    shell::addHelpAction(this, "actHelp", QStringLiteral("СтокиВтораРъка"));
     resize(520, 460);
     start();
 }

@@ -100,14 +100,14 @@ struct Workshop {
     }
 };
 
-const QStringList kConsignmentNames = {
-    "FirmName", "FirmData", "ServName", "ServAddress", "DogNo",   "dogDate",
-    "SalorName", "SalorAddress", "SalorLK", "SalorEGN", "sets", "sumSale",
-    "sumGet",    "txtSale",      "txtGet",  "username"};
-const QStringList kSaleNames = {
-    "date",          "firmname", "firmaddress", "mol",   "ndr",       "bulstat",
-    "shop",          "clientname", "clientaddress", "clientinfo", "units", "more",
-    "price",         "pricetext", "reduction",  "suma",  "dogNo",     "username"};
+const QStringList kConsignmentNames = {"FirmName", "FirmData", "ServName",  "ServAddress",
+                                       "DogNo",    "dogDate",  "SalorName", "SalorAddress",
+                                       "SalorLK",  "SalorEGN", "sets",      "sumSale",
+                                       "sumGet",   "txtSale",  "txtGet",    "username"};
+const QStringList kSaleNames = {"date",    "firmname", "firmaddress", "mol",           "ndr",
+                                "bulstat", "shop",     "clientname",  "clientaddress", "clientinfo",
+                                "units",   "more",     "price",       "pricetext",     "reduction",
+                                "suma",    "dogNo",    "username"};
 
 } // namespace
 
@@ -195,8 +195,9 @@ void TestConsignmentContracts::aCancelledLineStaysInItsSaleContract() {
     TfrmRTF_2nd document(*w.db, w.saleContract, kUserName);
     QVERIFY(document.ok());
     const auto v = filledLines(document.document()->toPlainText());
-    QCOMPARE(v["units"], QString("1. Телевизор Sony; 42 инча; цена: 100,00 лв.(анулирана продажба)\n"
-                                 "\t\t2. Радио; цена: 50,00 лв."));
+    QCOMPARE(v["units"],
+             QString("1. Телевизор Sony; 42 инча; цена: 100,00 лв.(анулирана продажба)\n"
+                     "\t\t2. Радио; цена: 50,00 лв."));
     // The cancellation emptied the buyer on the article, not on the contract.
     QCOMPARE(v["clientname"], QString("Георги Колев"));
     QCOMPARE(v["date"], QString("09.03.2024"));
@@ -219,12 +220,14 @@ void TestConsignmentContracts::placeholdersAreReplacedWhereverTheyStand_data() {
     QTest::addColumn<bool>("sale");
     QTest::addColumn<QString>("html");
     QTest::addColumn<QString>("printed");
-    QTest::newRow("twice") << false << "<p>№ %DogNo% / %DogNo%</p>" << "№ 1 / 1";
+    QTest::newRow("twice") << false << "<p>№ %DogNo% / %DogNo%</p>"
+                           << "№ 1 / 1";
     QTest::newRow("no placeholder") << false << "<p>Само текст 100% и $price$</p>"
                                     << "Само текст 100% и $price$";
     QTest::newRow("the other convention stays") << true << "<p>$dogNo$ %DogNo% $nothing$</p>"
                                                 << "1 %DogNo% $nothing$";
-    QTest::newRow("letter case counts") << true << "<p>$DOGNO$ $dogNo$</p>" << "$DOGNO$ 1";
+    QTest::newRow("letter case counts") << true << "<p>$DOGNO$ $dogNo$</p>"
+                                        << "$DOGNO$ 1";
 }
 
 void TestConsignmentContracts::placeholdersAreReplacedWhereverTheyStand() {
@@ -248,9 +251,10 @@ void TestConsignmentContracts::missingTemplateOrArticlesPrintNothing_data() {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("text");
     QTest::newRow("consignment template missing")
-        << false << false << "Грешка" << "Не е намерен файлът с консигнационния договор!";
-    QTest::newRow("sale template missing")
-        << true << false << "Съобщение" << "Не е намерен RTF-файла с договора за продажба.";
+        << false << false << "Грешка"
+        << "Не е намерен файлът с консигнационния договор!";
+    QTest::newRow("sale template missing") << true << false << "Съобщение"
+                                           << "Не е намерен RTF-файла с договора за продажба.";
     QTest::newRow("no such contract") << false << true << "Грешка"
                                       << "Няма уреди по консигнационен договор № 77.";
     QTest::newRow("no such sale") << true << true << "Съобщение"

@@ -7,6 +7,7 @@
 #include "secondhand/search_dialog.h"
 #include "secondhand/secondhand_commands.h"
 #include "shell/document_templates.h"
+#include "shell/help_pages.h"
 #include "shell/own_data.h"
 #include "support/builders.h"
 #include "support/table_reading.h"
@@ -130,6 +131,7 @@ private Q_SLOTS:
     void pricesOfAPaidArticleAskBeforeGoingBelow();
     void searchFromTheFindDialog();
     void contractsPrintFromTheRegister();
+    void theFirstUserCorrectsTexts();
     void theCommandOpensTheRegisterAtTheMainWindowsSize();
 };
 
@@ -184,7 +186,7 @@ void TestConsignmentWindow::intakeThroughTheDialog() {
             QCOMPARE(child<QLineEdit>(dialog, "eGetSum")->text(), QString("135,00"));
 
             child<QCheckBox>(dialog, "chkPay")->setChecked(true);
-            child<QCheckBox>(dialog, "chkPrn")->setChecked(false);
+            QVERIFY(child<QCheckBox>(dialog, "chkPrn")->isChecked());
             click(dialog, "btnOk"); // the personal number is short
             QCOMPARE(dialog.focusWidget(), child<QLineEdit>(dialog, "eEGN"));
             QCOMPARE(count(*w.db, "SELECT count(*) FROM sndhand"), 0);
@@ -206,7 +208,7 @@ void TestConsignmentWindow::intakeThroughTheDialog() {
                           "DlvNames = 'Иван Петров Иванов'"),
              2);
     QCOMPARE(count(*w.db, "SELECT count(*) FROM kasa WHERE Suma = -135"), 1);
-    QCOMPARE(w.previews, 0);
+    QCOMPARE(w.previews, 1); // the contract, once it was stored
     // The register shows the new articles, the first one focused.
     QCOMPARE(window.rowCount(), 2);
     QCOMPARE(loadArticle(*w.db, *window.currentArticleId())->article, QString("Телевизор"));
@@ -553,7 +555,36 @@ void TestConsignmentWindow::contractsPrintFromTheRegister() {
     QVERIFY(w.env.responder().proposedPaths[0].endsWith("snd_hand.xlsx"));
 }
 
+void TestConsignmentWindow::theFirstUserCorrectsTexts() {
+    Workshop w;
+    const auto ids = w.takeIn({{"Телевизор", {}, 80, 100}});
+    {
+        shell::Session clerk = builders::session(*w.db, builders::allRights(), {.id = 2});
+        TfrmSndHand window(*w.db, clerk);
+        QVERIFY(!child<QAction>(window, "mnEditPr")->isVisible());
+        QVERIFY(child<QLineEdit>(window, "dbArt")->isReadOnly());
+    }
+    TfrmSndHand window(*w.db, w.session);
+    window.show();
+    QVERIFY(window.selectArticle(ids[0]));
+    auto* art = child<QLineEdit>(window, "dbArt");
+    QVERIFY(art->isReadOnly());
+    child<QAction>(window, "mnEditPr")->trigger();
+    QVERIFY(!art->isReadOnly());
+    QVERIFY(child<QLineEdit>(window, "dbClientNames")->isReadOnly()); // tells a sale from a return
+    art->setText("Телевизор Sony");
+    Q_EMIT art->editingFinished();
+    QCOMPARE(loadArticle(*w.db, ids[0])->article, QString("Телевизор Sony"));
+    auto* egn = child<QLineEdit>(window, "dbDlvEGN");
+    egn->setText("123");
+    Q_EMIT egn->editingFinished();
+    QCOMPARE(w.env.responder().texts(), QStringList{"Въведете коректен ЕГН"});
+    QCOMPARE(egn->text(), QString("7501011234"));
+    QCOMPARE(loadArticle(*w.db, ids[0])->consignor.personalNo, QString("7501011234"));
+}
+
 void TestConsignmentWindow::theCommandOpensTheRegisterAtTheMainWindowsSize() {
+    QVERIFY(shell::hasHelpTopic("СтокиВтораРъка"));
     Workshop w;
     QWidget main;
     main.resize(1200, 800);
