@@ -213,6 +213,8 @@ void TfrmGet::showLines() {
                             QStringLiteral("Изкупна цена"), QStringLiteral("Продажна цена")});
     grMem_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     grMem_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    for (int price = 2; price < mSet_->columnCount(); ++price)
+        grMem_->horizontalHeader()->setSectionResizeMode(price, QHeaderView::ResizeToContents);
     eGetSum_->setText(store::formatMoney(store::roundMoney(get)));
     eSaleSum_->setText(store::formatMoney(store::roundMoney(sale)));
     if (!lines_.isEmpty())

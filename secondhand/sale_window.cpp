@@ -135,6 +135,8 @@ void TfrmSale2nd::showLines() {
     grMem_->setColumnHidden(kIdColumn, true);
     grMem_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     grMem_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    for (int price = 2; price < mSet_->columnCount(); ++price)
+        grMem_->horizontalHeader()->setSectionResizeMode(price, QHeaderView::ResizeToContents);
     btnOk_->setEnabled(!lines_.isEmpty());
     lbDel_->setEnabled(!lines_.isEmpty());
     if (lines_.isEmpty())
