@@ -65,14 +65,14 @@ void clearFilledMarks(QTextDocument& document) {
 
 } // namespace
 
-QString placeholder(const QString& name) {
-    return QLatin1Char('%') + name + QLatin1Char('%');
+QString placeholder(const QString& name, QChar mark) {
+    return mark + name + mark;
 }
 
-QString fillText(const QString& text, const TemplateValues& values) {
+QString fillText(const QString& text, const TemplateValues& values, QChar mark) {
     QList<Segment> segments{{text, false}};
     for (const TemplateValue& value : values) {
-        const QString key = placeholder(value.name);
+        const QString key = placeholder(value.name, mark);
         QList<Segment> next;
         for (const Segment& segment : segments) {
             if (segment.inserted) {
@@ -98,9 +98,9 @@ QString fillText(const QString& text, const TemplateValues& values) {
     return result;
 }
 
-void fillDocument(QTextDocument& document, const TemplateValues& values) {
+void fillDocument(QTextDocument& document, const TemplateValues& values, QChar mark) {
     for (const TemplateValue& value : values) {
-        const QString key = placeholder(value.name);
+        const QString key = placeholder(value.name, mark);
         QString text = value.value;
         text.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
         text.replace(QLatin1Char('\n'), QChar::LineSeparator);
@@ -135,7 +135,8 @@ QString templateFolder(const QString& databaseFile) {
 
 QStringList shippedTemplateNames() {
     return {QStringLiteral("serv_order.html"), QStringLiteral("ready_card.html"),
-            QStringLiteral("serv_order.txt"), QStringLiteral("ready_card.txt")};
+            QStringLiteral("serv_order.txt"),  QStringLiteral("ready_card.txt"),
+            QStringLiteral("dog_kons.html"),   QStringLiteral("salecontract.html")};
 }
 
 QStringList templateFileNames() {

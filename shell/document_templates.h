@@ -16,17 +16,18 @@ struct TemplateValue {
 };
 using TemplateValues = QList<TemplateValue>;
 
-// "%name%"
-QString placeholder(const QString& name);
+// "%name%"; a template of another convention marks its names otherwise ("$date$").
+QString placeholder(const QString& name, QChar mark = QLatin1Char('%'));
 
 // Replaces every occurrence of each placeholder, in the order of the list. Text that a
 // replacement inserted is never searched again, so a value that holds a placeholder (its own
 // too) is printed as it is. Anything else between percent signs stays as it was.
-QString fillText(const QString& text, const TemplateValues& values);
+QString fillText(const QString& text, const TemplateValues& values, QChar mark = QLatin1Char('%'));
 // The same on a rich document: each value takes the character format of the placeholder it
 // replaces, so a template author formats a value by formatting its placeholder. Line breaks in
 // a value (CR LF) become line breaks inside the placeholder's paragraph.
-void fillDocument(QTextDocument& document, const TemplateValues& values);
+void fillDocument(QTextDocument& document, const TemplateValues& values,
+                  QChar mark = QLatin1Char('%'));
 
 // The folder of the database file, where the workshop keeps its templates; ends in "/".
 QString templateFolder(const QString& databaseFile);

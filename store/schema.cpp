@@ -154,6 +154,16 @@ std::vector<TableDef> buildTables() {
                   col("clientInfo", T::Text, 50),
                   col("payed", T::Bool),
                   col("datePay", T::DateTime)}});
+    // One row per consignment contract and per second-hand sale contract: their unique numbers
+    // keep two workstations from giving one number to two contracts. A sale keeps its buyer,
+    // its discount and what its cancellations have paid back, so that a cancelled line refunds
+    // only what was received for it and the contract still prints after a cancellation.
+    t.push_back({"sndContracts", {key("id"), col("DogNo", T::Long), col("Data", T::Date)}});
+    t.push_back({"sndSales",
+                 {key("id"), col("saleDog", T::Long), col("Data", T::Date),
+                  col("clientNames", T::Text, 50), col("clientAdres", T::Text, 50),
+                  col("clientInfo", T::Text, 50), col("saleInfo", T::Text, 50),
+                  col("Suma", T::Float), col("discount", T::Float), col("refunded", T::Float)}});
     // Finance
     t.push_back({"kasa",
                  {key("id"), col("Data", T::Date), col("Chas", T::Time), col("Suma", T::Float),
@@ -312,6 +322,12 @@ std::vector<IndexDef> buildIndexes() {
         ix("tmpSales", "station"),
         ix("saleReceipts", "RazpNo", true),
         ix("sndhand", "DogNo"),
+        ix("sndhand", "saleDog"),
+        ix("sndhand", "dateGet"),
+        ix("sndhand", "dateSale"),
+        ix("sndhand", "datePay"),
+        ix("sndContracts", "DogNo", true),
+        ix("sndSales", "saleDog", true),
         ix("kasa", "Data"),
         ix("pech", "Data, idNote, idVal"),
         ix("ledger_balances", "ledger, partner, idVal", true),

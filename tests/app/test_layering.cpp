@@ -10,8 +10,8 @@
 // does not reach into the orders, and logic files carry no widgets.
 namespace {
 
-const QStringList kSubsystems = {"orders",    "warehouse", "sales",   "finance",
-                                 "invoicing", "staff",     "vehicles"};
+const QStringList kSubsystems = {"orders",  "warehouse", "sales", "secondhand",
+                                 "finance", "invoicing", "staff", "vehicles"};
 
 struct Include {
     QString file;   // "orders/order_work.cpp"

@@ -12,6 +12,7 @@ QStringList ScriptedResponder::texts() const {
 void ScriptedResponder::clear() {
     messages.clear();
     questions.clear();
+    questionCaptions.clear();
     answers.clear();
     fileNames.clear();
     inputs.clear();
@@ -22,8 +23,9 @@ void ScriptedResponder::message(QWidget*, const QString& caption, const QString&
     messages.append({caption, text, icon});
 }
 
-bool ScriptedResponder::ask(QWidget*, const QString&, const QString& text) {
+bool ScriptedResponder::ask(QWidget*, const QString& caption, const QString& text) {
     questions << text;
+    questionCaptions << caption;
     return answers.isEmpty() ? false : answers.dequeue();
 }
 

@@ -23,6 +23,7 @@ public:
 
     QList<Message> messages;
     QStringList questions;
+    QStringList questionCaptions; // the caption of each question
     QQueue<bool> answers;
     QQueue<QString> fileNames;
     // Where each save dialog would have started, and its caption.
