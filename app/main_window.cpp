@@ -14,6 +14,7 @@
 #include "sales/counter_sale_window.h"
 #include "sales/goods_receipt_commands.h"
 #include "sales/sales_report_commands.h"
+#include "secondhand/secondhand_commands.h"
 #include "shell/archive_commands.h"
 #include "shell/help_pages.h"
 #include "shell/help_window.h"
@@ -316,7 +317,8 @@ void TsrMain::buildCommands() {
     });
     addCommand(QStringLiteral("mnToolsClick"), Right::Tools,
                [this] { staff::openTools(this, db_); });
-    addCommand(QStringLiteral("mnSndHandClick"), {});
+    addCommand(QStringLiteral("mnSndHandClick"), {},
+               [this] { secondhand::openConsignment(this, db_, session_); });
     // Salaries.
     // One salary window at a time: while one is open the salary menu is held.
     auto salaryMenuFree = [this] { return isMenuEnabled(QStringLiteral("mnZapl")); };

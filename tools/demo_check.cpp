@@ -2,6 +2,7 @@
 
 #include "orders/service_contracts.h"
 #include "orders/warranty_settlements.h"
+#include "secondhand/consignment_check.h"
 #include "staff/salaries.h"
 #include "store/database.h"
 #include "store/registration_number.h"
@@ -313,6 +314,9 @@ QStringList checkConsistency(store::Database& db) {
     problems << orders::warrantyProblems(db);
     // Each paid instalment has its income, cash, profit and unbilled payment.
     problems << orders::contractConsistencyProblems(db);
+    // Every sold article's owner is paid or owed the agreed amount; each operation's cash and
+    // expense or income records exist once.
+    problems << secondhand::consignmentProblems(db);
     return problems;
 }
 

@@ -17,6 +17,7 @@
 #include "sales/counter_sale.h"
 #include "sales/goods_receipt.h"
 #include "sales/sale_return.h"
+#include "secondhand/consignment.h"
 #include "shell/business_settings.h"
 #include "shell/login.h"
 #include "shell/own_data.h"
@@ -196,6 +197,9 @@ private:
     void claimWarranty(const OpenOrder& order, const QDate& day);
     void signContract(const QDate& day);
     void payContracts(const QDate& day);
+    void takeOnConsignment(const QDate& day);
+    void sellSecondHand(const QDate& day);
+    void payOutOwners(const QDate& day);
     void settleWarranty(qint64 claimId, const QDate& day);
     bool storeInvoiceFor(const FirmState& firm, const QDate& day,
                          const QList<invoicing::InvoiceLine>& lines, const QList<qint64>& payments);
@@ -255,6 +259,14 @@ private:
         QList<QDate> dues; // of the instalments not paid yet, earliest first
     };
     QList<ContractState> contracts_;
+    struct ArticleState {
+        qint64 id = 0;
+        double salePrice = 0;
+        double ownerPrice = 0;
+        QDate day; // taken in, or sold for the ones waiting for their payout
+    };
+    QList<ArticleState> onShelf_;                // second-hand articles for sale, oldest first
+    QList<ArticleState> toPayOut_;               // sold, their owners not paid yet, oldest first
     std::map<QDate, QList<qint64>> settlements_; // warranty claims, by the day they are settled
     GenerationSummary summary_;
 };
@@ -1049,6 +1061,9 @@ void Generator::runDay(const QDate& day) {
             signContract(day);
         if (day.dayOfWeek() == Qt::Monday)
             payContracts(day);
+        takeOnConsignment(day);
+        sellSecondHand(day);
+        payOutOwners(day);
     }
     if (const auto it = work_.find(day); it != work_.end()) {
         for (const OpenOrder& order : it->second)
@@ -1423,6 +1438,100 @@ void Generator::payContracts(const QDate& day) {
                 throw std::runtime_error("no instalment to pay");
             contract.dues.removeFirst();
         }
+    }
+}
+
+// Second-hand consignment -----------------------------------------------------------------------
+
+// People bring used parts and accessories to sell on their behalf; a few are paid at once.
+void Generator::takeOnConsignment(const QDate& day) {
+    static const char* const kArticles[][2] = {
+        {"Джанти алуминиеви 15\"", "комплект 4 бр."},
+        {"Гуми зимни 205/55 R16", "4 бр., 6 мм грайфер"},
+        {"Гуми летни 195/65 R15", "4 бр."},
+        {"Автокасетофон Pioneer", "с дистанционно"},
+        {"Детско столче за кола", "9-18 кг"},
+        {"Багажник за таван", "с ключ"},
+        {"Навигация Garmin", "с карти на Европа"},
+        {"Фар ляв VW Golf IV", "оригинал"},
+        {"Огледало дясно Opel Astra G", "с подгрев"},
+        {"Акумулатор 60 Ah", "употребяван, 2 години"},
+        {"Теглич за Ford Focus", "с електрическа инсталация"},
+        {"Стелки гумени", "комплект"},
+    };
+    const int intakes = rnd_.below(1 + options_.ordersPerDay / 4);
+    for (int i = 0; i < intakes; ++i) {
+        secondhand::Intake intake;
+        const Town& town = kTowns[rnd_.skewed(int(kTowns.size()), 2)];
+        intake.consignor = {personName(), addressIn(town), digits(rnd_, 9), digits(rnd_, 10)};
+        for (int line = 0, count = 1 + rnd_.below(3); line < count; ++line) {
+            const auto& article = kArticles[rnd_.below(int(std::size(kArticles)))];
+            const double sale = 10.0 * rnd_.between(3, 60);
+            intake.lines.append(
+                {u(article[0]), u(article[1]), roundMoney(sale * rnd_.between(0.7, 0.85)), sale});
+        }
+        intake.payNow = rnd_.chance(0.05);
+        intake.userId = clerkUser_;
+        const auto taken = secondhand::takeOnConsignment(db_, intake, at(day));
+        if (!taken.done)
+            throw std::runtime_error(taken.refusal->text.toStdString());
+        for (qsizetype line = 0; line < intake.lines.size(); ++line) {
+            const ArticleState article{taken.done->articles[line], intake.lines[line].salePrice,
+                                       intake.lines[line].consignorPrice, day};
+            if (!intake.payNow)
+                onShelf_.append(article);
+        }
+        summary_.secondHand += intake.lines.size();
+    }
+}
+
+// Most articles sell within weeks, some with a discount; what stays three months on the shelf
+// goes back to its owner. Now and then a buyer brings a purchase back.
+void Generator::sellSecondHand(const QDate& day) {
+    while (!onShelf_.isEmpty() && onShelf_.front().day.daysTo(day) > 90) {
+        if (const auto refusal = secondhand::giveBack(db_, onShelf_.front().id, day))
+            throw std::runtime_error(refusal->text.toStdString());
+        onShelf_.removeFirst();
+    }
+    const int sales = rnd_.below(1 + options_.ordersPerDay / 4);
+    for (int i = 0; i < sales && !onShelf_.isEmpty(); ++i) {
+        secondhand::Sale sale;
+        sale.buyer = {personName(), addressIn(kTowns[0]), {}};
+        sale.userId = clerkUser_;
+        QList<ArticleState> sold;
+        for (int line = 0, count = 1 + int(rnd_.chance(0.2)); line < count && !onShelf_.isEmpty();
+             ++line) {
+            const qsizetype index = rnd_.below(int(std::min<qsizetype>(onShelf_.size(), 30)));
+            sold.append(onShelf_.takeAt(index));
+            sale.lines.append({sold.back().id, sold.back().salePrice});
+        }
+        if (rnd_.chance(0.1))
+            sale.discount = 5.0 * rnd_.between(1, 3);
+        const auto done = secondhand::sellArticles(db_, sale, at(day));
+        if (!done.done)
+            throw std::runtime_error(done.refusal->text.toStdString());
+        for (ArticleState article : sold) {
+            if (rnd_.chance(0.005)) {
+                const auto cancelled = secondhand::cancelSale(db_, article.id, clerkUser_, at(day));
+                if (!cancelled.done)
+                    throw std::runtime_error(cancelled.refusal->text.toStdString());
+                onShelf_.append(article);
+                continue;
+            }
+            article.day = day;
+            toPayOut_.append(article);
+        }
+    }
+}
+
+// Owners come for their money a week or two after the sale.
+void Generator::payOutOwners(const QDate& day) {
+    while (!toPayOut_.isEmpty() && toPayOut_.front().day.daysTo(day) > 7 && rnd_.chance(0.9)) {
+        const ArticleState article = toPayOut_.takeFirst();
+        const auto paid =
+            secondhand::payConsignor(db_, article.id, article.ownerPrice, managerUser_, at(day));
+        if (!paid.done)
+            throw std::runtime_error(paid.refusal->text.toStdString());
     }
 }
 

@@ -54,6 +54,7 @@ struct GenerationSummary {
     qint64 salaries = 0;
     qint64 quickServices = 0;
     qint64 inspections = 0;
+    qint64 secondHand = 0;
 };
 
 // Fills db (a new, empty database) and reports progress once per simulated day.

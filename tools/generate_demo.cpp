@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
               << summary.receipts << " goods receipts, " << summary.returns << " returns, "
               << summary.invoices << " invoices, " << summary.salaries << " salaries, "
               << summary.quickServices << " quick services, " << summary.inspections
-              << " inspections" << Qt::endl;
+              << " inspections, " << summary.secondHand << " second-hand articles" << Qt::endl;
         printCounts(*db);
         db.reset();
         err() << "file size: " << QFileInfo(path).size() / (1024 * 1024) << " MiB" << Qt::endl;
