@@ -23,6 +23,7 @@
 #include "sales/counter_sale.h"
 #include "sales/goods_receipt.h"
 #include "sales/sales_report_window.h"
+#include "secondhand/consignment_list.h"
 #include "shell/business_settings.h"
 #include "shell/document_templates.h"
 #include "shell/login.h"
@@ -690,6 +691,36 @@ Timings warrantyYear(const Context& c) {
     return t;
 }
 
+// The second-hand register: every article taken in, and a search of the articles by name.
+Timings consignmentList(const Context& c) {
+    auto db = open(c.database);
+    int rows = 0;
+    Timings t = repeat(c.runs, [&] {
+        QSqlQuery q =
+            secondhand::articleRows(*db, secondhand::View::TakenIn, {QDate(2000, 1, 1), today()});
+        rows = 0;
+        while (q.next())
+            ++rows;
+    });
+    t.note = QStringLiteral("%1 articles").arg(rows);
+    return t;
+}
+
+Timings consignmentSearch(const Context& c) {
+    auto db = open(c.database);
+    const secondhand::Search search{secondhand::SearchField::Article, secondhand::Match::Contains,
+                                    QStringLiteral("гуми")};
+    int rows = 0;
+    Timings t = repeat(c.runs, [&] {
+        QSqlQuery q = secondhand::searchRows(*db, search);
+        rows = 0;
+        while (q.next())
+            ++rows;
+    });
+    t.note = QStringLiteral("\"%1\": %2 articles").arg(search.text).arg(rows);
+    return t;
+}
+
 // The payments still to be invoiced of the client that has the most.
 Timings unbilledOfBusiestClient(const Context& c) {
     auto db = open(c.database);
@@ -957,6 +988,8 @@ QList<Case> cases() {
         {"inspection register: registration number contains", "< 200 ms", 200, inspectionSearch},
         {"visit schedule: one month", "< 200 ms", 200, scheduleMonth},
         {"warranty settlements: one year of the giver", "< 200 ms", 200, warrantyYear},
+        {"second-hand register: every article taken in", "< 200 ms", 200, consignmentList},
+        {"second-hand search: article contains \"гуми\"", "< 200 ms", 200, consignmentSearch},
     };
 }
 

@@ -18,6 +18,8 @@
 #include "orders/order_register_window.h"
 #include "orders/order_registration.h"
 #include "orders/order_report_window.h"
+#include "orders/service_contracts_window.h"
+#include "orders/visit_schedule_window.h"
 #include "orders/warranty_settlements_window.h"
 #include "sales/counter_sale_window.h"
 #include "sales/goods_receipt.h"
@@ -26,6 +28,7 @@
 #include "sales/sale_return.h"
 #include "sales/sale_return_dialog.h"
 #include "sales/sales_report_window.h"
+#include "secondhand/consignment_window.h"
 #include "shell/business_settings.h"
 #include "shell/own_data.h"
 #include "shell/session.h"
@@ -174,7 +177,7 @@ void receiptShots(store::Database& db, shell::Session& session, const QString& o
 
 // The finance windows over a year of the demo workshop.
 // The staff windows, the inspections and the warranty settlements on the demo workshop.
-void staffShots(store::Database& db, const shell::Session& session, const QString& out,
+void staffShots(store::Database& db, shell::Session& session, const QString& out,
                 const QDate& today) {
     {
         TsrZaplati salaries(db, session);
@@ -213,6 +216,25 @@ void staffShots(store::Database& db, const shell::Session& session, const QStrin
         TfrmTools tools(db);
         tools.resize(900, 500);
         shoot(tools, out + "/tools.png");
+    }
+    {
+        TfrmShedule schedule(db);
+        schedule.resize(1000, 560);
+        schedule.show();
+        if (auto* run = schedule.findChild<QPushButton*>("btnSpr"))
+            run->click();
+        shoot(schedule, out + "/visit_schedule.png");
+    }
+    {
+        TfrmAbonament contracts(db, session);
+        contracts.show();
+        shoot(contracts, out + "/service_contracts.png");
+    }
+    {
+        TfrmSndHand secondHand(db, session);
+        secondHand.resize(1000, 560);
+        secondHand.show();
+        shoot(secondHand, out + "/second_hand.png");
     }
     {
         TfrmOtchWarr warranty(db, session);
