@@ -209,6 +209,7 @@ void staffShots(store::Database& db, shell::Session& session, const QString& out
     {
         TfrmSprGTP register_(db);
         register_.resize(1000, 560);
+        register_.show();
         register_.findChild<QPushButton*>("btnSpr")->click();
         shoot(register_, out + "/inspection_register.png");
     }
