@@ -124,6 +124,8 @@ private Q_SLOTS:
     void openCounterSaleBlocksTheWarehouseAndOrderCommands_data();
     void openCounterSaleBlocksTheWarehouseAndOrderCommands();
     void counterSaleWaitsForTheSalaryWindows();
+    void salaryWindowHoldsItsMenusUntilClosed_data();
+    void salaryWindowHoldsItsMenusUntilClosed();
     void everyCommandIsPresent();
     void emptyRegistersAreReported_data();
     void emptyRegistersAreReported();
@@ -292,6 +294,49 @@ void TestMainWindow::counterSaleWaitsForTheSalaryWindows() {
     QVERIFY(!trigger(window, "btSaleParts"));
     window.setMenuEnabled("mnZapl", true);
     QVERIFY(trigger(window, "btSaleParts"));
+}
+
+void TestMainWindow::salaryWindowHoldsItsMenusUntilClosed_data() {
+    QTest::addColumn<QString>("handler");
+    QTest::addColumn<QString>("windowClass");
+    QTest::addColumn<QStringList>("held");
+    QTest::addColumn<QStringList>("free");
+    const QStringList all{"mnZapl", "mnArchiv", "mnPrefs", "mnClerks"};
+    QTest::newRow("advances") << "mnAvansClick"
+                              << "TsrPaym" << all << QStringList{};
+    QTest::newRow("deductions") << "mnGlobaClick"
+                                << "TsrPaym" << QStringList{"mnZapl"} << all.mid(1);
+    QTest::newRow("salary report") << "mnSprPayClick"
+                                   << "TsrSprZaplati" << QStringList{"mnZapl"} << all.mid(1);
+}
+
+void TestMainWindow::salaryWindowHoldsItsMenusUntilClosed() {
+    QFETCH(QString, handler);
+    QFETCH(QString, windowClass);
+    QFETCH(QStringList, held);
+    QFETCH(QStringList, free);
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    shell::Session session = sessionWith(rightsOfLevel(0));
+    TsrMain window(*db, session);
+    quiet(env);
+    QVERIFY(window.runCommand(handler));
+    QDialog* opened = nullptr;
+    for (QDialog* dialog : window.findChildren<QDialog*>()) {
+        if (windowClass == QLatin1String(dialog->metaObject()->className()) && dialog->isVisible())
+            opened = dialog;
+    }
+    QVERIFY(opened);
+    for (const QString& menu : held)
+        QVERIFY2(!window.isMenuEnabled(menu), qPrintable(menu));
+    for (const QString& menu : free)
+        QVERIFY2(window.isMenuEnabled(menu), qPrintable(menu));
+    // One salary window at a time.
+    QVERIFY(!window.runCommand("mnNagradaClick"));
+    opened->reject();
+    for (const QString& menu : held)
+        QVERIFY2(window.isMenuEnabled(menu), qPrintable(menu));
+    QVERIFY(window.runCommand("mnNagradaClick"));
 }
 
 void TestMainWindow::everyCommandIsPresent() {
