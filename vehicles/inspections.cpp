@@ -1,5 +1,6 @@
 #include "vehicles/inspections.h"
 
+#include "staff/earnings.h"
 #include "store/currency.h"
 #include "store/database.h"
 #include "store/ledger.h"
@@ -43,17 +44,6 @@ QString technicianLeftMessage() {
 bool technicianWorking(store::Database& db, qint64 clerkId) {
     return store::boolFromDb(db.scalar(QStringLiteral("SELECT Active FROM clerks WHERE id = :id"),
                                        {{QStringLiteral("id"), clerkId}}));
-}
-
-// Once a month's salary is paid its earnings are closed: an amount added to it would never be
-// paid out.
-bool salaryPaid(store::Database& db, qint64 clerkId, const QDate& month) {
-    return !db.scalar(QStringLiteral("SELECT min(id) FROM zaplati WHERE idClerk = :c AND "
-                                     "mesec = :m AND godina = :y"),
-                      {{QStringLiteral("c"), clerkId},
-                       {QStringLiteral("m"), month.month()},
-                       {QStringLiteral("y"), month.year()}})
-                .isNull();
 }
 
 KnownCar knownCarFrom(QSqlQuery& q) {
@@ -204,7 +194,10 @@ std::optional<InspectionProblem> recordInspection(store::Database& db, const Ins
              {QStringLiteral("year"), i.yearMade}});
     if (std::isfinite(clerkAmount) && store::roundMoney(clerkAmount) > 0) {
         // The work belongs to the month it was done in, unless that month is already paid.
-        const QDate day = salaryPaid(db, i.clerkId, i.date) ? now.date() : i.date;
+        // Once a month's salary is paid its earnings are closed: an amount added to it would
+        // never be paid out.
+        const QDate day =
+            staff::salaryPaid(db, i.clerkId, staff::SalaryMonth::of(i.date)) ? now.date() : i.date;
         store::postEarning(db, {int(i.clerkId), clerkAmount, inspectionText()}, day);
     }
     if (fee > 0) {
