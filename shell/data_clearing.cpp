@@ -79,10 +79,15 @@ const QList<ClearingGroup>& clearingGroups() {
         group("Доставки и задължения към доставчици",
               {step("Изтриване на справка доставки", "sprDost"),
                step("Изтриване на задължения и плащания към доставчици", "payments")}),
-        group("Продажби", {step("Изтриване на справка продажби", "sprSales")}),
+        // The goods receipts' numbers and the orders' part movements and work times belong to
+        // the sales and orders they describe: left behind they would point at nothing.
+        group("Продажби", {step("Изтриване на справка продажби", "sprSales"),
+                           step("Изтриване на справка продажби", "saleReceipts")}),
         group("Поръчки",
               {step("Изтриване на поръчки", "porychka"), step("Изтриване на поръчки", "PartsInPor"),
-               step("Изтриване на поръчки", "Jobs_In_Por")}),
+               step("Изтриване на поръчки", "Jobs_In_Por"),
+               step("Изтриване на поръчки", "Part_Moves"),
+               step("Изтриване на поръчки", "clerks_hours")}),
         group("Клиенти", {step("Изтриване на клиенти", "clients")}),
         group("Служители (без администратора)",
               {step("Изтриване на служители", "clerks", Action::KeepFirstClerk)}),

@@ -31,12 +31,12 @@ namespace {
 
 // The tables the twenty groups clear, and some that no group touches.
 const QStringList kClearedTables = {
-    "typeParts",         "parts",      "PartSN",     "art",          "marka",     "models",
-    "car_modifications", "sprDost",    "payments",   "sprSales",     "porychka",  "PartsInPor",
-    "Jobs_In_Por",       "clients",    "expenses",   "typeexpenses", "kasa",      "pech",
-    "valcourse",         "paymClerks", "zaplati",    "prihodi",      "typepr",    "externals",
-    "replaceSN",         "opTree",     "operations", "Sympt_Codes",  "homevisit", "contracts",
-    "paycontracts"};
+    "typeParts",         "parts",        "PartSN",     "art",          "marka",     "models",
+    "car_modifications", "sprDost",      "payments",   "sprSales",     "porychka",  "PartsInPor",
+    "Jobs_In_Por",       "clients",      "expenses",   "typeexpenses", "kasa",      "pech",
+    "valcourse",         "paymClerks",   "zaplati",    "prihodi",      "typepr",    "externals",
+    "replaceSN",         "opTree",       "operations", "Sympt_Codes",  "homevisit", "contracts",
+    "paycontracts",      "saleReceipts", "Part_Moves", "clerks_hours"};
 const QStringList kKeptTables = {"firms",  "delivers", "currencies", "cars",    "partMarka",
                                  "myinfo", "connect",  "payClient",  "FactData"};
 
@@ -293,6 +293,13 @@ void TestDataClearing::oneGroupClearsItsOwnTables_data() {
                                 << QStringList{"delivers", "parts"};
     QTest::newRow("contracts") << 19 << QStringList{"contracts", "paycontracts"}
                                << QStringList{"homevisit"};
+    // What describes the sales and orders goes with them.
+    QTest::newRow("sales") << 4 << QStringList{"sprSales", "saleReceipts"}
+                           << QStringList{"parts", "kasa"};
+    QTest::newRow("orders") << 5
+                            << QStringList{"porychka", "PartsInPor", "Jobs_In_Por", "Part_Moves",
+                                           "clerks_hours"}
+                            << QStringList{"parts", "homevisit", "paymClerks"};
 }
 
 void TestDataClearing::oneGroupClearsItsOwnTables() {
