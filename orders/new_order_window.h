@@ -69,8 +69,6 @@ private:
     void clientNameLeft();
     void typeChanged(int index);
     void placeChanged(int index);
-    void putCar(const QString& marka, const QString& model, const QString& modify,
-                const QString& engine);
     orders::NewOrder formOrder() const;
     void showOrder(const orders::NewOrder& order);
     QWidget* fieldFor(orders::OrderField field) const;

@@ -43,15 +43,6 @@ QLineEdit* edit(QWidget* parent, const char* name) {
     return ui::namedEdit(parent, name, vehicles::kInspectionTextLength);
 }
 
-// Selects the catalogue entry of that text; an entry the catalogue lacks is kept as text.
-void setPickText(QComboBox* field, const QString& text) {
-    const int at = field->findText(text, Qt::MatchFixedString);
-    if (at >= 0 && !text.isEmpty())
-        field->setCurrentIndex(at);
-    else
-        field->setEditText(text);
-}
-
 QString feeText(double fee) {
     return store::formatMoney(fee);
 }
@@ -254,37 +245,8 @@ void TfrmAddGTP::fillTechnicians() {
     cmbClerks_->setCurrentIndex(std::max(0, cmbClerks_->findData(chosen.toLongLong())));
 }
 
-void TfrmAddGTP::putCar(const QString& marka, const QString& model, const QString& modify,
-                        const QString& engine) {
-    // Each known choice fills the next field's list, as if the user had picked it.
-    chain_->markEntry(eMarka_);
-    setPickText(eMarka_, marka);
-    if (VehiclePickChain::selectedIndex(eMarka_) >= 0)
-        chain_->leaveBrand();
-    chain_->markEntry(eModels_);
-    setPickText(eModels_, model);
-    if (VehiclePickChain::selectedIndex(eModels_) >= 0 && chain_->brandId())
-        chain_->leaveModel();
-    chain_->markEntry(eModification_);
-    setPickText(eModification_, modify);
-    if (VehiclePickChain::selectedIndex(eModification_) >= 0 && chain_->modelId()) {
-        chain_->leaveModification();
-        // The period is not kept with the car: the catalogue row of its engine tells it.
-        const QList<vehicles::CatalogueRow> rows = vehicles::findRows(
-            db_, *chain_->brandId(), *chain_->modelId(), modify, std::nullopt, engine);
-        if (!rows.isEmpty() && !engine.isEmpty()) {
-            setPickText(ePeriod_, rows.first().period);
-            chain_->leavePeriod();
-        }
-    }
-    eEngine_->setEditText(engine);
-    // What was filled in counts as chosen: passing through a field afterwards changes nothing.
-    for (QComboBox* field : {eMarka_, eModels_, eModification_, ePeriod_, eEngine_})
-        chain_->markEntry(field);
-}
-
 void TfrmAddGTP::fillFromKnownCar(const vehicles::KnownCar& car) {
-    putCar(car.marka, car.model, car.modify, car.engine);
+    chain_->putCar(car.marka, car.model, car.modify, car.engine);
     eYear_->setText(car.yearMade);
     eClientName_->setText(car.ownerName);
     eClientAdres_->setText(car.ownerAddress);
@@ -297,7 +259,7 @@ void TfrmAddGTP::fillFromRegisteredCar(const vehicles::Car& car) {
     eClientName_->setText(car.ownerName);
     eClientAdres_->setText(car.ownerAddress);
     eClientPhone_->setText(car.ownerPhone);
-    putCar(car.marka, car.model, car.modify, car.engine);
+    chain_->putCar(car.marka, car.model, car.modify, car.engine);
     eYear_->setText(car.yearMade);
     eRegNo_->setText(car.regNo);
     eCouppe_->setText(car.couppe);

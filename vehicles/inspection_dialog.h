@@ -53,8 +53,6 @@ private:
     void fillTechnicians();
     void regNoLeft();
     void clientNameLeft();
-    void putCar(const QString& marka, const QString& model, const QString& modify,
-                const QString& engine);
     void fillFromKnownCar(const vehicles::KnownCar& car);
     void fillFromRegisteredCar(const vehicles::Car& car);
     std::optional<double> readFee();

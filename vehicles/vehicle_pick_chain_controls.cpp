@@ -77,6 +77,47 @@ void VehiclePickChain::selectOrAppend(QComboBox* field, const QString& text) {
     field->setEditText(kept);
 }
 
+namespace {
+
+// Selects the catalogue entry of that text; an entry the catalogue lacks is kept as text.
+void setPickText(QComboBox* field, const QString& text) {
+    const int at = field->findText(text, Qt::MatchFixedString);
+    if (at >= 0 && !text.isEmpty())
+        field->setCurrentIndex(at);
+    else
+        field->setEditText(text);
+}
+
+} // namespace
+
+void VehiclePickChain::putCar(const QString& marka, const QString& model, const QString& modify,
+                              const QString& engine) {
+    markEntry(f_.brand);
+    setPickText(f_.brand, marka);
+    if (selectedIndex(f_.brand) >= 0)
+        leaveBrand();
+    markEntry(f_.model);
+    setPickText(f_.model, model);
+    if (selectedIndex(f_.model) >= 0 && brandId_)
+        leaveModel();
+    markEntry(f_.modification);
+    setPickText(f_.modification, modify);
+    if (selectedIndex(f_.modification) >= 0 && modelId_) {
+        leaveModification();
+        // The period is not kept with a car or an order: the catalogue row of its engine tells.
+        const QList<CatalogueRow> rows =
+            findRows(db_, *brandId_, *modelId_, modify, std::nullopt, engine);
+        if (!rows.isEmpty() && !engine.isEmpty()) {
+            setPickText(f_.period, rows.first().period);
+            leavePeriod();
+        }
+    }
+    f_.engine->setEditText(engine);
+    // What was filled in counts as chosen: passing through a field afterwards changes nothing.
+    for (QComboBox* field : {f_.brand, f_.model, f_.modification, f_.period, f_.engine})
+        markEntry(field);
+}
+
 void VehiclePickChain::markEntry(QComboBox* field) {
     entryIndex_[field] = selectedIndex(field);
 }

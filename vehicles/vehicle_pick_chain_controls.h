@@ -48,6 +48,11 @@ public:
 
     // While a stored car is edited, its engine is put back whenever the dependents are reset.
     void setStoredEngine(const std::optional<QString>& engine) { storedEngine_ = engine; }
+    // Puts a known car into the fields (brand, model, modification, period and engine), each
+    // known choice filling the next field's list as if the user had picked it; a value the
+    // catalogue lacks is kept as text. The period comes from the catalogue row of the engine.
+    void putCar(const QString& marka, const QString& model, const QString& modify,
+                const QString& engine);
     // Remembers the field's selected index as it is when the user enters it.
     void markEntry(QComboBox* field);
     bool periodChangedSinceEntry() const;
