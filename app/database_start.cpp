@@ -15,6 +15,13 @@ QString defaultDatabasePath() {
 
 StartedDatabase startDatabase(const QString& path, bool createIfMissing) {
     StartedDatabase started;
+    if (store::isServerUrl(path)) {
+        // A database on a server is made by --create-database, never on the way to a login.
+        started.db = store::Database::open(path);
+        started.notices = store::upgradeSchema(*started.db).notices;
+        started.settings = shell::BusinessSettings::load(*started.db);
+        return started;
+    }
     if (createIfMissing && !QFileInfo::exists(path)) {
         QDir().mkpath(QFileInfo(path).absolutePath());
         started.db = store::Database::createFile(path);

@@ -103,7 +103,8 @@ std::optional<StartedDatabase> runDatabaseStart(QWidget* parent, QSettings& sett
     if (!versionAccepted(parent, settings))
         return std::nullopt;
     DatabaseChoice choice = chooseDatabase(settings, commandLinePath);
-    if (!choice.createIfMissing && !locateMissingFile(parent, settings, choice, splashVisible))
+    if (!choice.createIfMissing && !store::isServerUrl(choice.path) &&
+        !locateMissingFile(parent, settings, choice, splashVisible))
         return std::nullopt;
 
     StartedDatabase started;
@@ -116,7 +117,7 @@ std::optional<StartedDatabase> runDatabaseStart(QWidget* parent, QSettings& sett
         return std::nullopt;
     }
     if (choice.remember)
-        settings.setValue(shell::keys::baseFile, started.db->filePath());
+        settings.setValue(shell::keys::baseFile, started.db->location());
     if (!started.created)
         store::compactIfWorthIt(*started.db);
     for (const store::UpgradeNotice& notice : started.notices)

@@ -20,7 +20,7 @@ void showRepairCard(QWidget* parent, store::Database& db, qint64 idPor) {
 }
 
 void openTemplateEditor(QWidget* parent, store::Database& db) {
-    TfrmTemplates editor(shell::templateFolder(db.filePath()), parent);
+    TfrmTemplates editor(shell::templateFolder(db), parent);
     ui::runModal(editor);
 }
 

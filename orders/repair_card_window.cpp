@@ -71,7 +71,7 @@ void TfrmPrnCard::reload() {
     const bool text = mode_ == orders::PrintMode::Text;
     memo1_->setVisible(text);
     richEdit1_->setVisible(!text);
-    const QString folder = shell::templateFolder(db_.filePath());
+    const QString folder = shell::templateFolder(db_);
     QString path = folder + orders::kRepairCardTemplate + QStringLiteral(".txt");
     if (!text) {
         const shell::RichTemplate found =
@@ -129,7 +129,7 @@ void TfrmPrnCard::print() {
         return;
     if (mode_ == orders::PrintMode::Text) {
         TLX300 matrix(this);
-        matrix.setDocument(shell::templateFolder(db_.filePath()) + orders::kRepairCardPrintFile,
+        matrix.setDocument(shell::templateFolder(db_) + orders::kRepairCardPrintFile,
                            memo1_->toPlainText().split(QLatin1Char('\n')));
         ui::runModal(matrix);
         return;

@@ -55,7 +55,7 @@ QString TfrmRTF::printedText() const {
 }
 
 void TfrmRTF::load() {
-    const QString folder = shell::templateFolder(db_.filePath());
+    const QString folder = shell::templateFolder(db_);
     QString path;
     if (mode_ == orders::PrintMode::Text) {
         path = folder + orders::kServiceOrderTemplate + QStringLiteral(".txt");
@@ -123,7 +123,7 @@ void TfrmRTF::print() {
     const QString title = QStringLiteral("Сервизна поръчка № %1").arg(idPor_);
     if (mode_ == orders::PrintMode::Text) {
         TLX300 matrix(this);
-        matrix.setDocument(shell::templateFolder(db_.filePath()) + orders::kServiceOrderPrintFile,
+        matrix.setDocument(shell::templateFolder(db_) + orders::kServiceOrderPrintFile,
                            printedText().split(QLatin1Char('\n')));
         ui::runModal(matrix);
         return;

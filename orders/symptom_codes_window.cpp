@@ -86,7 +86,7 @@ TfrmSymp::TfrmSymp(store::Database& db, Mode mode, QWidget* parent)
     setSizeGripEnabled(true);
 
     model_ = new SymptomModel(this, db_.connection());
-    model_->setTable(QStringLiteral("Sympt_Codes"));
+    model_->setTable(db_.dialect().storedName(QStringLiteral("Sympt_Codes")));
     model_->setEditStrategy(QSqlTableModel::OnManualSubmit);
     model_->setSort(ColGroup, Qt::AscendingOrder);
     model_->setHeaderData(ColDescription, Qt::Horizontal, QStringLiteral("Описание"));

@@ -8,7 +8,8 @@ packages=(
     qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql qt6-serialport-dev qt6-charts-dev
     libqt6opengl6-dev
     qt6-translations-l10n
-    libsqlite3-dev libsodium-dev libxlsxwriter-dev libzip-dev
+    libsqlite3-dev libsodium-dev libxlsxwriter-dev libzip-dev libpq-dev
+    postgresql
     fonts-dejavu-core poppler-utils xvfb xauth
     locales python3 python3-openpyxl
     unrtf unzip

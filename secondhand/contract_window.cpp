@@ -48,7 +48,7 @@ void ContractWindow::load() {
     ok_ = true;
     const bool consignment = kind_ == Kind::Consignment;
     const shell::RichTemplate found = shell::findRichTemplate(
-        shell::templateFolder(db_.filePath()), consignment ? kConsignmentTemplate : kSaleTemplate);
+        shell::templateFolder(db_), consignment ? kConsignmentTemplate : kSaleTemplate);
     path_ = found.path;
     if (found.status == shell::RichTemplate::Status::Converted)
         ui::info(this, shell::convertedTemplateText(found));

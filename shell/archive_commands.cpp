@@ -74,9 +74,24 @@ QString chooseArchiveToRestore(QWidget* parent) {
                             kArchiveFilter);
 }
 
+// The archive packs the database file and its templates; a database on a server has no file.
+const QString kServerArchive =
+    QStringLiteral("Базата данни е на сървър PostgreSQL и не се архивира от програмата.\n"
+                   "Архивирайте я със средствата на сървъра или я копирайте във файл с\n"
+                   "workshop --copy-database АДРЕС ФАЙЛ.");
+
+bool refusedOnServer(QWidget* parent, const store::Database& db) {
+    if (!db.isOnServer())
+        return false;
+    ui::info(parent, kServerArchive);
+    return true;
+}
+
 } // namespace
 
 bool archiveNow(QWidget* parent, store::Database& db) {
+    if (refusedOnServer(parent, db))
+        return false;
     TsrArhiv window(parent);
     window.setWindowTitle(kArchiveCaption);
     window.prepare(db.filePath());
@@ -114,6 +129,8 @@ bool archiveNow(QWidget* parent, store::Database& db) {
 
 RestoreResult restoreFromArchive(QWidget* parent, store::Database& db,
                                  const DatabaseRestart& restart) {
+    if (refusedOnServer(parent, db))
+        return RestoreResult::NotRestored;
     if (!ui::ask(parent, kRestoreQuestion, QStringLiteral("ВНИМАНИЕ")))
         return RestoreResult::NotRestored;
     TsrArhiv window(parent);
@@ -165,6 +182,8 @@ bool autoArchiveOn() {
 }
 
 bool archiveAtClosing(QWidget* parent, store::Database& db) {
+    if (refusedOnServer(parent, db))
+        return false;
     TsrArhiv window(parent);
     window.setWindowTitle(kArchiveCaption);
     window.prepare(db.filePath());

@@ -155,7 +155,7 @@ void DataClearingPanel::runClearing() {
     label1_->setText(kOpening);
     paintNow(label1_);
     if (restart_)
-        restart_(db_.filePath());
+        restart_(db_.location());
     setRunning(false);
     reset();
     Q_EMIT generalPageShown(true);

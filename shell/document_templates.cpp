@@ -1,9 +1,12 @@
 #include "shell/document_templates.h"
 
+#include "store/database.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -130,6 +133,18 @@ QString templateFolder(const QString& databaseFile) {
     QString folder = QFileInfo(databaseFile).absolutePath();
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
+    return folder;
+}
+
+QString templateFolder(const store::Database& db) {
+    if (!db.isOnServer())
+        return templateFolder(db.filePath());
+    const store::ServerLocation& server = *db.server();
+    const QString name =
+        QStringLiteral("%1_%2_%3").arg(server.host).arg(server.port).arg(server.database);
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+                     QStringLiteral("/ServerTemplates/") + name + QLatin1Char('/');
+    QDir().mkpath(folder);
     return folder;
 }
 

@@ -6,6 +6,10 @@
 
 class QTextDocument;
 
+namespace store {
+class Database;
+}
+
 // Document templates: text or rich-text (HTML) files beside the database whose placeholders,
 // a name between two percent signs ("%nomer%"), are replaced by the values of one document.
 namespace shell {
@@ -31,6 +35,9 @@ void fillDocument(QTextDocument& document, const TemplateValues& values,
 
 // The folder of the database file, where the workshop keeps its templates; ends in "/".
 QString templateFolder(const QString& databaseFile);
+// Where the workshop's templates are: beside its file, or, for a database on a server, in a
+// folder of this computer's user named after the server and the database.
+QString templateFolder(const store::Database& db);
 
 // The default templates that come with the program.
 QStringList shippedTemplateNames();

@@ -11,12 +11,16 @@ QString Dialect::driverName() const {
     return engine_ == Engine::SQLite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL");
 }
 
+QString Dialect::storedName(const QString& table) const {
+    return engine_ == Engine::PostgreSQL ? table.toLower() : table;
+}
+
 QString Dialect::columnType(ColumnType type, int size) const {
-    const bool lite = engine_ == Engine::SQLite;
+    if (engine_ == Engine::PostgreSQL)
+        return serverColumnType(type);
     switch (type) {
     case ColumnType::AutoNumber:
-        return lite ? QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT")
-                    : QStringLiteral("SERIAL PRIMARY KEY");
+        return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
     case ColumnType::Long:
         return QStringLiteral("INTEGER");
     case ColumnType::Short:
@@ -34,11 +38,71 @@ QString Dialect::columnType(ColumnType type, int size) const {
     case ColumnType::Time:
         return QStringLiteral("TIME");
     case ColumnType::DateTime:
-        return lite ? QStringLiteral("DATETIME") : QStringLiteral("TIMESTAMP");
+        return QStringLiteral("DATETIME");
     case ColumnType::Bool:
         return QStringLiteral("BOOLEAN");
     }
     return QStringLiteral("TEXT");
+}
+
+QString Dialect::serverColumnType(ColumnType type) const {
+    // The file's engine keeps every number in eight bytes and never cuts a text to its
+    // declared width; the server's types are chosen to hold exactly what a file holds, so a
+    // database copied either way keeps every value.
+    switch (type) {
+    case ColumnType::AutoNumber:
+        return QStringLiteral("BIGSERIAL PRIMARY KEY");
+    case ColumnType::Long:
+    case ColumnType::Short:
+        return QStringLiteral("BIGINT");
+    case ColumnType::Float:
+    case ColumnType::Single:
+        return QStringLiteral("DOUBLE PRECISION");
+    case ColumnType::Text:
+    case ColumnType::Memo:
+        return QStringLiteral("TEXT");
+    case ColumnType::Date:
+        return QStringLiteral("DATE");
+    case ColumnType::Time:
+        return QStringLiteral("TIME");
+    case ColumnType::DateTime:
+        return QStringLiteral("TIMESTAMP");
+    case ColumnType::Bool:
+        return QStringLiteral("BOOLEAN");
+    }
+    return QStringLiteral("TEXT");
+}
+
+QStringList Dialect::engineSetup() const {
+    if (engine_ != Engine::PostgreSQL)
+        return {};
+    return {
+        // Amounts are kept as binary fractions, as in a file, whose round() takes them.
+        QStringLiteral("CREATE OR REPLACE FUNCTION round(double precision, integer) "
+                       "RETURNS double precision LANGUAGE sql IMMUTABLE STRICT AS "
+                       "'SELECT round($1::numeric, $2)::double precision'"),
+        // A row written with its key given (a copied database, a restored row) moves the
+        // key's sequence past it, so the next row without a key never collides with it.
+        QStringLiteral(
+            "CREATE OR REPLACE FUNCTION workshop_follow_key() RETURNS trigger "
+            "LANGUAGE plpgsql AS $$ "
+            "DECLARE sequence_name text := pg_get_serial_sequence("
+            "quote_ident(TG_TABLE_SCHEMA) || '.' || quote_ident(TG_TABLE_NAME), TG_ARGV[0]); "
+            "written bigint := (to_jsonb(NEW) ->> TG_ARGV[0])::bigint; last bigint; "
+            "BEGIN "
+            "IF written IS NULL OR sequence_name IS NULL THEN RETURN NULL; END IF; "
+            "EXECUTE 'SELECT last_value FROM ' || sequence_name INTO last; "
+            "IF written >= last THEN PERFORM setval(sequence_name, written); END IF; "
+            "RETURN NULL; END $$"),
+    };
+}
+
+QStringList Dialect::tableSetup(const QString& table, const QString& autoKey) const {
+    if (engine_ != Engine::PostgreSQL || autoKey.isEmpty())
+        return {};
+    return {QStringLiteral("CREATE TRIGGER %1_follow_key AFTER INSERT ON %1 FOR EACH ROW "
+                           "EXECUTE FUNCTION workshop_follow_key('%2')")
+                .arg(table.toLower(), autoKey.toLower())};
 }
 
 QString Dialect::booleanLiteral(bool value) const {
@@ -55,6 +119,10 @@ QString Dialect::caseInsensitiveLike(const QString& column, const QString& place
     // SQLite's own LIKE folds ASCII only; the connection replaces it with a Unicode-aware one.
     const QString op = engine_ == Engine::SQLite ? QStringLiteral("LIKE") : QStringLiteral("ILIKE");
     return QStringLiteral("%1 %2 %3 ESCAPE '\\'").arg(column, op, placeholder);
+}
+
+QString Dialect::withoutIndex(const QString& expression) const {
+    return engine_ == Engine::SQLite ? QLatin1Char('+') + expression : expression;
 }
 
 QString Dialect::dateOf(const QString& column) const {
@@ -138,6 +206,9 @@ QString Dialect::createIndex(const QString& name, const QString& table, const QS
 }
 
 QString Dialect::dropIndex(const QString& name, const QString&) const {
+    // The server folds names written without quotes to lower case, as they were created.
+    if (engine_ == Engine::PostgreSQL)
+        return QStringLiteral("DROP INDEX IF EXISTS %1").arg(name);
     return QStringLiteral("DROP INDEX \"%1\"").arg(name);
 }
 

@@ -32,9 +32,17 @@ public:
     Engine engine() const { return engine_; }
     QString driverName() const;
 
+    // A table's name as the engine keeps it, for Qt's table models, which quote the name they
+    // are given: the server keeps names written without quotes in lower case.
+    QString storedName(const QString& table) const;
+
     // DDL type of a column; size applies to Text (0 = the default width).
     QString columnType(ColumnType type, int size = 0) const;
     QString booleanLiteral(bool value) const;
+    // Functions the engine needs before the first table (none for a file).
+    QStringList engineSetup() const;
+    // What a new table needs beside its CREATE TABLE; autoKey names its auto-increment column.
+    QStringList tableSetup(const QString& table, const QString& autoKey) const;
 
     // Write transactions take the write lock at once, so two workstations that both read
     // "largest number plus one" cannot both insert it.
@@ -49,6 +57,11 @@ public:
     QString caseSensitiveMatch(const QString& column, const QString& placeholder) const;
     // The user's text with "*" as its only wildcard, every other character matching itself.
     QString caseSensitivePattern(const QString& userText) const;
+
+    // The expression as a value the planner will not look up through an index: for a search
+    // that keeps so many rows that reading them in table order is cheaper. The server's
+    // planner weighs that by itself.
+    QString withoutIndex(const QString& expression) const;
 
     // The day of a date-time column, read back as a date (a list shows "05.03.2024", not the
     // midnight the column also holds).
@@ -69,6 +82,8 @@ public:
     QString dropTrigger(const QString& name, const QString& table) const;
 
 private:
+    QString serverColumnType(ColumnType type) const;
+
     Engine engine_;
 };
 

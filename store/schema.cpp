@@ -412,9 +412,22 @@ QString addColumnStatement(const Dialect& dialect, const QString& table, const C
     return statement;
 }
 
+void createTable(Database& db, const TableDef& table) {
+    db.exec(createTableStatement(db.dialect(), table));
+    QString autoKey;
+    for (const ColumnDef& c : table.columns) {
+        if (c.type == ColumnType::AutoNumber)
+            autoKey = c.name;
+    }
+    for (const QString& statement : db.dialect().tableSetup(table.name, autoKey))
+        db.exec(statement);
+}
+
 void createSchema(Database& db) {
+    for (const QString& statement : db.dialect().engineSetup())
+        db.exec(statement);
     for (const TableDef& table : schemaTables())
-        db.exec(createTableStatement(db.dialect(), table));
+        createTable(db, table);
     for (const IndexDef& index : schemaIndexes())
         db.exec(db.dialect().createIndex(index.name, index.table, index.columns, index.unique));
     installBalanceTriggers(db);

@@ -41,6 +41,8 @@ QStringList coreTableNames();
 QString createTableStatement(const Dialect& dialect, const TableDef& table);
 QString addColumnStatement(const Dialect& dialect, const QString& table, const ColumnDef& column);
 
+// One table with what the engine needs beside it (inside the caller's transaction).
+void createTable(Database& db, const TableDef& table);
 // Creates every table and index in an empty database (inside the caller's transaction).
 void createSchema(Database& db);
 // The rows of a new database: the three currencies and the administrator (every right, no

@@ -176,8 +176,16 @@ UpgradeResult upgradeSchema(Database& db) {
         return result;
 
     Transaction tx(db);
-    for (const QString& name : plan.missingTables)
-        tryExec(db, createTableStatement(db.dialect(), *findTable(name)));
+    for (const QString& statement : db.dialect().engineSetup())
+        db.exec(statement);
+    for (const QString& name : plan.missingTables) {
+        try {
+            Transaction table(db);
+            createTable(db, *findTable(name));
+            table.commit();
+        } catch (const DbError&) {
+        }
+    }
 
     for (const QString& key : plan.missingColumns) {
         const QString table = key.section(QLatin1Char('.'), 0, 0);

@@ -12,7 +12,7 @@ QString savepointName(int level) {
 
 Transaction::Transaction(Database& db) : db_(db), level_(db.transactionDepth()) {
     if (level_ == 0)
-        db_.exec(db_.dialect().beginTransaction());
+        db_.beginWriteTransaction();
     else
         db_.exec(QStringLiteral("SAVEPOINT ") + savepointName(level_));
     ++db_.transactionDepth();

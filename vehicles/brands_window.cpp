@@ -13,7 +13,7 @@ TfrmArtsMarks::TfrmArtsMarks(store::Database& db, QWidget* parent) : QDialog(par
     setObjectName(QStringLiteral("TfrmArtsMarks"));
     setWindowTitle(QStringLiteral("Марки автомобили"));
     model_ = new QSqlTableModel(this, db.connection());
-    model_->setTable(QStringLiteral("marka"));
+    model_->setTable(db.dialect().storedName(QStringLiteral("marka")));
     model_->setEditStrategy(QSqlTableModel::OnRowChange);
     model_->setSort(model_->fieldIndex(QStringLiteral("Marka")), Qt::AscendingOrder);
     model_->setHeaderData(model_->fieldIndex(QStringLiteral("Marka")), Qt::Horizontal,

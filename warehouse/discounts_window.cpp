@@ -137,7 +137,7 @@ TfrmDiscounts::TfrmDiscounts(store::Database& db, QWidget* parent) : QDialog(par
     setSizeGripEnabled(true);
 
     model_ = new QSqlTableModel(this, db_.connection());
-    model_->setTable(QStringLiteral("discounts"));
+    model_->setTable(db_.dialect().storedName(QStringLiteral("discounts")));
     model_->setEditStrategy(QSqlTableModel::OnManualSubmit);
     model_->setSort(model_->fieldIndex(QStringLiteral("id")), Qt::AscendingOrder);
     makerColumn_ = model_->fieldIndex(QStringLiteral("idMarka"));

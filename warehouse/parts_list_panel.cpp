@@ -128,7 +128,9 @@ void PartsList::load(const PartsCondition& condition) {
             // A search keeps few of the parts: reading the table in its order and sorting what
             // is kept beats visiting every part through the name index. The broad list reads
             // that index, so that its first screen comes without sorting every part.
-            (broad_ ? QStringLiteral(" ORDER BY Part, id") : QStringLiteral(" ORDER BY +Part, id")),
+            QStringLiteral(" ORDER BY %1, id")
+                .arg(broad_ ? QStringLiteral("Part")
+                            : db_.dialect().withoutIndex(QStringLiteral("Part"))),
         condition.binds);
     QStringList headers;
     for (const char* header : kHeaders)

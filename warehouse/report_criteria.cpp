@@ -159,7 +159,7 @@ void choosePartsPlan(store::Database& db, ReportSelection& selection, const QStr
     // what reading it among the period's rows does. A unary plus keeps the engine off the
     // part column's index.
     if (ids.size() / all > share / 10)
-        condition = QLatin1Char('+') + condition;
+        condition = db.dialect().withoutIndex(condition);
 }
 
 void addPeriod(ReportSelection& selection, const QString& dateColumn,

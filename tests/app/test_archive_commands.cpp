@@ -51,7 +51,7 @@ struct Workshop {
     explicit Workshop() {
         QDir().mkpath(env.path("db"));
         QDir().mkpath(env.path("archives"));
-        db = env.newDatabase("db/Drumvel.mdz");
+        db = env.newFileDatabase("db/Drumvel.mdz");
         shell::saveOwnData(*db, someOwnData());
         QSettings reg = shell::userSettings();
         reg.setValue("FirstStart", QDate::currentDate());

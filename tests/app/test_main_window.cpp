@@ -672,12 +672,12 @@ void TestMainWindow::ownWarehouseCommandsWaitForIt() {
 
 void TestMainWindow::settingsSwitchTheDatabaseWithoutANewLogin() {
     TestEnvironment env;
-    auto db = env.newDatabase();
+    auto db = env.newFileDatabase();
     shell::saveOwnData(*db, someOwnData());
     QDir().mkpath(env.path("other"));
     const QString otherPath = env.path("other/Drumvel.mdz");
     {
-        auto other = env.newDatabase("other/Drumvel.mdz");
+        auto other = env.newFileDatabase("other/Drumvel.mdz");
         shell::saveOwnData(*other, someOwnData());
         builders::client(*other, {.name = "Само в другата база"});
         shell::BusinessSettings otherSettings = shell::BusinessSettings::load(*other);

@@ -143,7 +143,7 @@ void TestStartDecisions::missingStoredDatabaseAsksAndOffersTheSearch() {
     TestEnvironment env;
     const QString found = env.path("elsewhere/Drumvel.mdz");
     QDir().mkpath(env.path("elsewhere"));
-    env.newDatabase("elsewhere/Drumvel.mdz");
+    env.newFileDatabase("elsewhere/Drumvel.mdz");
     QSettings s = settings();
     const QString missing = env.path("gone/Drumvel.mdz");
     s.setValue("BaseFile", missing);
@@ -166,7 +166,7 @@ void TestStartDecisions::missingStoredDatabaseAsksAndOffersTheSearch() {
 
 void TestStartDecisions::commandLineDatabaseIsNotRemembered() {
     TestEnvironment env;
-    env.newDatabase("run.mdz");
+    env.newFileDatabase("run.mdz");
     QSettings s = settings();
     s.setValue("BaseFile", env.path("stored.mdz"));
     auto started = app::runDatabaseStart(nullptr, s, env.path("run.mdz"));
@@ -237,7 +237,7 @@ void TestStartDecisions::compactionReclaimsFreedSpace() {
     TestEnvironment env;
     const QString path = env.path("Drumvel.mdz");
     {
-        auto db = env.newDatabase();
+        auto db = env.newFileDatabase();
         // A fresh database has nothing to reclaim.
         QVERIFY(!store::compactIfWorthIt(*db));
         const QString longNote(2000, QLatin1Char('x'));

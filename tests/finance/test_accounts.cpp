@@ -319,7 +319,7 @@ void TestAccounts::failureBetweenTheRecordsLeavesNeither() {
     auto db = env.newDatabase();
     const qint64 partner = partnerWithDebt(*db, kind, "Авто Части ООД", 500);
     // The till refuses the cash record after the account record has been written.
-    db->exec("CREATE TRIGGER fail BEFORE INSERT ON kasa BEGIN SELECT RAISE(ABORT, 'x'); END");
+    testing::refuseWrites(*db, "fail", "BEFORE INSERT ON kasa", "x");
     const auto before = moneyTables(*db);
 
     const finance::PaymentEntry entry{finance::EntryType::Settle, 200, kLeva, kReason};

@@ -439,8 +439,7 @@ void TestIncomeExpense::aFailedRecordWritesNeither() {
     QFETCH(QString, failingTable);
     Register r;
     const qint64 t = addType(*r.db, kind, "T");
-    r.db->exec("CREATE TRIGGER fail BEFORE INSERT ON " + failingTable +
-               " BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    testing::refuseWrites(*r.db, "fail", "BEFORE INSERT ON " + failingTable, "disk full");
     // The logic: the engine's refusal reaches the caller and nothing stays.
     QVERIFY_THROWS_EXCEPTION(DbError, finance::recordLedgerEntry(*r.db, kind, t, 120, {}, 1, kNow));
     QCOMPARE(rowCount(*r.db, recordTable(kind)), 0);
@@ -455,7 +454,7 @@ void TestIncomeExpense::aFailedRecordWritesNeither() {
     QVERIFY(r.window->entryOpen());
     QCOMPARE(rowCount(*r.db, recordTable(kind)), 0);
     QCOMPARE(rowCount(*r.db, "kasa"), 0);
-    r.db->exec("DROP TRIGGER fail");
+    testing::dropRefusal(*r.db, "fail", failingTable);
     click(*r.window, "btnRec");
     QCOMPARE(rowCount(*r.db, recordTable(kind)), 1);
     QCOMPARE(rowCount(*r.db, "kasa"), 1);

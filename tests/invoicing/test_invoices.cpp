@@ -2,6 +2,7 @@
 #include "shell/own_data.h"
 #include "store/database.h"
 #include "support/builders.h"
+#include "support/table_reading.h"
 #include "support/test_environment.h"
 
 #include <QTest>
@@ -301,8 +302,7 @@ void TestInvoices::failedLineLeavesPaymentsAndNumberUntouched() {
     ownData(*db);
     const qint64 client = builders::client(*db);
     const qint64 a = unbilled(*db, client, "Ремонт", 24);
-    db->exec("CREATE TRIGGER refuse BEFORE INSERT ON factopis BEGIN SELECT RAISE(ABORT, 'disk "
-             "full'); END");
+    testing::refuseWrites(*db, "refuse", "BEFORE INSERT ON factopis", "disk full");
     QVERIFY_THROWS_EXCEPTION(store::DbError,
                              storeInvoice(*db, header("0000000001", client), oneLine(), 0, {a}));
     QCOMPARE(count(*db, "SELECT count(*) FROM FactData"), 0);

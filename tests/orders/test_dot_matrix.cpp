@@ -186,7 +186,7 @@ private Q_SLOTS:
                                  .serviceName = QStringLiteral("Сервиз №1"),
                                  .serviceAddress = QStringLiteral("София"),
                                  .servicePhones = QStringLiteral("02 111")});
-        const QString folder = shell::templateFolder(db->filePath());
+        const QString folder = shell::templateFolder(*db);
         shell::copyShippedTemplates(folder);
         const qint64 id = builders::registeredOrder(*db);
         shell::userSettings().setValue(orders::kPrinterKey, "Matrix");

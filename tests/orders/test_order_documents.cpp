@@ -58,7 +58,7 @@ void setPrintMode(const QString& value) {
 struct Workshop {
     TestEnvironment env;
     std::unique_ptr<store::Database> db = env.newDatabase();
-    QString folder = shell::templateFolder(db->filePath());
+    QString folder = shell::templateFolder(*db);
     qint64 filter = 0;
     qint64 idPor = 0;
 

@@ -274,7 +274,7 @@ void TestOrderReportWindow::noTechniciansOpensTheEmployees() {
 void TestOrderReportWindow::orderFromNewToPaid() {
     TestEnvironment env;
     auto db = env.newDatabase();
-    shell::copyShippedTemplates(shell::templateFolder(db->filePath()));
+    shell::copyShippedTemplates(shell::templateFolder(*db));
     shell::Session session = builders::session(*db);
     session.settings().setNum(*db, shell::settingKeys::taksa, 10);
     const qint64 ivan = builders::employee(*db, {.name = "Иван", .percent = 40});

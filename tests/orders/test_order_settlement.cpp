@@ -273,8 +273,7 @@ void TestOrderSettlement::failureInTheMiddleLeavesEverythingAsBefore() {
     workedOrder(*db, 7, part);
     db->exec("INSERT INTO pech (Data, idNote, idVal, Pech) VALUES (:d, 2, 1, 5)", {{"d", kToday}});
     // The till refuses, after the order row and the profit rows have been written.
-    db->exec("CREATE TRIGGER refuse_cash BEFORE INSERT ON kasa "
-             "BEGIN SELECT RAISE(ABORT, 'kasa is locked'); END");
+    testing::refuseWrites(*db, "refuse_cash", "BEFORE INSERT ON kasa", "kasa is locked");
     const QStringList before = snapshot(*db);
     PaymentInput in = workedPayment(7);
     in.discount = 15;
@@ -432,8 +431,8 @@ void TestOrderSettlement::failedAccrualLeavesTheOrderInWork() {
         builders::labourLine(
             *db, 7,
             {.work = work, .clientPrice = 20, .technicianAmount = 5, .technician = technician});
-    db->exec("CREATE TRIGGER refuse_second BEFORE INSERT ON paymClerks WHEN NEW.idClerk = 3 "
-             "BEGIN SELECT RAISE(ABORT, 'earnings locked'); END");
+    testing::refuseWrites(*db, "refuse_second", "BEFORE INSERT ON paymClerks", "earnings locked",
+                          "NEW.idClerk = 3");
     const QStringList before = snapshot(*db);
     QVERIFY_THROWS_EXCEPTION(store::DbError, markReady(*db, {.idPor = 7}));
     QCOMPARE(snapshot(*db), before);

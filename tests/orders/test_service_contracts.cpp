@@ -392,9 +392,11 @@ void TestServiceContracts::instalmentPaidOnAnotherWorkstationIsNotPaidAgain() {
     QCOMPARE(testing::count(*db, "SELECT count(*) FROM paycontracts WHERE payed = true"), 1);
     QCOMPARE(db->scalar("SELECT Pech FROM pech").toDouble(), 150.0);
     // A later instalment waits for the earlier ones.
-    const qint64 march = db->scalar("SELECT id FROM paycontracts WHERE DogNo = 4 AND data LIKE "
-                                    "'2024-03-%'")
-                             .toLongLong();
+    const qint64 march =
+        db->scalar("SELECT id FROM paycontracts WHERE DogNo = 4 AND data >= :from AND data < :to",
+                   {{"from", QDateTime(d(2024, 3, 1), QTime(0, 0))},
+                    {"to", QDateTime(d(2024, 4, 1), QTime(0, 0))}})
+            .toLongLong();
     QCOMPARE(orders::payInstalment(*db, march, QDateTime(d(2024, 1, 2), QTime(9, 2)), 1),
              QString("Първо трябва да бъде платена вноската за 01.02.2024!"));
     QCOMPARE(testing::rowCount(*db, "kasa"), 1);
@@ -406,8 +408,8 @@ void TestServiceContracts::failedPostingLeavesNothingWritten() {
     builders::serviceContract(
         *db,
         {.number = 9, .begin = d(2024, 1, 1), .end = d(2024, 6, 30), .today = d(2023, 12, 20)});
-    db->exec("CREATE TRIGGER no_unbilled BEFORE INSERT ON payNoFact "
-             "BEGIN SELECT RAISE(ABORT, 'unbilled payments refused'); END");
+    testing::refuseWrites(*db, "no_unbilled", "BEFORE INSERT ON payNoFact",
+                          "unbilled payments refused");
     const auto next = orders::nextUnpaidInstalment(*db, 9);
     QVERIFY_THROWS_EXCEPTION(
         store::DbError,

@@ -384,10 +384,8 @@ void TestWarrantySettlements::failureLeavesNothingWritten() {
         store::postProfit(*db, store::ProfitSource::WarrantyOrders, store::kLeva, 3,
                           kSettled.date());
     // The profit is written last: everything before it must go back.
-    db->exec("CREATE TRIGGER no_insert BEFORE INSERT ON pech "
-             "BEGIN SELECT RAISE(ABORT, 'pech is locked'); END");
-    db->exec("CREATE TRIGGER no_update BEFORE UPDATE ON pech "
-             "BEGIN SELECT RAISE(ABORT, 'pech is locked'); END");
+    testing::refuseWrites(*db, "no_insert", "BEFORE INSERT ON pech", "pech is locked");
+    testing::refuseWrites(*db, "no_update", "BEFORE UPDATE ON pech", "pech is locked");
     const auto before = snapshot(*db);
     try {
         if (settling)

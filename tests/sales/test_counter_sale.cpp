@@ -144,8 +144,7 @@ void TestCounterSale::failureMidSaleLeavesEverythingAsItWas() {
     TestEnvironment env;
     auto db = env.newDatabase();
     const qint64 part = builders::part(*db, {.amount = 3, .inPrice = 10.0, .serials = {"S-1"}});
-    db->exec("CREATE TRIGGER refuse BEFORE INSERT ON pech BEGIN SELECT RAISE(ABORT, 'locked'); "
-             "END");
+    testing::refuseWrites(*db, "refuse", "BEFORE INSERT ON pech", "locked");
     CounterSale s = sale(part, 15.0, 1);
     s.serial = "S-1";
     const auto before = snapshot(*db);

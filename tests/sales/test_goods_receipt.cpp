@@ -255,14 +255,13 @@ void TestGoodsReceipt::failureMidReceiptLeavesEverythingAsItWas() {
     const qint64 client = builders::client(*db);
     const qint64 filter = builders::part(*db, {.amount = 5, .inPrice = 10.0});
     QVERIFY(!addPendingLine(*db, kHere, line(filter, 12.0, 2)));
-    db->exec("CREATE TRIGGER refuse BEFORE INSERT ON payNoFact "
-             "BEGIN SELECT RAISE(ABORT, 'locked'); END");
+    testing::refuseWrites(*db, "refuse", "BEFORE INSERT ON payNoFact", "locked");
     const auto before = snapshot(*db);
     QVERIFY_THROWS_EXCEPTION(std::exception,
                              recordReceipt(*db, kHere, recording(client, true), kNow));
     QCOMPARE(snapshot(*db), before);
     // Without the day's rates a euro line is not recorded either.
-    db->exec("DROP TRIGGER refuse");
+    testing::dropRefusal(*db, "refuse", "payNoFact");
     const qint64 battery = builders::part(*db, {.name = "Акумулатор", .amount = 1});
     QVERIFY(!addPendingLine(*db, kHere, line(battery, 50.0, 1, store::kEur)));
     const auto withEuro = snapshot(*db);

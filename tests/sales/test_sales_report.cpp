@@ -79,7 +79,9 @@ struct Sales {
         QSqlQuery q = salesRows(*db, salesSelection(*db, c));
         QStringList result;
         while (q.next())
-            result << q.value(SalePart).toString() + "/" + q.value(SaleReceiptNo).toString();
+            result << q.value(SalePart).toString() + "/" +
+                          (q.value(SaleReceiptNo).isNull() ? QString()
+                                                           : q.value(SaleReceiptNo).toString());
         return result;
     }
 };
@@ -204,7 +206,8 @@ void TestSalesReport::manyMatchingPartsListTheSameLinesWhicheverWayTheyAreRead()
     c.to = QDate(2025, 3, 31);
     warehouse::ReportSelection manyInShortPeriod = salesSelection(*s.db, c);
     // Many parts in a short period: the period's rows are walked.
-    QVERIFY2(manyInShortPeriod.whereClause().contains("+s.idPart IN (SELECT id FROM parts"),
+    QVERIFY2(manyInShortPeriod.whereClause().contains(
+                 s.db->dialect().withoutIndex("s.idPart IN (SELECT id FROM parts")),
              qPrintable(manyInShortPeriod.whereClause()));
     QCOMPARE(salesRowCount(*s.db, manyInShortPeriod), 3 * 8);
     QCOMPARE(s.lines(c).size(), 24);

@@ -607,15 +607,12 @@ void TestConsignment::failureMidOperationLeavesNothingWritten() {
     if (operation == "cancel")
         sell(*db, {{ids[0], 100}, {ids[1], 50}}, 10);
     if (table == "sndhand update")
-        db->exec("CREATE TRIGGER refuse BEFORE UPDATE ON sndhand BEGIN SELECT RAISE(ABORT, "
-                 "'locked'); END");
+        testing::refuseWrites(*db, "refuse", "BEFORE UPDATE ON sndhand", "locked");
     else if (table == "sndhand")
-        db->exec("CREATE TRIGGER refuse BEFORE INSERT ON sndhand WHEN NEW.art = 'Второ' BEGIN "
-                 "SELECT RAISE(ABORT, 'locked'); END");
+        testing::refuseWrites(*db, "refuse", "BEFORE INSERT ON sndhand", "locked",
+                              "NEW.art = 'Второ'");
     else
-        db->exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 BEGIN SELECT "
-                                "RAISE(ABORT, 'locked'); END")
-                     .arg(table));
+        testing::refuseWrites(*db, "refuse", "BEFORE INSERT ON " + table, "locked");
     const auto before = snapshot(*db);
     if (operation == "intake")
         QVERIFY_THROWS_EXCEPTION(

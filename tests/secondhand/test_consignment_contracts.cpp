@@ -60,7 +60,7 @@ QMap<QString, QString> filledLines(const QString& text) {
 struct Workshop {
     TestEnvironment env;
     std::unique_ptr<store::Database> db = env.newDatabase();
-    QString folder = shell::templateFolder(db->filePath());
+    QString folder = shell::templateFolder(*db);
     QList<qint64> articles;
     qint64 contract = 0;
     qint64 saleContract = 0;

@@ -73,7 +73,7 @@ struct Workshop {
                                  .serviceName = QStringLiteral("Автосервиз Бренвик"),
                                  .serviceAddress = QStringLiteral("София, бул. Ботевградско 12"),
                                  .servicePhones = QStringLiteral("02 945 11 22")});
-        shell::copyShippedTemplates(shell::templateFolder(db->filePath()));
+        shell::copyShippedTemplates(shell::templateFolder(*db));
     }
 
     QList<qint64> takeIn(QList<IntakeLine> lines, bool payNow = false) {
@@ -543,7 +543,7 @@ void TestConsignmentWindow::contractsPrintFromTheRegister() {
     QCOMPARE(w.previews, 2);
     QVERIFY(w.env.responder().messages.isEmpty());
 
-    QFile::remove(shell::templateFolder(w.db->filePath()) + "salecontract.html");
+    QFile::remove(shell::templateFolder(*w.db) + "salecontract.html");
     child<QAction>(window, "mnPrnSale")->trigger();
     QCOMPARE(w.previews, 2);
     QCOMPARE(w.env.responder().texts(),

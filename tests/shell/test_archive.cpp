@@ -194,7 +194,7 @@ struct Workshop {
         }
         QDir().mkpath(env.path("db"));
         QDir().mkpath(env.path("archives"));
-        db = env.newDatabase("db/Drumvel.mdz");
+        db = env.newFileDatabase("db/Drumvel.mdz");
         folder = env.path("db");
         shell::userSettings().setValue(shell::keys::archiveDir, env.path("archives"));
     }
@@ -389,7 +389,7 @@ void TestArchive::refusedArchiveLeavesTheDatabaseAlone() {
     } else if (kind == "truncated" || kind == "damaged") {
         // A real archive of another database, so that its data would differ.
         QDir().mkpath(w.env.path("other"));
-        auto other = w.env.newDatabase("other/Drumvel.mdz");
+        auto other = w.env.newFileDatabase("other/Drumvel.mdz");
         builders::client(*other, {.name = "Друг клиент"});
         const QString full = w.archive("full.bkz");
         shell::writeArchive(other->filePath(), full);
@@ -582,7 +582,7 @@ void TestArchive::restoreAfterAFailedStartReplacesTheFileWithoutOpeningIt() {
     QDir().mkpath(w.env.path("elsewhere"));
     const QString archive = w.archive("from-elsewhere.bkz");
     {
-        auto other = w.env.newDatabase("elsewhere/Work.mdz");
+        auto other = w.env.newFileDatabase("elsewhere/Work.mdz");
         builders::client(*other, {.name = "От другия компютър"});
         writeFile(w.env.path("elsewhere/serv_order.txt"), "шаблон оттам");
         shell::writeArchive(other->filePath(), archive);

@@ -56,8 +56,9 @@ void TestBusinessSettings::changesAreSavedAndSeenByTheNextReader() {
 void TestBusinessSettings::oldPrefsTableIsTakenOverAndDropped() {
     TestEnvironment env;
     auto db = env.newDatabase();
-    db->exec("CREATE TABLE prefs (id INTEGER PRIMARY KEY, \"key\" VARCHAR(50), str VARCHAR(50), "
-             "num DOUBLE, \"int\" INTEGER, reg VARCHAR(50))");
+    db->exec("CREATE TABLE prefs (id " + db->dialect().columnType(store::ColumnType::AutoNumber) +
+             ", \"key\" VARCHAR(50), str VARCHAR(50), num DOUBLE PRECISION, \"int\" INTEGER, "
+             "reg VARCHAR(50))");
     db->exec("INSERT INTO prefs (\"key\", num) VALUES ('Taksa', 15)");
     db->exec("INSERT INTO prefs (\"key\", \"int\") VALUES ('Currency', 1)");
     const BusinessSettings settings = BusinessSettings::load(*db);

@@ -7,6 +7,7 @@
 #include "shell/user_settings.h"
 #include "store/database.h"
 #include "support/builders.h"
+#include "support/table_reading.h"
 #include "support/test_environment.h"
 #include "support/widget_access.h"
 
@@ -69,7 +70,11 @@ void fillWorkshop(store::Database& db) {
     db.exec("INSERT INTO kasa (Suma, idVal) VALUES (100, 1)");
     db.exec("INSERT INTO payments (Suma, idVal, idDost) VALUES (-40, 1, 1)");
     for (const QString& table : kClearedTables) {
-        if (rows(db, table) == 0)
+        if (rows(db, table) != 0)
+            continue;
+        if (table == "porychka") // the order number is given, never drawn by the engine
+            db.exec("INSERT INTO porychka (idPor) VALUES (1)");
+        else
             db.exec("INSERT INTO " + table + " DEFAULT VALUES");
     }
 }
@@ -276,7 +281,7 @@ void TestDataClearing::clearingEveryGroupLeavesTheAdministratorAndTheRest() {
     QCOMPARE(progress.last(), 0); // reset for the next run, after reaching the end
     QVERIFY(progress.contains(1000));
     // The database was opened again, and the page is ready for another clearing.
-    QCOMPARE(s.restarts, QStringList{s.db->filePath()});
+    QCOMPARE(s.restarts, QStringList{s.db->location()});
     QVERIFY(s.cleanAgain());
 }
 
@@ -348,8 +353,7 @@ void TestDataClearing::employeesKeepOne() {
 void TestDataClearing::failureMidClearingClearsNothing() {
     Settings s;
     // The cash book refuses to lose a row; its group comes after the parts and orders.
-    s.db->exec("CREATE TRIGGER keep_cash BEFORE DELETE ON kasa "
-               "BEGIN SELECT RAISE(ABORT, 'касата е заключена'); END");
+    testing::refuseWrites(*s.db, "keep_cash", "BEFORE DELETE ON kasa", "касата е заключена");
     const QString before = dump(*s.db);
     s.tick({0, 9});
     s.env.responder().answers << true << false;
@@ -396,6 +400,8 @@ void TestDataClearing::nothingIsDeletedWithoutTicksOrConfirmation() {
 
 void TestDataClearing::archiveAskedForComesFirst() {
     Settings s;
+    if (s.db->isOnServer())
+        QSKIP("the program archives database files only");
     shell::userSettings().setValue("Archive dir", s.env.path("data"));
     const QString archive = s.env.path("data/before-clearing.bkz");
     s.tick({6});

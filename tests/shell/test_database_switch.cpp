@@ -94,7 +94,7 @@ void TestDatabaseSwitch::chosenDatabaseIsCompared_data() {
 
     QTest::newRow("current version, name in other case") << Prepare([](TestEnvironment& env) {
         const QString path = folderFor(env, "other") + "drumvel.MDZ";
-        env.newDatabase("other/drumvel.MDZ");
+        env.newFileDatabase("other/drumvel.MDZ");
         return path;
     }) << QString();
     QTest::newRow("same names, other order and letter case") << Prepare([](TestEnvironment& env) {
@@ -103,12 +103,12 @@ void TestDatabaseSwitch::chosenDatabaseIsCompared_data() {
         return path;
     }) << QString();
     QTest::newRow("misnamed copy of a good database") << Prepare([](TestEnvironment& env) {
-        env.newDatabase("Copy.mdz");
+        env.newFileDatabase("Copy.mdz");
         return env.path("Copy.mdz");
     }) << misnamed;
     QTest::newRow("older: a table missing") << Prepare([](TestEnvironment& env) {
         const QString path = folderFor(env, "older") + "Drumvel.mdz";
-        env.newDatabase("older/Drumvel.mdz")->exec("DROP TABLE Instruments");
+        env.newFileDatabase("older/Drumvel.mdz")->exec("DROP TABLE Instruments");
         return path;
     }) << foreign;
     QTest::newRow("older: a column missing") << Prepare([](TestEnvironment& env) {
@@ -123,12 +123,12 @@ void TestDatabaseSwitch::chosenDatabaseIsCompared_data() {
     }) << foreign;
     QTest::newRow("one more column") << Prepare([](TestEnvironment& env) {
         const QString path = folderFor(env, "newer") + "Drumvel.mdz";
-        env.newDatabase("newer/Drumvel.mdz")->exec("ALTER TABLE kasa ADD COLUMN extra TEXT");
+        env.newFileDatabase("newer/Drumvel.mdz")->exec("ALTER TABLE kasa ADD COLUMN extra TEXT");
         return path;
     }) << foreign;
     QTest::newRow("one more table") << Prepare([](TestEnvironment& env) {
         const QString path = folderFor(env, "newer") + "Drumvel.mdz";
-        env.newDatabase("newer/Drumvel.mdz")->exec("CREATE TABLE notes (id INTEGER)");
+        env.newFileDatabase("newer/Drumvel.mdz")->exec("CREATE TABLE notes (id INTEGER)");
         return path;
     }) << foreign;
     QTest::newRow("database of another program") << Prepare([](TestEnvironment& env) {
@@ -153,7 +153,7 @@ void TestDatabaseSwitch::chosenDatabaseIsCompared() {
     QFETCH(Prepare, prepare);
     QFETCH(QString, problem);
     TestEnvironment env;
-    auto current = env.newDatabase();
+    auto current = env.newFileDatabase();
     // Statistics kept by the engine are not part of the program's tables.
     current->exec("ANALYZE");
     const QString path = prepare(env);
@@ -166,7 +166,7 @@ void TestDatabaseSwitch::chosenDatabaseIsCompared() {
 
 void TestDatabaseSwitch::refusedFilesAreLeftUntouched() {
     TestEnvironment env;
-    auto current = env.newDatabase();
+    auto current = env.newFileDatabase();
     const QString path = folderFor(env, "text") + "Drumvel.mdz";
     {
         QFile file(path);

@@ -541,11 +541,11 @@ void TestSettingsDialog::databaseSwitch() {
     QFETCH(QString, message);
     QFETCH(bool, switched);
     TestEnvironment env;
-    auto db = env.newDatabase();
+    auto db = env.newFileDatabase();
     BusinessSettings settings = BusinessSettings::load(*db);
     if (!file.isEmpty()) {
         QDir().mkpath(QFileInfo(env.path(file)).absolutePath());
-        env.newDatabase(file);
+        env.newFileDatabase(file);
     }
     shell::userSettings().setValue("BaseFile", db->filePath());
     QStringList restarted;

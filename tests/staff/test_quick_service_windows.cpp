@@ -336,8 +336,7 @@ void TestQuickServiceWindows::aRefusedOrFailedRecordingKeepsTheLines() {
     // His line goes; then the database refuses the register row.
     child<QTableView>(w, "grid")->selectRow(1);
     click(w, "btnDel");
-    s.db->exec("CREATE TRIGGER fail BEFORE INSERT ON spr_shorts "
-               "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    testing::refuseWrites(*s.db, "fail", "BEFORE INSERT ON spr_shorts", "disk full");
     s.env.responder().clear();
     click(w, "btnRec");
     QCOMPARE(s.env.responder().messages.size(), 1);
@@ -347,7 +346,7 @@ void TestQuickServiceWindows::aRefusedOrFailedRecordingKeepsTheLines() {
     QCOMPARE(w.lines().size(), 1);
     QVERIFY(w.isVisible());
 
-    s.db->exec("DROP TRIGGER fail");
+    testing::dropRefusal(*s.db, "fail", "spr_shorts");
     click(w, "btnRec");
     QCOMPARE(rowCount(*s.db, "spr_shorts"), 1);
     QCOMPARE(count(*s.db, "SELECT sum(Suma) FROM kasa"), 20);

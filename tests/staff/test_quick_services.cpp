@@ -205,8 +205,7 @@ void TestQuickServices::aTechnicianWhoLeftMeanwhileIsRefused() {
 void TestQuickServices::aFailureHalfwayLeavesNothing() {
     Shop s;
     // The register row is written last: till, income and earnings are already in when it fails.
-    s.db->exec("CREATE TRIGGER fail BEFORE INSERT ON spr_shorts "
-               "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    testing::refuseWrites(*s.db, "fail", "BEFORE INSERT ON spr_shorts", "disk full");
     try {
         recordPerformedServices(*s.db, s.twoLines(), 30, 1, kAt);
         QFAIL("the failure did not reach the caller");
@@ -215,7 +214,7 @@ void TestQuickServices::aFailureHalfwayLeavesNothing() {
     }
     QCOMPARE(s.written(), 0);
     // The connection is usable again: no transaction was left open.
-    s.db->exec("DROP TRIGGER fail");
+    testing::dropRefusal(*s.db, "fail", "spr_shorts");
     QVERIFY(!recordPerformedServices(*s.db, s.twoLines(), 30, 1, kAt));
     QCOMPARE(rowCount(*s.db, "spr_shorts"), 2);
 }

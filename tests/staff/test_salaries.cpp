@@ -317,7 +317,7 @@ void TestSalaries::aFailureMidPaymentWritesNothing() {
     Books b;
     b.example();
     const auto before = b.snapshot();
-    b.db->exec("CREATE TRIGGER fail " + trigger + " BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    testing::refuseWrites(*b.db, "fail", trigger, "disk full");
     try {
         paySalary(*b.db, b.ivan, kFebruary, kUser, kNow);
         QFAIL("the failure did not reach the caller");
@@ -327,7 +327,7 @@ void TestSalaries::aFailureMidPaymentWritesNothing() {
     QCOMPARE(b.snapshot(), before);
     QVERIFY(!salaryPaid(*b.db, b.ivan, kFebruary));
     // Once the fault is gone the month is paid as a whole.
-    b.db->exec("DROP TRIGGER fail");
+    testing::dropRefusal(*b.db, "fail", trigger.section(' ', -1));
     QVERIFY(!paySalary(*b.db, b.ivan, kFebruary, kUser, kNow).refusal);
     QCOMPARE(salaryProblems(*b.db), QStringList());
 }
@@ -454,7 +454,7 @@ void TestSalaries::theCheckFindsWhatDoesNotAddUp_data() {
                                             << "няма запис в касата";
     QTest::newRow("no expense") << "DELETE FROM expenses WHERE Suma = 1071"
                                 << "няма разход „Заплати“";
-    QTest::newRow("a record left unpaid") << "UPDATE paymClerks SET payed = 0 WHERE suma = 120"
+    QTest::newRow("a record left unpaid") << "UPDATE paymClerks SET payed = false WHERE suma = 120"
                                           << "1 записа от месеца не са отбелязани като изплатени";
     QTest::newRow("paid twice")
         << "INSERT INTO zaplati (idClerk, data, mesec, godina, minus, percent, zaplata) "
@@ -463,7 +463,7 @@ void TestSalaries::theCheckFindsWhatDoesNotAddUp_data() {
     QTest::newRow("totals that are not the month's") << "UPDATE zaplati SET percent = 370"
                                                      << "не отговаря на записите";
     QTest::newRow("paid without a salary")
-        << "UPDATE paymClerks SET payed = 1 WHERE mesec = 3"
+        << "UPDATE paymClerks SET payed = true WHERE mesec = 3"
         << "1 записа на Иван Техник за Март 2024 са отбелязани като изплатени";
 }
 

@@ -282,9 +282,13 @@ void TestDatabase::datesAndTimesUseTheirStorageForms() {
     const QDateTime stamp(date, QTime(14, 5, 0));
     db->exec("INSERT INTO kasa (Data, Chas) VALUES (:d, :t)", {{"d", date}, {"t", time}});
     db->exec("INSERT INTO Part_Moves (data, chas) VALUES (:d, :s)", {{"d", date}, {"s", stamp}});
-    QCOMPARE(db->scalar("SELECT Data FROM kasa").toString(), QString("2006-03-07"));
-    QCOMPARE(db->scalar("SELECT Chas FROM kasa").toString(), QString("09:05:03"));
-    QCOMPARE(db->scalar("SELECT chas FROM Part_Moves").toString(), QString("2006-03-07 14:05:00"));
+    if (!db->isOnServer()) {
+        // A file keeps text; the server keeps typed values. Both read back through the helpers.
+        QCOMPARE(db->scalar("SELECT Data FROM kasa").toString(), QString("2006-03-07"));
+        QCOMPARE(db->scalar("SELECT Chas FROM kasa").toString(), QString("09:05:03"));
+        QCOMPARE(db->scalar("SELECT chas FROM Part_Moves").toString(),
+                 QString("2006-03-07 14:05:00"));
+    }
     QCOMPARE(dateFromDb(db->scalar("SELECT Data FROM kasa")), date);
     QCOMPARE(timeFromDb(db->scalar("SELECT Chas FROM kasa")), time);
     QCOMPARE(dateTimeFromDb(db->scalar("SELECT chas FROM Part_Moves")), stamp);

@@ -2,6 +2,7 @@
 #include "store/ledger.h"
 #include "store/sql_values.h"
 #include "store/transaction.h"
+#include "support/table_reading.h"
 #include "support/test_environment.h"
 
 #include <QSqlQuery>
@@ -226,8 +227,7 @@ void TestLedger::refusedPostingUndoesTheWholeOperation() {
     TestEnvironment env;
     auto db = env.newDatabase();
     postProfit(*db, ProfitSource::PartsSale, kLeva, 10); // an earlier, finished operation
-    db->exec("CREATE TRIGGER refuse BEFORE INSERT ON payClient "
-             "BEGIN SELECT RAISE(ABORT, 'client account locked'); END");
+    testing::refuseWrites(*db, "refuse", "BEFORE INSERT ON payClient", "client account locked");
     QString engineText;
     try {
         Transaction operation(*db);

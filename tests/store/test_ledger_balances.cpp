@@ -3,6 +3,7 @@
 #include "store/ledger_balances.h"
 #include "store/schema_upgrade.h"
 #include "store/transaction.h"
+#include "support/table_reading.h"
 #include "support/test_environment.h"
 
 #include <QTest>
@@ -112,8 +113,7 @@ void TestLedgerBalances::aRolledBackOperationLeavesTheBalances() {
     TestEnvironment env;
     auto db = env.newDatabase();
     postCash(*db, {.amount = 10, .currency = kLeva, .notes = "", .userId = 1});
-    db->exec("CREATE TRIGGER refuse BEFORE INSERT ON payments "
-             "BEGIN SELECT RAISE(ABORT, 'locked'); END");
+    testing::refuseWrites(*db, "refuse", "BEFORE INSERT ON payments", "locked");
     try {
         Transaction operation(*db);
         postCash(*db, {.amount = -50, .currency = kLeva, .notes = "", .userId = 1});
@@ -146,7 +146,7 @@ void TestLedgerBalances::anOlderFileGetsItsBalancesOnUpgrade() {
         dropBalanceTriggers(*db);
         db->exec("DROP TABLE ledger_balances");
     }
-    auto db = Database::openFile(env.path("Drumvel.mdz"));
+    auto db = env.otherWorkstation();
     const UpgradePlan plan = planUpgrade(*db);
     QVERIFY(plan.missingBalanceTriggers);
     QVERIFY(plan.missingTables.contains("ledger_balances"));

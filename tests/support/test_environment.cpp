@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QSettings>
 #include <QTest>
+#include <QUuid>
 
 namespace testing {
 
@@ -26,6 +27,24 @@ TestEnvironment::TestEnvironment() {
 
 TestEnvironment::~TestEnvironment() {
     ui::setResponder(nullptr);
+    for (const auto& [name, location] : serverDatabases_) {
+        try {
+            store::Database::dropServerDatabase(location);
+        } catch (const store::DbError& e) {
+            qWarning("Cannot drop the test database %s: %s", qPrintable(location.database),
+                     qPrintable(e.message()));
+        }
+    }
+}
+
+std::optional<store::ServerLocation> TestEnvironment::testServer() {
+    const QString url = qEnvironmentVariable("WORKSHOP_TEST_POSTGRESQL");
+    if (url.isEmpty())
+        return std::nullopt;
+    auto location = store::parseServerUrl(url);
+    if (!location)
+        qFatal("WORKSHOP_TEST_POSTGRESQL is not a server address: %s", qPrintable(url));
+    return location;
 }
 
 QString TestEnvironment::path(const QString& name) const {
@@ -33,10 +52,22 @@ QString TestEnvironment::path(const QString& name) const {
 }
 
 std::unique_ptr<store::Database> TestEnvironment::newDatabase(const QString& name) {
+    auto server = testServer();
+    if (!server)
+        return newFileDatabase(name);
+    server->database = QStringLiteral("test_") + QUuid::createUuid().toString(QUuid::Id128);
+    serverDatabases_[name] = *server;
+    return store::Database::createServer(*server);
+}
+
+std::unique_ptr<store::Database> TestEnvironment::newFileDatabase(const QString& name) {
     return store::Database::createFile(path(name));
 }
 
 std::unique_ptr<store::Database> TestEnvironment::otherWorkstation(const QString& name) {
+    const auto onServer = serverDatabases_.find(name);
+    if (onServer != serverDatabases_.end())
+        return store::Database::openServer(onServer->second);
     return store::Database::openFile(path(name));
 }
 

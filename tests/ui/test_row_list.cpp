@@ -45,6 +45,8 @@ private Q_SLOTS:
         view.setModel(&model);
         ui::prepareRowList(&view);
         const int fetched = model.rowCount();
+        if (db->isOnServer())
+            QSKIP("the server hands the whole result at once: no row is held back");
         QVERIFY2(fetched < 1200, "the model must hold rows back for this test to mean anything");
 
         const qint64 last = db->scalar("SELECT max(id) FROM delivers").toLongLong();

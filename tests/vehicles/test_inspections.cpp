@@ -211,8 +211,7 @@ void TestInspections::failureLeavesNothingBehind() {
     TestEnvironment env;
     auto db = env.newDatabase();
     const qint64 clerk = builders::employee(*db);
-    db->exec("CREATE TRIGGER till_closed BEFORE INSERT ON kasa "
-             "BEGIN SELECT RAISE(ABORT, 'till closed'); END");
+    testing::refuseWrites(*db, "till_closed", "BEFORE INSERT ON kasa", "till closed");
     const QList<int> before = writtenRows(*db);
     QVERIFY_THROWS_EXCEPTION(
         store::DbError, recordInspection(*db, completeInspection(clerk, kNow.date()), 5, 1, kNow));

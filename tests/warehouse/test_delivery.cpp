@@ -212,8 +212,7 @@ void TestDelivery::refusedDeliveryWritesNothing() {
     second.serials = QStringList{"SN-1", "SN-2"};
     Delivery d = delivery(supplier, {first, second});
     if (fault == "posting")
-        db->exec("CREATE TRIGGER refuse BEFORE INSERT ON payments "
-                 "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        testing::refuseWrites(*db, "refuse", "BEFORE INSERT ON payments");
     else if (fault == "serial")
         d.lines[1].serials[1] = "SN-0";
     else if (fault == "part")

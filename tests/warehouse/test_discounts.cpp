@@ -1,3 +1,4 @@
+#include "store/schema.h"
 #include "support/builders.h"
 #include "support/table_reading.h"
 #include "support/test_environment.h"
@@ -64,7 +65,15 @@ public:
         spin->selectAll();
         QTest::keyClicks(spin, keys);
     }
-    QString field() const { return model->record().fieldName(grid->currentIndex().column()); }
+    // The column's name as the program spells it; the server keeps names in lower case.
+    QString field() const {
+        const QString stored = model->record().fieldName(grid->currentIndex().column());
+        for (const store::ColumnDef& column : store::findTable("discounts")->columns) {
+            if (column.name.compare(stored, Qt::CaseInsensitive) == 0)
+                return column.name;
+        }
+        return stored;
+    }
 
     QTableView* grid;
     QSqlTableModel* model;
