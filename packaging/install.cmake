@@ -59,7 +59,6 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, qt6-qpa-plugins, qt6-transl
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "unrtf")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "car repair workshop management / управление на автосервиз")
+# The extended description, under the summary line.
 file(READ ${CMAKE_CURRENT_SOURCE_DIR}/packaging/description.txt CPACK_PACKAGE_DESCRIPTION)
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}\n${CPACK_PACKAGE_DESCRIPTION}")
 include(CPack)

@@ -12,9 +12,9 @@
 // pages' links lead to pages, and no page is out of reach.
 namespace {
 
-const QStringList kSourceDirs = {"app",     "ui",        "shell",  "orders",
-                                 "warehouse", "sales",   "secondhand", "finance",
-                                 "invoicing", "staff",   "vehicles"};
+const QStringList kSourceDirs = {"app",       "ui",    "shell",      "orders",
+                                 "warehouse", "sales", "secondhand", "finance",
+                                 "invoicing", "staff", "vehicles"};
 
 struct Source {
     QString file;
@@ -30,7 +30,8 @@ QList<Source> programSources() {
             QFile file(it.next());
             if (!file.open(QIODevice::ReadOnly))
                 qFatal("cannot read %s", qPrintable(file.fileName()));
-            sources.append({root.relativeFilePath(file.fileName()), QString::fromUtf8(file.readAll())});
+            sources.append(
+                {root.relativeFilePath(file.fileName()), QString::fromUtf8(file.readAll())});
         }
     }
     return sources;
@@ -76,7 +77,7 @@ QStringList callArguments(const QString& text, qsizetype open) {
 // sources. Empty when it cannot be read without running the program.
 QString topicOf(const QString& argument, const QList<Source>& sources) {
     static const QRegularExpression literal(
-        QStringLiteral(R"re(^(?:QStringLiteral\()?"([^"]+)"\)?$)re"));
+        QStringLiteral("^(?:QStringLiteral\\()?\"([^\"]+)\"\\)?$"));
     if (const auto m = literal.match(argument); m.hasMatch())
         return m.captured(1);
     static const QRegularExpression identifier(QStringLiteral("^(?:\\w+::)*(k\\w+)$"));
@@ -84,7 +85,7 @@ QString topicOf(const QString& argument, const QList<Source>& sources) {
     if (!id.hasMatch())
         return {};
     const QRegularExpression definition(
-        QStringLiteral(R"re(\b%1\s*=\s*QStringLiteral\("([^"]+)"\))re").arg(id.captured(1)));
+        QStringLiteral("\\b%1\\s*=\\s*QStringLiteral\\(\"([^\"]+)\"\\)").arg(id.captured(1)));
     QSet<QString> values;
     for (const Source& source : sources) {
         for (auto it = definition.globalMatch(source.text); it.hasNext();)
@@ -112,8 +113,10 @@ QList<HelpCall> helpCalls() {
             const auto m = it.next();
             const QStringList arguments = callArguments(source.text, m.capturedEnd() - 1);
             const qsizetype index = m.captured(1) == QLatin1String("showTopic") ? 1 : 2;
-            const QString where = QStringLiteral("%1:%2").arg(source.file).arg(
-                source.text.left(m.capturedStart()).count(QLatin1Char('\n')) + 1);
+            const QString where =
+                QStringLiteral("%1:%2")
+                    .arg(source.file)
+                    .arg(source.text.left(m.capturedStart()).count(QLatin1Char('\n')) + 1);
             const QString argument = arguments.value(index);
             calls.append({where, topicOf(argument, sources), argument});
         }
@@ -122,7 +125,7 @@ QList<HelpCall> helpCalls() {
 }
 
 QStringList linksOf(const QString& page) {
-    static const QRegularExpression link(QStringLiteral(R"re(href="topic:([^"]+)")re"));
+    static const QRegularExpression link(QStringLiteral("href=\"topic:([^\"]+)\""));
     QStringList topics;
     for (auto it = link.globalMatch(page); it.hasNext();)
         topics << it.next().captured(1);

@@ -17,12 +17,15 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("made");  // folders made under the prefix
         QTest::addColumn<QString>("data");      // the data folder found, "" for none
         QTest::addColumn<QString>("templates"); // where templates are read
-        QTest::newRow("installed") << QStringList{"bin", "share/workshop/templates",
-                                                  "share/workshop/help"}
-                                   << "share/workshop" << "share/workshop/templates";
+        QTest::newRow("installed")
+            << QStringList{"bin", "share/workshop/templates", "share/workshop/help"}
+            << "share/workshop"
+            << "share/workshop/templates";
         QTest::newRow("help only installed")
-            << QStringList{"bin", "share/workshop/help"} << "share/workshop" << ":/templates";
-        QTest::newRow("build folder") << QStringList{"bin"} << "" << ":/templates";
+            << QStringList{"bin", "share/workshop/help"} << "share/workshop"
+            << ":/templates";
+        QTest::newRow("build folder") << QStringList{"bin"} << ""
+                                      << ":/templates";
     }
 
     void installedFilesAreFoundFromTheProgramsFolder() {
@@ -34,8 +37,7 @@ private Q_SLOTS:
             QVERIFY(QDir(prefix.path()).mkpath(folder));
         const QString bin = prefix.filePath("bin");
         auto under = [&](const QString& relative) {
-            return relative.startsWith(':') ? relative
-                                            : QDir::cleanPath(prefix.filePath(relative));
+            return relative.startsWith(':') ? relative : QDir::cleanPath(prefix.filePath(relative));
         };
         const QString found = shell::installedDataFolder(bin);
         QCOMPARE(found, data.isEmpty() ? QString() : under(data));
