@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= Debug
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test clean format demo bench
+.PHONY: all deps configure build run test clean format demo bench install deb
 
 all: build
 
@@ -21,6 +21,26 @@ run: build
 
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# Installs the program, its templates, help, icon, menu entry and manual page under PREFIX
+# (DESTDIR=... stages it elsewhere).
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+# The Debian package, from an optimised build of its own with Debian's hardening flags, then
+# lintian on it: build-deb/workshop_<version>_<arch>.deb.
+DEB_BUILD_DIR ?= build-deb
+DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
+deb: deps
+	@cmake -S . -B $(DEB_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr \
+		-DWORKSHOP_BUILD_TESTS=OFF \
+		-DCMAKE_CXX_FLAGS="$$($(DEB_FLAGS) CPPFLAGS) $$($(DEB_FLAGS) CXXFLAGS)" \
+		-DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_FLAGS) LDFLAGS)" >/dev/null
+	@cmake --build $(DEB_BUILD_DIR) -j $(JOBS)
+	@rm -f $(DEB_BUILD_DIR)/workshop_*.deb
+	cd $(DEB_BUILD_DIR) && cpack
+	lintian --fail-on error $(DEB_BUILD_DIR)/workshop_*.deb
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -9,10 +9,22 @@ namespace app {
 namespace {
 
 QString usage() {
-    return QStringLiteral("Usage: workshop [--database PATH] [--create-database PATH] [--version]\n"
-                          "  --database PATH         use this database file for this run\n"
-                          "  --create-database PATH  create a new empty database and exit\n"
-                          "  --version               print the program version and exit\n");
+    // Kept in step with the manual page (packaging/workshop.1); a test compares their options.
+    return QStringLiteral(
+        "Употреба: workshop [--database ФАЙЛ]\n"
+        "          workshop --create-database ФАЙЛ\n"
+        "Програма за автосервиз: поръчки, склад, продажби, каса, фактури и заплати.\n"
+        "Без опции програмата отваря базата данни, с която е работила последно.\n"
+        "\n"
+        "Опции:\n"
+        "  --database ФАЙЛ          работи с тази база данни само при това стартиране\n"
+        "                           (запомненият избор не се променя)\n"
+        "  --create-database ФАЙЛ   създава нова празна база данни и излиза\n"
+        "                           (съществуващ файл не се презаписва)\n"
+        "  -v, --version            показва версията и излиза\n"
+        "  -h, --help               показва тази помощ и излиза\n"
+        "  -platform ИМЕ, -style ИМЕ\n"
+        "                           опции на Qt: платформа на екрана, стил на прозорците\n");
 }
 
 } // namespace
@@ -23,7 +35,7 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         const QString arg = arguments.at(i);
         auto value = [&](QString& target) {
             if (i + 1 >= arguments.size() || arguments.at(i + 1).isEmpty()) {
-                cl.error = QStringLiteral("%1 needs a file path").arg(arg);
+                cl.error = QStringLiteral("%1: липсва името на файла").arg(arg);
                 return;
             }
             target = arguments.at(++i);
@@ -40,7 +52,7 @@ CommandLine parseCommandLine(const QStringList& arguments) {
                  arg.startsWith(QLatin1String("-style")))
             ++i; // Qt's own options with a value
         else
-            cl.error = QStringLiteral("Unknown argument: %1").arg(arg);
+            cl.error = QStringLiteral("Непозната опция: %1").arg(arg);
         if (!cl.error.isEmpty())
             break;
     }
@@ -65,10 +77,10 @@ std::optional<int> runCommandLineAction(const CommandLine& cl, QTextStream& out,
             store::Database::createFile(cl.createDatabasePath);
             shell::copyShippedTemplates(shell::templateFolder(cl.createDatabasePath));
         } catch (const store::DbError& e) {
-            err << "Cannot create the database: " << e.message() << "\n";
+            err << "Базата данни не може да бъде създадена: " << e.message() << "\n";
             return 1;
         }
-        out << "Created " << cl.createDatabasePath << "\n";
+        out << "Създадена е базата данни " << cl.createDatabasePath << "\n";
         return 0;
     }
     return std::nullopt;

@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QCoreApplication::setOrganizationName(QString::fromLatin1(shell::kOrganization));
     QCoreApplication::setApplicationName(QString::fromLatin1(shell::kApplication));
+    app::setUpDesktopIdentity();
     if (!app::setUpLocale())
         qWarning("Qt's Bulgarian translation (qtbase_bg.qm) is not installed");
     // Dialogs come and go before the main window shows; none of them ends the program.

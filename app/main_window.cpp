@@ -22,6 +22,7 @@
 #include "shell/own_data_dialog.h"
 #include "shell/session.h"
 #include "shell/settings_dialog.h"
+#include "shell/shipped_files.h"
 #include "shell/user_settings.h"
 #include "staff/employees.h"
 #include "staff/payments_window.h"
@@ -721,8 +722,10 @@ void TsrMain::showHelp() {
 }
 
 void TsrMain::openPresentation() {
-    const QString path =
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("presentation.doc"));
+    // An installed program keeps it with its other shipped files, not among the programs.
+    const QString installed = shell::installedDataFolder();
+    const QString folder = installed.isEmpty() ? QCoreApplication::applicationDirPath() : installed;
+    const QString path = QDir(folder).filePath(QStringLiteral("presentation.doc"));
     if (!QFileInfo::exists(path)) {
         ui::info(this, QStringLiteral("Представянето на програмата (файлът \"presentation.doc\") "
                                       "не е намерено в папката на програмата:\n%1")

@@ -6,8 +6,10 @@
 #include "store/compaction.h"
 #include "ui/message_box.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -80,6 +82,14 @@ bool setUpLocale() {
     }
     QCoreApplication::installTranslator(qtTexts);
     return true;
+}
+
+void setUpDesktopIdentity() {
+    QIcon icon;
+    for (int size : {16, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/workshop-%1.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
+    QGuiApplication::setDesktopFileName(QStringLiteral("bg.brenvik.workshop"));
 }
 
 bool isOlderThanLastStart(double running, const QVariant& stored) {

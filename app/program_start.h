@@ -24,6 +24,10 @@ void keepCNumericLocale();
 // translation is not installed (the standard dialogs then stay in English).
 bool setUpLocale();
 
+// The program's icon on every window and its menu entry's name for the desktop (which the
+// desktop uses to group the windows under the entry's icon). Call after the QApplication exists.
+void setUpDesktopIdentity();
+
 // True when the running version is older than the one that last started here; the user is
 // then asked whether to go on. An unreadable stored value counts as absent.
 bool isOlderThanLastStart(double running, const QVariant& stored);

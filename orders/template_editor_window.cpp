@@ -2,6 +2,7 @@
 
 #include "orders/order_documents.h"
 #include "shell/document_templates.h"
+#include "shell/help_window.h"
 #include "ui/message_box.h"
 #include "ui/named_widgets.h"
 
@@ -144,6 +145,7 @@ TfrmTemplates::TfrmTemplates(const QString& folder, QWidget* parent)
     layout->addLayout(tools);
     layout->addLayout(body, 1);
     layout->addLayout(buttons);
+    shell::addHelpAction(this, "Action1", QStringLiteral("Шаблони_на_документи"));
     resize(1000, 680);
     chooseTemplate(0);
 }

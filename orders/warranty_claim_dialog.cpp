@@ -1,5 +1,6 @@
 #include "orders/warranty_claim_dialog.h"
 
+#include "shell/help_window.h"
 #include "store/database.h"
 #include "store/money.h"
 #include "ui/message_box.h"
@@ -60,6 +61,7 @@ TfrmNewWarr::TfrmNewWarr(store::Database& db, qint64 idPor,
     layout->addLayout(form);
     layout->addWidget(hint);
     layout->addLayout(buttons);
+    shell::addHelpAction(this, "Action1", QStringLiteral("Гаранционни_уреждания"));
     setMinimumWidth(420);
 }
 

@@ -1,6 +1,7 @@
 #include "orders/warranty_settlement_dialog.h"
 
 #include "orders/warranty_settlements.h"
+#include "shell/help_window.h"
 #include "store/money.h"
 #include "ui/message_box.h"
 #include "ui/named_widgets.h"
@@ -78,6 +79,7 @@ TfrmAddWarr::TfrmAddWarr(double claimedParts, double claimedLabour, QWidget* par
     setTabOrder(oTrud_, oAll_);
     setTabOrder(oAll_, btnRec_);
     setTabOrder(btnRec_, btnCancel_);
+    shell::addHelpAction(this, "Action1", QStringLiteral("Гаранционни_уреждания"));
 }
 
 void TfrmAddWarr::showEvent(QShowEvent* event) {

@@ -1,6 +1,7 @@
 #include "orders/warranty_settlements_window.h"
 
 #include "orders/warranty_settlement_dialog.h"
+#include "shell/help_window.h"
 #include "shell/session.h"
 #include "store/database.h"
 #include "store/sql_values.h"
@@ -79,6 +80,7 @@ TfrmOtchWarr::TfrmOtchWarr(store::Database& db, const shell::Session& session, Q
     layout->addLayout(bar);
     layout->addWidget(grid_, 1);
     layout->addLayout(buttons);
+    shell::addHelpAction(this, "Action1", QStringLiteral("Гаранционни_уреждания"));
     resize(900, 520);
 }
 

@@ -13,6 +13,7 @@ packages=(
     fonts-dejavu-core poppler-utils xvfb xauth
     locales python3 python3-openpyxl
     unrtf unzip
+    desktop-file-utils appstream man-db dpkg-dev file lintian
 )
 locale_name="bg_BG.UTF-8"
 

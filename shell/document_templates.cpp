@@ -1,5 +1,6 @@
 #include "shell/document_templates.h"
 
+#include "shell/shipped_files.h"
 #include "store/database.h"
 
 #include <QDir>
@@ -165,7 +166,7 @@ QStringList templateFileNames() {
 }
 
 QString shippedTemplatePath(const QString& name) {
-    return QStringLiteral(":/templates/") + name;
+    return QDir(shippedFolder(QStringLiteral("templates"))).filePath(name);
 }
 
 QStringList copyShippedTemplates(const QString& folder) {
@@ -176,7 +177,7 @@ QStringList copyShippedTemplates(const QString& folder) {
         if (QFileInfo::exists(target))
             continue;
         if (QFile::copy(shippedTemplatePath(name), target)) {
-            // Resources are read-only; the workshop edits its copy.
+            // The shipped files are read-only; the workshop edits its copy.
             QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
                                               QFile::ReadOther);
             copied << name;

@@ -44,7 +44,7 @@ QStringList shippedTemplateNames();
 // Every template file the program reads beside the database, under each name it has had (rich
 // templates were RTF before they became HTML): what an archive keeps with the database.
 QStringList templateFileNames();
-// Where a shipped template can be read (a resource of the program).
+// Where a shipped template can be read: the installed copy, else the one built into the program.
 QString shippedTemplatePath(const QString& name);
 // Puts each shipped template into the folder unless a file of that name is already there;
 // returns the names it copied.

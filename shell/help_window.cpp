@@ -26,7 +26,7 @@ HelpWindow::HelpWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(text_);
-    resize(520, 420);
+    resize(640, 560);
 }
 
 HelpWindow* HelpWindow::showTopic(QWidget* owner, const QString& topic, bool activate) {

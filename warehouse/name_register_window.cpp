@@ -1,5 +1,6 @@
 #include "warehouse/name_register_window.h"
 
+#include "shell/help_window.h"
 #include "store/database.h"
 #include "store/list_query.h"
 #include "ui/message_box.h"
@@ -74,6 +75,8 @@ NameRegisterWindow::NameRegisterWindow(store::Database& db, const NameList& list
     panel_->adjustSize();
     panel_->hide();
 
+    // Types and makers belong to the parts nomenclature and share its help.
+    shell::addHelpAction(this, "Action1", QStringLiteral("Номенклатура"));
     resize(420, 440);
     reload();
     newEntry();

@@ -1,5 +1,6 @@
 #include "warehouse/parts_window.h"
 
+#include "shell/help_window.h"
 #include "store/database.h"
 #include "ui/barcode_reader.h"
 #include "ui/grid_export.h"
@@ -96,6 +97,7 @@ TsrParts::TsrParts(store::Database& db, const warehouse::WarehouseSettings& sett
     reader_->followWindow(this);
     connect(reader_, &ui::BarcodeReader::codeRead, this, &TsrParts::handleBarcode);
 
+    shell::addHelpAction(this, "Action1", QStringLiteral("Номенклатура"));
     resize(980, 620);
     list_->loadBroad(false);
     setBrowsing(true);

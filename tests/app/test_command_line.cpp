@@ -37,6 +37,8 @@ class TestCommandLine : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void versionIsPrinted();
+    void shortFormsSayTheSame_data();
+    void shortFormsSayTheSame();
     void createdFileHoldsEveryTableAndColumn();
     void createRefusesToOverwriteOrWriteNowhere_data();
     void createRefusesToOverwriteOrWriteNowhere();
@@ -55,6 +57,27 @@ void TestCommandLine::versionIsPrinted() {
     const Run run = runProgram({"--version"});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.out.trimmed(), QString("workshop 1.00"));
+}
+
+void TestCommandLine::shortFormsSayTheSame_data() {
+    QTest::addColumn<QString>("shortForm");
+    QTest::addColumn<QString>("longForm");
+    QTest::newRow("help") << "-h"
+                          << "--help";
+    QTest::newRow("version") << "-v"
+                             << "--version";
+}
+
+void TestCommandLine::shortFormsSayTheSame() {
+    QFETCH(QString, shortForm);
+    QFETCH(QString, longForm);
+    const Run longRun = runProgram({longForm});
+    const Run shortRun = runProgram({shortForm});
+    QCOMPARE(longRun.exitCode, 0);
+    QVERIFY(longRun.err.isEmpty());
+    QVERIFY(!longRun.out.isEmpty());
+    QCOMPARE(shortRun.exitCode, 0);
+    QCOMPARE(shortRun.out, longRun.out);
 }
 
 void TestCommandLine::createdFileHoldsEveryTableAndColumn() {
@@ -107,7 +130,7 @@ void TestCommandLine::createRefusesToOverwriteOrWriteNowhere() {
         target = existing + "/x.mdz";
     const Run run = runProgram({"--create-database", target});
     QVERIFY(run.exitCode != 0);
-    QVERIFY2(run.err.contains("Cannot create the database"), qPrintable(run.err));
+    QVERIFY2(run.err.contains("Базата данни не може да бъде създадена"), qPrintable(run.err));
     QCOMPARE(testing::fileBytes(existing), QByteArray("precious"));
     if (where != "existing")
         QVERIFY(!QFile::exists(target));
@@ -115,16 +138,23 @@ void TestCommandLine::createRefusesToOverwriteOrWriteNowhere() {
 
 void TestCommandLine::badArgumentsAreRefused_data() {
     QTest::addColumn<QStringList>("arguments");
-    QTest::newRow("unknown option") << QStringList{"--frobnicate"};
-    QTest::newRow("create without path") << QStringList{"--create-database"};
-    QTest::newRow("database without path") << QStringList{"--database"};
+    QTest::addColumn<QString>("said");
+    QTest::newRow("unknown option")
+        << QStringList{"--frobnicate"} << "Непозната опция: --frobnicate";
+    QTest::newRow("create without path")
+        << QStringList{"--create-database"} << "--create-database: липсва името на файла";
+    QTest::newRow("database without path")
+        << QStringList{"--database"} << "--database: липсва името на файла";
 }
 
 void TestCommandLine::badArgumentsAreRefused() {
     QFETCH(QStringList, arguments);
+    QFETCH(QString, said);
     const Run run = runProgram(arguments);
     QCOMPARE(run.exitCode, 2);
-    QVERIFY(run.err.contains("Usage: workshop"));
+    QVERIFY2(run.err.startsWith(said + "\n"), qPrintable(run.err));
+    QVERIFY(run.err.contains("Употреба: workshop"));
+    QVERIFY(run.out.isEmpty());
     // The parser alone says the same without starting anything.
     QVERIFY(!app::parseCommandLine(QStringList{"workshop"} + arguments).error.isEmpty());
 }
