@@ -19,8 +19,15 @@ build: configure
 run: build
 	./$(BUILD_DIR)/workshop $(ARGS)
 
+# With WORKSHOP_TEST_POSTGRESQL naming a server (postgresql://user@host:port/db), every test
+# that works on a database runs a second time, on a database of its own on that server.
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	@if [ -n "$$WORKSHOP_TEST_POSTGRESQL" ]; then \
+		echo "Again on PostgreSQL: $$WORKSHOP_TEST_POSTGRESQL"; \
+		cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) \
+			-E '^packaging_'; \
+	fi
 
 # Installs the program, its templates, help, icon, menu entry and manual page under PREFIX
 # (DESTDIR=... stages it elsewhere).

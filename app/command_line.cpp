@@ -3,6 +3,8 @@
 #include "app/version.h"
 #include "shell/document_templates.h"
 #include "store/database.h"
+#include "store/database_copy.h"
+#include "store/schema_upgrade.h"
 
 namespace app {
 
@@ -13,6 +15,7 @@ QString usage() {
     return QStringLiteral(
         "Употреба: workshop [--database ФАЙЛ]\n"
         "          workshop --create-database ФАЙЛ\n"
+        "          workshop --copy-database ОТКЪДЕ КЪДЕ\n"
         "Програма за автосервиз: поръчки, склад, продажби, каса, фактури и заплати.\n"
         "Без опции програмата отваря базата данни, с която е работила последно.\n"
         "\n"
@@ -21,13 +24,70 @@ QString usage() {
         "                           (запомненият избор не се променя)\n"
         "  --create-database ФАЙЛ   създава нова празна база данни и излиза\n"
         "                           (съществуващ файл не се презаписва)\n"
+        "  --copy-database ОТКЪДЕ КЪДЕ\n"
+        "                           копира цялата база данни в нова и излиза; проверява\n"
+        "                           броя на редовете и сумите на всяка таблица\n"
+        "Вместо ФАЙЛ може да стои база данни на сървър PostgreSQL:\n"
+        "  postgresql://потребител@сървър:порт/база (паролата се взема от PGPASSWORD\n"
+        "  или ~/.pgpass, а при стартиране на програмата се пита, ако е нужна).\n"
         "  -v, --version            показва версията и излиза\n"
         "  -h, --help               показва тази помощ и излиза\n"
         "  -platform ИМЕ, -style ИМЕ\n"
         "                           опции на Qt: платформа на екрана, стил на прозорците\n");
 }
 
+store::ServerLocation serverLocation(const QString& url) {
+    auto location = store::parseServerUrl(url);
+    if (!location)
+        throw store::DbError(QStringLiteral("неправилен адрес на сървър: %1").arg(url));
+    return *location;
+}
+
+// A new, empty database at the place given: a file that must not exist yet, or a database on
+// a server that holds no tables.
+std::unique_ptr<store::Database> createTarget(const QString& place) {
+    if (store::isServerUrl(place))
+        return store::Database::createServer(serverLocation(place));
+    return store::Database::createFile(place);
+}
+
 } // namespace
+
+int copyDatabaseCommand(const QString& from, const QString& to, QTextStream& out,
+                        QTextStream& err) {
+    std::unique_ptr<store::Database> source;
+    try {
+        source = store::Database::open(from);
+        store::upgradeSchema(*source);
+    } catch (const store::DbError& e) {
+        err << "Базата данни " << from << " не може да бъде отворена: " << e.message() << "\n";
+        return 1;
+    }
+    std::unique_ptr<store::Database> target;
+    try {
+        target = createTarget(to);
+    } catch (const store::DbError& e) {
+        err << "Базата данни " << to << " не може да бъде създадена: " << e.message() << "\n";
+        return 1;
+    }
+    QString lastTable;
+    try {
+        store::copyDatabase(*source, *target, [&](const QString& table, qint64 done, qint64 total) {
+            out << "\r" << table << ": " << done << " / " << total << (done == total ? "\n" : "")
+                << Qt::flush;
+        });
+    } catch (const store::DbError& e) {
+        err << "\nКопирането е прекъснато, в " << to
+            << " не е записано нищо от източника: " << e.message() << "\n";
+        return 1;
+    }
+    qint64 rows = 0;
+    for (const store::TableTally& t : store::tallyTables(*target))
+        rows += t.rows;
+    out << "Копирани са " << rows << " реда в " << target->location()
+        << "; редовете и сумите на всяка таблица съвпадат с източника.\n";
+    return 0;
+}
 
 CommandLine parseCommandLine(const QStringList& arguments) {
     CommandLine cl;
@@ -48,8 +108,12 @@ CommandLine parseCommandLine(const QStringList& arguments) {
             value(cl.createDatabasePath);
         else if (arg == QLatin1String("--database"))
             value(cl.databasePath);
-        else if (arg.startsWith(QLatin1String("-platform")) ||
-                 arg.startsWith(QLatin1String("-style")))
+        else if (arg == QLatin1String("--copy-database")) {
+            value(cl.copyFrom);
+            if (cl.error.isEmpty())
+                value(cl.copyTo);
+        } else if (arg.startsWith(QLatin1String("-platform")) ||
+                   arg.startsWith(QLatin1String("-style")))
             ++i; // Qt's own options with a value
         else
             cl.error = QStringLiteral("Непозната опция: %1").arg(arg);
@@ -72,10 +136,18 @@ std::optional<int> runCommandLineAction(const CommandLine& cl, QTextStream& out,
         out << "workshop " << versionText() << "\n";
         return 0;
     }
+    if (!cl.copyFrom.isEmpty())
+        return copyDatabaseCommand(cl.copyFrom, cl.copyTo, out, err);
     if (!cl.createDatabasePath.isEmpty()) {
         try {
-            store::Database::createFile(cl.createDatabasePath);
-            shell::copyShippedTemplates(shell::templateFolder(cl.createDatabasePath));
+            if (store::isServerUrl(cl.createDatabasePath)) {
+                const auto location = serverLocation(cl.createDatabasePath);
+                const auto db = store::Database::createServer(location);
+                shell::copyShippedTemplates(shell::templateFolder(*db));
+            } else {
+                store::Database::createFile(cl.createDatabasePath);
+                shell::copyShippedTemplates(shell::templateFolder(cl.createDatabasePath));
+            }
         } catch (const store::DbError& e) {
             err << "Базата данни не може да бъде създадена: " << e.message() << "\n";
             return 1;

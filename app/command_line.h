@@ -12,7 +12,9 @@ struct CommandLine {
     bool showHelp = false;
     QString createDatabasePath; // --create-database PATH
     QString databasePath;       // --database PATH: this run only, the stored choice is kept
-    QString error;              // unknown option or missing value
+    QString copyFrom;           // --copy-database FROM TO
+    QString copyTo;
+    QString error; // unknown option or missing value
 };
 
 CommandLine parseCommandLine(const QStringList& arguments);
@@ -21,5 +23,9 @@ CommandLine parseCommandLine(const QStringList& arguments);
 // bad arguments) and returns the exit code; std::nullopt when the program should start.
 std::optional<int> runCommandLineAction(const CommandLine& commandLine, QTextStream& out,
                                         QTextStream& err);
+
+// Copies a whole database into a new one (a file or a database on a server, either way),
+// telling its progress on out; 0 when the copy holds every row and amount of the source.
+int copyDatabaseCommand(const QString& from, const QString& to, QTextStream& out, QTextStream& err);
 
 } // namespace app

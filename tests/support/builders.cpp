@@ -299,7 +299,7 @@ void makeReady(store::Database& db, qint64 idPor, const Ready& ready) {
         refused("ready order", QString::number(idPor));
 }
 
-orders::PaymentResult makePaid(store::Database& db, qint64 idPor, const Payment& payment) {
+orders::PaymentInput paymentInput(store::Database& db, qint64 idPor, const Payment& payment) {
     const auto head = orders::loadOrderHead(db, idPor);
     if (!head)
         refused("payment of a missing order", QString::number(idPor));
@@ -320,7 +320,12 @@ orders::PaymentResult makePaid(store::Database& db, qint64 idPor, const Payment&
     in.foreignCurrencies = payment.foreignCurrencies;
     in.rates = payment.rates;
     in.userId = payment.userId;
-    const orders::PaymentResult result = orders::payOrder(db, in, payment.at);
+    return in;
+}
+
+orders::PaymentResult makePaid(store::Database& db, qint64 idPor, const Payment& payment) {
+    const orders::PaymentResult result =
+        orders::payOrder(db, paymentInput(db, idPor, payment), payment.at);
     if (!result.paid)
         refused("payment", QString::number(idPor));
     return result;

@@ -198,6 +198,8 @@ struct Payment {
     QDateTime at = QDateTime::currentDateTime();
 };
 orders::PaymentResult makePaid(store::Database& db, qint64 idPor, const Payment& payment = {});
+// What the payment window hands over for the order as it stands now.
+orders::PaymentInput paymentInput(store::Database& db, qint64 idPor, const Payment& payment = {});
 
 // An external warehouse database file with a goods table, as another program keeps it.
 struct GoodsRow {
