@@ -13,11 +13,11 @@ QString defaultDatabasePath() {
     return QDir(dataDir).filePath(QStringLiteral("DataBase/Drumvel.mdz"));
 }
 
-StartedDatabase startDatabase(const QString& path, bool createIfMissing) {
+StartedDatabase startDatabase(const QString& path, bool createIfMissing, const QString& password) {
     StartedDatabase started;
     if (store::isServerUrl(path)) {
         // A database on a server is made by --create-database, never on the way to a login.
-        started.db = store::Database::open(path);
+        started.db = store::Database::open(path, password);
         started.notices = store::upgradeSchema(*started.db).notices;
         started.settings = shell::BusinessSettings::load(*started.db);
         return started;

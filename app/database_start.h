@@ -23,6 +23,9 @@ struct StartedDatabase {
 // createIfMissing is set and the file is absent, creates a new database there (with its folder).
 // Throws store::DbError when the file cannot be opened, is not a database of this program, or
 // cannot be upgraded; the file is then left as it was.
-StartedDatabase startDatabase(const QString& path, bool createIfMissing);
+// A server address (postgresql://...) opens that database with the password given (empty: the
+// address's own, PGPASSWORD or ~/.pgpass).
+StartedDatabase startDatabase(const QString& path, bool createIfMissing,
+                              const QString& password = {});
 
 } // namespace app

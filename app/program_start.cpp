@@ -58,6 +58,45 @@ bool locateMissingFile(QWidget* parent, QSettings& settings, DatabaseChoice& cho
     return true;
 }
 
+const QString kPasswordCaption = QStringLiteral("Вход в базата данни");
+const QString kRememberPassword =
+    QStringLiteral("Да се запомни ли паролата за базата данни на този компютър?\n\n"
+                   "Който влезе с вашия потребител на компютъра, ще отваря базата данни, "
+                   "без да пише паролата.");
+
+// The server's own words when it wants a password or refuses the one given.
+bool passwordWanted(const store::DbError& e) {
+    return e.message().contains(QLatin1String("password"), Qt::CaseInsensitive);
+}
+
+// Opens the database; a server that wants a password gets it asked for, and keeps it in the
+// user's settings only when the user says so. std::nullopt when the user gave up.
+std::optional<StartedDatabase> startAskingPassword(QWidget* parent, QSettings& settings,
+                                                   const DatabaseChoice& choice) {
+    const bool server = store::isServerUrl(choice.path);
+    const QString key = shell::keys::serverPassword(choice.path);
+    QString password = server ? settings.value(key).toString() : QString();
+    bool typed = false;
+    for (int attempt = 0;; ++attempt) {
+        try {
+            StartedDatabase started = startDatabase(choice.path, choice.createIfMissing, password);
+            if (typed && ui::askNoByDefault(parent, kRememberPassword, kPasswordCaption))
+                settings.setValue(key, password);
+            return started;
+        } catch (const store::DbError& e) {
+            if (!server || !passwordWanted(e) || attempt == 3)
+                throw;
+            const auto answer = ui::inputText(
+                parent, kPasswordCaption,
+                QStringLiteral("Парола за базата данни\n%1:").arg(choice.path), {}, true);
+            if (!answer)
+                return std::nullopt;
+            password = *answer;
+            typed = true;
+        }
+    }
+}
+
 // Either answer ends the program; after a restore the user starts it again on the restored file.
 void offerRestore(QWidget* parent, const QString& databaseFile) {
     if (ui::ask(parent, kRestoreQuestion, QStringLiteral("Възстановяване")))
@@ -119,9 +158,17 @@ std::optional<StartedDatabase> runDatabaseStart(QWidget* parent, QSettings& sett
 
     StartedDatabase started;
     try {
-        started = startDatabase(choice.path, choice.createIfMissing);
+        auto opened = startAskingPassword(parent, settings, choice);
+        if (!opened)
+            return std::nullopt;
+        started = std::move(*opened);
     } catch (const store::DbError& e) {
         qWarning("Cannot open %s: %s", qPrintable(choice.path), qPrintable(e.message()));
+        if (store::isServerUrl(choice.path)) {
+            // Nothing to restore on this computer: the server or the network is at fault.
+            ui::error(parent, kOpenFailed + QStringLiteral("\n\n") + e.message());
+            return std::nullopt;
+        }
         ui::error(parent, kOpenFailed);
         offerRestore(parent, choice.path);
         return std::nullopt;

@@ -25,6 +25,10 @@ inline const QString firstStart = QStringLiteral("FirstStart");
 // Whether the workshop is registered for VAT, and the place of issue of the last invoice.
 inline const QString vatRegistration = QStringLiteral("DDS registration");
 inline const QString factPlace = QStringLiteral("Fact place");
+// The password of a database on a server, kept only when the user asked for it.
+inline QString serverPassword(const QString& url) {
+    return QStringLiteral("ServerPassword/") + QString::fromLatin1(url.toUtf8().toHex());
+}
 } // namespace keys
 
 } // namespace shell

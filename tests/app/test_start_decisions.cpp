@@ -1,6 +1,7 @@
 #include "app/database_start.h"
 #include "app/program_start.h"
 #include "app/version.h"
+#include "shell/user_settings.h"
 #include "store/compaction.h"
 #include "store/database.h"
 #include "store/transaction.h"
@@ -46,6 +47,7 @@ private Q_SLOTS:
     void missingStoredDatabaseAsksAndOffersTheSearch_data();
     void missingStoredDatabaseAsksAndOffersTheSearch();
     void commandLineDatabaseIsNotRemembered();
+    void serverDatabaseStartsAndIsRemembered();
     void unusableFileIsReportedAndLeftAlone_data();
     void unusableFileIsReportedAndLeftAlone();
     void compactionOnlyWhenALargeShareIsFree_data();
@@ -174,6 +176,34 @@ void TestStartDecisions::commandLineDatabaseIsNotRemembered() {
     QCOMPARE(started->db->filePath(), env.path("run.mdz"));
     QCOMPARE(s.value("BaseFile").toString(), env.path("stored.mdz"));
     QVERIFY(env.responder().questions.isEmpty());
+}
+
+void TestStartDecisions::serverDatabaseStartsAndIsRemembered() {
+    auto server = TestEnvironment::testServer();
+    if (!server)
+        QSKIP("no server given (WORKSHOP_TEST_POSTGRESQL)");
+    TestEnvironment env;
+    const QString location = env.newDatabase()->location();
+    QVERIFY(location.startsWith("postgresql://"));
+    QSettings s = settings();
+    s.setValue("BaseFile", location);
+    auto started = app::runDatabaseStart(nullptr, s, {});
+    QVERIFY(started);
+    QVERIFY(started->db->isOnServer());
+    QCOMPARE(started->db->location(), location);
+    // No file to look for, no password asked (the test server trusts its user), none stored.
+    QVERIFY(env.responder().questions.isEmpty());
+    QVERIFY(env.responder().messages.isEmpty());
+    QVERIFY(!s.contains(shell::keys::serverPassword(location)));
+
+    // A server that cannot be reached is reported, with the server's words, and nothing else.
+    server->port = 1;
+    server->database = "missing";
+    s.setValue("BaseFile", server->url());
+    QVERIFY(!app::runDatabaseStart(nullptr, s, {}));
+    QCOMPARE(env.responder().messages.size(), 1);
+    QVERIFY(env.responder().messages[0].text.startsWith("Грешка при отварянето на базата данни!"));
+    QVERIFY(env.responder().questions.isEmpty()); // no restore of an archive offered
 }
 
 void TestStartDecisions::unusableFileIsReportedAndLeftAlone_data() {
