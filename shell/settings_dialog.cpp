@@ -1,5 +1,7 @@
 #include "shell/settings_dialog.h"
 
+#include "shell/server_database_dialog.h"
+
 #include "shell/business_settings.h"
 #include "shell/data_clearing_panel.h"
 #include "shell/database_switch.h"
@@ -34,6 +36,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextCursor>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -200,6 +203,11 @@ QWidget* TsrNastr::buildGeneralPage() {
     eDatabaseButton_->setAutoDefault(false);
     eDatabaseButton_->setEnabled(bool(switchDatabase_));
     connect(eDatabaseButton_, &QPushButton::clicked, this, &TsrNastr::switchDatabase);
+    // Several computers share one database on a PostgreSQL server.
+    eServerButton_ = named(new QPushButton(QStringLiteral("Сървър..."), page), "eServerButton");
+    eServerButton_->setAutoDefault(false);
+    eServerButton_->setEnabled(bool(switchDatabase_));
+    connect(eServerButton_, &QPushButton::clicked, this, &TsrNastr::switchToServer);
     chkArhive_ =
         named(new QCheckBox(QStringLiteral("Автоматичен архив при затваряне на програмата"), page),
               "chkArhive");
@@ -214,6 +222,7 @@ QWidget* TsrNastr::buildGeneralPage() {
     auto* pathRow = new QHBoxLayout;
     pathRow->addWidget(eDatabase_, 1);
     pathRow->addWidget(eDatabaseButton_);
+    pathRow->addWidget(eServerButton_);
     databaseLayout->addLayout(pathRow);
     databaseLayout->addWidget(chkArhive_);
 
@@ -361,7 +370,7 @@ void TsrNastr::loadUserValues() {
     chkBarcode_->setChecked(reg.value(shell::keys::useBarcodeScanner).toBool());
     btnDeff_->setEnabled(chkBarcode_->isChecked());
     closePort();
-    const QString baseFile = reg.value(shell::keys::baseFile, db_.filePath()).toString();
+    const QString baseFile = reg.value(shell::keys::baseFile, db_.location()).toString();
     eDatabase_->setText(QDir::toNativeSeparators(baseFile));
 }
 
@@ -532,12 +541,34 @@ void TsrNastr::switchDatabase() {
         ui::error(this, *problem);
         return;
     }
+    switchTo(path, path);
+}
+
+void TsrNastr::switchToServer() {
+    if (!switchDatabase_)
+        return;
+    TfrmServerDatabase chooser(db_.server(), this);
+    if (ui::runModal(chooser) != QDialog::Accepted)
+        return;
+    const store::ServerLocation chosen = chooser.location();
+    QSettings reg = shell::userSettings();
+    if (chooser.rememberPassword())
+        reg.setValue(shell::keys::serverPassword(chosen.url()), chosen.password);
+    else
+        reg.remove(shell::keys::serverPassword(chosen.url()));
+    QUrl withPassword(chosen.url());
+    withPassword.setPassword(chosen.password);
+    switchTo(chosen.url(), withPassword.toString());
+}
+
+void TsrNastr::switchTo(const QString& shown, const QString& open) {
+    const QString path = shown;
     closePort();
     QSettings reg = shell::userSettings();
     const QVariant previous = reg.value(shell::keys::baseFile);
     reg.setValue(shell::keys::baseFile, path);
-    eDatabase_->setText(QDir::toNativeSeparators(path));
-    const bool switched = switchDatabase_(path);
+    eDatabase_->setText(store::isServerUrl(path) ? path : QDir::toNativeSeparators(path));
+    const bool switched = switchDatabase_(open);
     if (switched) {
         Q_EMIT databaseSwitched(path);
     } else if (previous.isValid()) {

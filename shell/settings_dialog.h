@@ -94,6 +94,10 @@ private:
     void cancel();
 
     void switchDatabase();
+    void switchToServer();
+    // Checks done: stores the choice, switches and closes the dialog. shown is what the user
+    // settings keep (never a password), open what the program opens.
+    void switchTo(const QString& shown, const QString& open);
     void scannerSwitched(bool on);
     void editPortParameters();
     bool openPort();
@@ -125,6 +129,7 @@ private:
     QRadioButton* radio2_ = nullptr;
     QLineEdit* eDatabase_ = nullptr;
     QPushButton* eDatabaseButton_ = nullptr;
+    QPushButton* eServerButton_ = nullptr;
     QCheckBox* chkArhive_ = nullptr;
     QRadioButton* rb1_ = nullptr;
     QRadioButton* rb2_ = nullptr;

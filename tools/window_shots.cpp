@@ -31,7 +31,9 @@
 #include "secondhand/consignment_window.h"
 #include "shell/business_settings.h"
 #include "shell/own_data.h"
+#include "shell/server_database_dialog.h"
 #include "shell/session.h"
+#include "shell/settings_dialog.h"
 #include "staff/quick_services_window.h"
 #include "staff/salary_window.h"
 #include "staff/tools_window.h"
@@ -388,6 +390,14 @@ int main(int argc, char** argv) {
         TsrMain main(*db, session);
         main.resize(1100, 700);
         shoot(main, out + "/main_window.png");
+    }
+
+    {
+        TsrNastr settingsDialog(*db, session.settings(), [](const QString&) { return false; });
+        shoot(settingsDialog, out + "/settings.png");
+        TfrmServerDatabase server(
+            store::parseServerUrl("postgresql://servis@10.0.0.5:5432/servis"));
+        shoot(server, out + "/server_database.png");
     }
 
     TsmPeoples clients(*db);

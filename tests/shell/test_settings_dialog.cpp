@@ -1,6 +1,7 @@
 #include "shell/business_settings.h"
 #include "shell/serial_port_dialog.h"
 #include "shell/serial_port_settings.h"
+#include "shell/server_database_dialog.h"
 #include "shell/settings_dialog.h"
 #include "shell/user_settings.h"
 #include "store/database.h"
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -67,6 +69,7 @@ private Q_SLOTS:
     void portSettingsReadBackWithDefaults();
     void databaseSwitch_data();
     void databaseSwitch();
+    void switchToAServerDatabase();
 };
 
 void TestSettingsDialog::openingAddsItsDefaults() {
@@ -569,6 +572,54 @@ void TestSettingsDialog::databaseSwitch() {
     // Refused: the dialog stays open on the current database; tried: it closes.
     QCOMPARE(w.isVisible(), !restartTried);
     QVERIFY(w.isEnabled());
+}
+
+void TestSettingsDialog::switchToAServerDatabase() {
+    auto server = TestEnvironment::testServer();
+    if (!server)
+        QSKIP("no server given (WORKSHOP_TEST_POSTGRESQL)");
+    TestEnvironment env;
+    auto db = env.newFileDatabase();
+    const QString onServer = env.newDatabase("server")->location();
+    const auto chosen = store::parseServerUrl(onServer);
+    BusinessSettings settings = BusinessSettings::load(*db);
+    shell::userSettings().setValue("BaseFile", db->filePath());
+    QStringList restarted;
+    TsrNastr w(*db, settings, [&](const QString& path) {
+        restarted << path;
+        return true;
+    });
+    w.show();
+    int shown = 0;
+    env.responder().modalRunner = [&](QDialog& dialog) {
+        auto* chooser = qobject_cast<TfrmServerDatabase*>(&dialog);
+        if (!chooser)
+            return int(QDialog::Rejected);
+        ++shown;
+        // First a database the server does not have: refused, the dialog stays.
+        child<QLineEdit>(*chooser, "eHost")->setText(chosen->host);
+        child<QSpinBox>(*chooser, "ePort")->setValue(chosen->port);
+        child<QLineEdit>(*chooser, "eBase")->setText("no_such_database");
+        child<QLineEdit>(*chooser, "eUser")->setText(chosen->user);
+        child<QLineEdit>(*chooser, "ePassword")->setText("тайна");
+        click(*chooser, "btnOk");
+        if (chooser->result() == QDialog::Accepted)
+            return int(QDialog::Accepted);
+        child<QLineEdit>(*chooser, "eBase")->setText(chosen->database);
+        click(*chooser, "btnOk");
+        return chooser->result();
+    };
+    click(w, "eServerButton");
+    QCOMPARE(shown, 1);
+    QCOMPARE(env.responder().messages.size(), 1);
+    QVERIFY(env.responder().messages[0].text.startsWith("Няма връзка с базата данни"));
+    // The program opens the database with the password typed; the settings keep the address
+    // without it, and no password since none was to be remembered.
+    QCOMPARE(restarted.size(), 1);
+    QCOMPARE(store::parseServerUrl(restarted[0])->password, QString("тайна"));
+    QCOMPARE(shell::userSettings().value("BaseFile").toString(), chosen->url());
+    QVERIFY(!shell::userSettings().contains(shell::keys::serverPassword(chosen->url())));
+    QVERIFY(!w.isVisible());
 }
 
 QTEST_MAIN(TestSettingsDialog)
