@@ -31,6 +31,9 @@ private Q_SLOTS:
     void nestedTransactionUndoesOnlyItsOwnPart();
     void committedRowsSurviveReopeningAndSyncIsFull();
     void datesAndTimesUseTheirStorageForms();
+    void lostServerConnectionWritesNothingAndComesBack();
+    void serverAddressesAreReadAndRefused_data();
+    void serverAddressesAreReadAndRefused();
 };
 
 void TestDatabase::newDatabaseHoldsEveryTableAndColumn() {
@@ -298,6 +301,87 @@ void TestDatabase::datesAndTimesUseTheirStorageForms() {
                  .toInt(),
              1);
     QVERIFY(!dateFromDb(QVariant()).isValid());
+}
+
+void TestDatabase::lostServerConnectionWritesNothingAndComesBack() {
+    if (!TestEnvironment::testServer())
+        QSKIP("no server given (WORKSHOP_TEST_POSTGRESQL)");
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    auto other = env.otherWorkstation();
+    const qint64 before = db->scalar("SELECT count(*) FROM kasa").toLongLong();
+    try {
+        Transaction tx(*db);
+        db->exec("INSERT INTO kasa (Suma, idVal) VALUES (10, 1)");
+        // The network goes away in the middle of the operation.
+        other->exec("SELECT pg_terminate_backend(:pid)",
+                    {{"pid", db->scalar("SELECT pg_backend_pid()")}});
+        db->exec("INSERT INTO kasa (Suma, idVal) VALUES (20, 1)");
+        tx.commit();
+        QFAIL("the lost connection was not noticed");
+    } catch (const DbError& e) {
+        QVERIFY2(e.message().startsWith("Връзката със сървъра на базата данни е прекъсната."),
+                 qPrintable(e.message()));
+    }
+    QCOMPARE(other->scalar("SELECT count(*) FROM kasa").toLongLong(), before);
+    // The next operation connects anew and is written.
+    {
+        Transaction tx(*db);
+        db->exec("INSERT INTO kasa (Suma, idVal) VALUES (30, 1)");
+        tx.commit();
+    }
+    QCOMPARE(other->scalar("SELECT sum(Suma) FROM kasa WHERE Suma = 30").toDouble(), 30.0);
+}
+
+void TestDatabase::serverAddressesAreReadAndRefused_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("database");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::newRow("complete") << "postgresql://servis@10.0.0.5:5433/sofia" << true << "10.0.0.5"
+                              << 5433 << "sofia"
+                              << "servis"
+                              << "";
+    QTest::newRow("default port and host")
+        << "postgres:///sofia" << true << "localhost" << 5432 << "sofia"
+        << ""
+        << "";
+    QTest::newRow("password") << "postgresql://servis:t%C3%A0jna@srv/sofia" << true << "srv" << 5432
+                              << "sofia"
+                              << "servis"
+                              << "tàjna";
+    QTest::newRow("no database") << "postgresql://servis@srv:5432/" << false << "" << 0 << ""
+                                 << ""
+                                 << "";
+    QTest::newRow("bad port") << "postgresql://servis@srv:99999/sofia" << false << "" << 0 << ""
+                              << ""
+                              << "";
+    QTest::newRow("a file") << "/home/ivan/Drumvel.mdz" << false << "" << 0 << ""
+                            << ""
+                            << "";
+}
+
+void TestDatabase::serverAddressesAreReadAndRefused() {
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    const auto location = parseServerUrl(text);
+    QCOMPARE(location.has_value(), valid);
+    if (!valid)
+        return;
+    QTEST(location->host, "host");
+    QTEST(location->port, "port");
+    QTEST(location->database, "database");
+    QTEST(location->user, "user");
+    QTEST(location->password, "password");
+    // The address as settings keep it never carries the password, and reads back the same.
+    QVERIFY(!location->url().contains("jna"));
+    auto again = parseServerUrl(location->url());
+    QVERIFY(again);
+    again->password = location->password;
+    QCOMPARE(*again, *location);
 }
 
 QTEST_MAIN(TestDatabase)
