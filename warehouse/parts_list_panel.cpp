@@ -155,8 +155,9 @@ void PartsList::reload() {
 }
 
 void PartsList::fitColumns() {
-    grid_->resizeColumnsToContents();
-    grid_->setColumnWidth(ColPart, std::max(grid_->columnWidth(ColPart), 220));
+    // Sized on the first parts shown; later searches keep the widths the user may have set.
+    if (ui::fitColumnsOnce(grid_))
+        grid_->setColumnWidth(ColPart, std::max(grid_->columnWidth(ColPart), 220));
 }
 
 bool PartsList::isEmpty() const {

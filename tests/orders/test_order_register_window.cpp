@@ -70,6 +70,7 @@ private Q_SLOTS:
     void printedListCarriesTheTotalsShown();
     void typeChangeRefusedWithWork();
     void restoreAndWaitForParts();
+    void columnWidthsStayAcrossSearches();
 };
 
 void TestOrderRegisterWindow::shortCriterionIsRefused() {
@@ -326,6 +327,32 @@ void TestOrderRegisterWindow::restoreAndWaitForParts() {
     child<QAction>(r.w, "mnWaitPart")->trigger();
     QCOMPARE(db->scalar("SELECT porState FROM porychka WHERE idPor = 2").toInt(), 2);
     QVERIFY(!r.actionEnabled("mnWaitPart"));
+}
+
+// The columns are sized on the first rows found; later searches, and a saved layout, keep the
+// widths the user chose.
+void TestOrderRegisterWindow::columnWidthsStayAcrossSearches() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    order(*db, {.id = 1, .client = "Иван Петров"});
+    order(*db, {.id = 2, .client = "Петър Иванов от едно много, много далечно село"});
+    {
+        Register r(*db);
+        r.line("eNames")->setText("Иван");
+        r.click("BitBtn2");
+        auto* grid = child<QTableView>(r.w, "grid");
+        QVERIFY(grid->columnWidth(orders::ColClientName) > 60);
+        grid->setColumnWidth(orders::ColClientName, 60);
+        r.line("eNames")->setText("Петър");
+        r.w.search();
+        QCOMPARE(r.w.currentOrder(), std::optional<qint64>(2));
+        QCOMPARE(grid->columnWidth(orders::ColClientName), 60);
+        r.w.saveLayout();
+    }
+    Register again(*db);
+    again.line("eNames")->setText("Петър");
+    again.click("BitBtn2");
+    QCOMPARE(child<QTableView>(again.w, "grid")->columnWidth(orders::ColClientName), 60);
 }
 
 QTEST_MAIN(TestOrderRegisterWindow)
