@@ -185,42 +185,49 @@ QStringList registerHeaders() {
         QStringLiteral("Външен сервиз"), QStringLiteral("Печалба"),    QStringLiteral("Вид"),
         QStringLiteral("Техник"),        QStringLiteral("No на шаси"), QStringLiteral("Двигател"),
         QStringLiteral("Срок"),          QStringLiteral("Оплакване"),  QStringLiteral("Бележка"),
-        QStringLiteral("codeGet"),       QStringLiteral("typeWarr"),   QStringLiteral("porState")};
+        QStringLiteral("codeGet"),       QStringLiteral("typeWarr"),   QStringLiteral("porState"),
+        QStringLiteral("totalTaksa"),    QStringLiteral("totalTrud"),  QStringLiteral("totalParts"),
+        QStringLiteral("totalAll"),      QStringLiteral("totalPech"),  QStringLiteral("selected")};
 }
 
 QString registerQuery(const Selection& selection) {
-    QString sql =
-        QStringLiteral("SELECT idPor, payed, PorDate, readyDate, payDate, ready, SaveCode, marka, "
-                       "model, Modify, YearMade, serial, taksa, sumtrud, sumparts, sumall, "
-                       "clientnames, clientadres, clientphones, ") +
-        stateCase(QStringLiteral("porState")) + QStringLiteral(", ") +
-        registerTypeCase(QStringLiteral("typeWarr")) +
-        QStringLiteral(", CASE WHEN EXISTS (SELECT 1 FROM externals WHERE externals.idPor = "
-                       "porychka.idPor AND externals.back = false) THEN true ELSE false END, "
-                       "Pech, ") +
-        kindCase(QStringLiteral("codeGet"), QStringLiteral("typeWarr")) +
-        QStringLiteral(", (SELECT Name FROM clerks WHERE clerks.id = porychka.idClerk), fiscal, "
-                       "warName, endDate, defect, por_note, codeGet, typeWarr, porState "
-                       "FROM porychka");
+    // The selected orders with the amounts they add up, read once (their condition may read
+    // every order); a grid reads the rest of each row only when it shows it.
+    QString sql = QStringLiteral("WITH chosen AS MATERIALIZED (SELECT idPor, taksa, sumtrud, "
+                                 "sumparts, sumall, Pech FROM porychka");
     if (!selection.condition.isEmpty())
         sql += QStringLiteral("\nWHERE ") + selection.condition;
-    return sql + QStringLiteral("\nORDER BY idPor");
+    sql += QStringLiteral(")\n");
+    return sql +
+           QStringLiteral(
+               "SELECT idPor, payed, PorDate, readyDate, payDate, ready, SaveCode, marka, "
+               "model, Modify, YearMade, serial, taksa, sumtrud, sumparts, sumall, "
+               "clientnames, clientadres, clientphones, ") +
+           stateCase(QStringLiteral("porState")) + QStringLiteral(", ") +
+           registerTypeCase(QStringLiteral("typeWarr")) +
+           QStringLiteral(", CASE WHEN EXISTS (SELECT 1 FROM externals WHERE externals.idPor = "
+                          "porychka.idPor AND externals.back = false) THEN true ELSE false END, "
+                          "Pech, ") +
+           kindCase(QStringLiteral("codeGet"), QStringLiteral("typeWarr")) +
+           QStringLiteral(
+               ", (SELECT Name FROM clerks WHERE clerks.id = porychka.idClerk), fiscal, "
+               "warName, endDate, defect, por_note, codeGet, typeWarr, porState, "
+               "(SELECT sum(taksa) FROM chosen), (SELECT sum(sumtrud) FROM chosen), "
+               "(SELECT sum(sumparts) FROM chosen), (SELECT sum(sumall) FROM chosen), "
+               "(SELECT sum(Pech) FROM chosen), (SELECT count(*) FROM chosen)\n"
+               "FROM porychka WHERE idPor IN (SELECT idPor FROM chosen)\nORDER BY idPor");
 }
 
-RegisterTotals registerTotals(store::Database& db, const Selection& selection) {
-    QString sql = QStringLiteral(
-        "SELECT sum(taksa), sum(sumtrud), sum(sumparts), sum(sumall), sum(Pech) FROM porychka");
-    if (!selection.condition.isEmpty())
-        sql += QStringLiteral(" WHERE ") + selection.condition;
-    QSqlQuery q = db.exec(sql, selection.binds);
+RegisterTotals registerTotals(const QSqlRecord& row) {
     RegisterTotals t;
-    if (q.next()) {
-        t.taksa = store::amountFromDb(q.value(0));
-        t.sumTrud = store::amountFromDb(q.value(1));
-        t.sumParts = store::amountFromDb(q.value(2));
-        t.sumAll = store::amountFromDb(q.value(3));
-        t.pech = store::amountFromDb(q.value(4));
-    }
+    if (row.count() < ColumnCount)
+        return t;
+    t.taksa = store::amountFromDb(row.value(ColTotalTaksa));
+    t.sumTrud = store::amountFromDb(row.value(ColTotalTrud));
+    t.sumParts = store::amountFromDb(row.value(ColTotalParts));
+    t.sumAll = store::amountFromDb(row.value(ColTotalAll));
+    t.pech = store::amountFromDb(row.value(ColTotalPech));
+    t.orders = row.value(ColSelected).toLongLong();
     return t;
 }
 

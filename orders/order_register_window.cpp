@@ -586,15 +586,17 @@ void TfrmSprPor::applyFixedColumns() {
 void TfrmSprPor::updateTotals() {
     if (!seesProfit_ || !selection_)
         return;
-    try {
-        const RegisterTotals t = registerTotals(db_, *selection_);
-        lbTotals_->setText(QStringLiteral("Общо: такса %1; труд %2; части %3; сума %4; печалба %5")
-                               .arg(store::formatMoney(t.taksa), store::formatMoney(t.sumTrud),
-                                    store::formatMoney(t.sumParts), store::formatMoney(t.sumAll),
-                                    store::formatMoney(t.pech)));
-    } catch (const store::DbError& e) {
-        ui::error(this, e.message());
-    }
+    // Every row carries the totals of the whole selection.
+    const RegisterTotals t =
+        registerTotals(model_->rowCount() > 0 ? model_->record(0) : QSqlRecord());
+    lbTotals_->setText(QStringLiteral("Общо: такса %1; труд %2; части %3; сума %4; печалба %5")
+                           .arg(store::formatMoney(t.taksa), store::formatMoney(t.sumTrud),
+                                store::formatMoney(t.sumParts), store::formatMoney(t.sumAll),
+                                store::formatMoney(t.pech)));
+}
+
+qint64 TfrmSprPor::selectedOrders() const {
+    return registerTotals(model_->rowCount() > 0 ? model_->record(0) : QSqlRecord()).orders;
 }
 
 QVariant TfrmSprPor::currentValue(int column) const {

@@ -248,14 +248,22 @@ void TestOrderRegisterLogic::gridColumnsAndTotals() {
     QCOMPARE(store::boolFromDb(rows[1].value(ColExternal)), false); // came back
     QCOMPARE(store::dateFromDb(rows[5].value(ColPayDate)), kToday.addDays(-1));
 
-    const RegisterTotals totals = registerTotals(*db, all);
-    QCOMPARE(totals.taksa, 5.0);
-    QCOMPARE(totals.sumTrud, 40.0);
-    QCOMPARE(totals.sumParts, 60.0);
-    QCOMPARE(totals.sumAll, 205.0);
-    QCOMPARE(totals.pech, 75.5);
+    // Every row carries the totals of the whole selection.
+    for (const qint64 id : {1, 5}) {
+        const RegisterTotals totals = registerTotals(rows[id]);
+        QCOMPARE(totals.taksa, 5.0);
+        QCOMPARE(totals.sumTrud, 40.0);
+        QCOMPARE(totals.sumParts, 60.0);
+        QCOMPARE(totals.sumAll, 205.0);
+        QCOMPARE(totals.pech, 75.5);
+        QCOMPARE(totals.orders, 5);
+    }
     const auto one = criteriaSelection(*db, {.porNo = "4"});
-    QCOMPARE(registerTotals(*db, *one).pech, 30.0);
+    QSqlQuery single = db->exec(registerQuery(*one), one->binds);
+    QVERIFY(single.next());
+    QCOMPARE(registerTotals(single.record()).pech, 30.0);
+    QCOMPARE(registerTotals(single.record()).orders, 1);
+    QCOMPARE(registerTotals(QSqlRecord()).orders, 0);
 }
 
 void TestOrderRegisterLogic::technicianChoicesMarkThoseWhoLeft() {

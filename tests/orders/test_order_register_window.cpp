@@ -1,6 +1,7 @@
 #include "orders/order_register_window.h"
 #include "shell/business_settings.h"
 #include "shell/session.h"
+#include "store/transaction.h"
 #include "support/builders.h"
 #include "support/pdf_reading.h"
 #include "support/test_environment.h"
@@ -71,6 +72,7 @@ private Q_SLOTS:
     void typeChangeRefusedWithWork();
     void restoreAndWaitForParts();
     void columnWidthsStayAcrossSearches();
+    void totalsCoverOrdersNotReadYet();
 };
 
 void TestOrderRegisterWindow::shortCriterionIsRefused() {
@@ -353,6 +355,26 @@ void TestOrderRegisterWindow::columnWidthsStayAcrossSearches() {
     again.line("eNames")->setText("Петър");
     again.click("BitBtn2");
     QCOMPARE(child<QTableView>(again.w, "grid")->columnWidth(orders::ColClientName), 60);
+}
+
+// The grid reads its rows in batches; the totals are those of every order selected.
+void TestOrderRegisterWindow::totalsCoverOrdersNotReadYet() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    {
+        store::Transaction tx(*db);
+        for (int id = 1; id <= 300; ++id)
+            order(*db, {.id = id, .client = "Иван Петров", .sumAll = 1.25, .pech = 0.5});
+        tx.commit();
+    }
+    order(*db, {.id = 301, .client = "Георги Иванов", .sumAll = 1000, .pech = 100});
+    Register r(*db);
+    r.line("eNames")->setText("петров");
+    r.click("BitBtn2");
+    QVERIFY(r.w.listedRows() < 300);
+    QCOMPARE(r.w.selectedOrders(), 300);
+    QVERIFY2(child<QLabel>(r.w, "lbTotals")->text().contains("сума 375,00; печалба 150,00"),
+             qPrintable(child<QLabel>(r.w, "lbTotals")->text()));
 }
 
 QTEST_MAIN(TestOrderRegisterWindow)
