@@ -4,6 +4,7 @@
 #include "orders/warranty_settlements.h"
 #include "staff/employees.h"
 #include "store/registration_number.h"
+#include "store/schema.h"
 #include "store/sql_helpers.h"
 #include "store/sql_values.h"
 #include "store/transaction.h"
@@ -140,12 +141,11 @@ bool usesPeriod(FixedReport report) {
 Selection fixedReportSelection(FixedReport report, const std::optional<QDate>& from,
                                const std::optional<QDate>& to, const QDate& today) {
     switch (report) {
+    // The unfinished orders are read through their own index, whatever the years behind them.
     case FixedReport::Unfinished:
-        return {QStringLiteral("ready = false"),
-                {},
-                QStringLiteral("Неотчетени (неизпълнени) ремонти")};
+        return {store::kUnfinishedOrders, {}, QStringLiteral("Неотчетени (неизпълнени) ремонти")};
     case FixedReport::Overdue:
-        return {QStringLiteral("ready = false AND endDate <= :today"),
+        return {store::kUnfinishedOrders + QStringLiteral(" AND endDate <= :today"),
                 {{"today", today}},
                 QStringLiteral("Всички неотчетени поръчки с изтекъл срок на ремонт")};
     case FixedReport::ReadyNotCollected:

@@ -132,9 +132,12 @@ QString Dialect::indexTable(const QSqlDatabase& db, const QString& index) const 
 }
 
 QString Dialect::createIndex(const QString& name, const QString& table, const QString& columns,
-                             bool unique) const {
-    return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-        .arg(unique ? QStringLiteral("UNIQUE ") : QString(), name, table, columns);
+                             bool unique, const QString& where) const {
+    QString sql = QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                      .arg(unique ? QStringLiteral("UNIQUE ") : QString(), name, table, columns);
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where;
+    return sql;
 }
 
 QString Dialect::dropIndex(const QString& name, const QString&) const {

@@ -60,8 +60,9 @@ public:
     QStringList indexNames(const QSqlDatabase& db) const;
     // Name of the table an index belongs to, empty when there is no such index.
     QString indexTable(const QSqlDatabase& db, const QString& index) const;
+    // where: a partial index of the rows that meet it (both engines take the same condition).
     QString createIndex(const QString& name, const QString& table, const QString& columns,
-                        bool unique) const;
+                        bool unique, const QString& where = {}) const;
     QString dropIndex(const QString& name, const QString& table) const;
 
     QStringList triggerNames(const QSqlDatabase& db) const;

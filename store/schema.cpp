@@ -283,6 +283,10 @@ std::vector<IndexDef> buildIndexes() {
         ix("porychka", "payed, ready"),
         ix("porychka", "readyDate"),
         ix("porychka", "payDate"),
+        // The orders still in work, for the reports of unfinished and overdue orders: few rows
+        // whatever the years behind them. The reports write the same condition.
+        IndexDef{QStringLiteral("ix_porychka_unfinished"), QStringLiteral("porychka"),
+                 QStringLiteral("idPor"), false, kUnfinishedOrders},
         ix("PartsInPor", "idPor"),
         ix("PartsInPor", "idPart"),
         ix("Jobs_In_Por", "idPor"),
@@ -416,7 +420,8 @@ void createSchema(Database& db) {
     for (const TableDef& table : schemaTables())
         db.exec(createTableStatement(db.dialect(), table));
     for (const IndexDef& index : schemaIndexes())
-        db.exec(db.dialect().createIndex(index.name, index.table, index.columns, index.unique));
+        db.exec(db.dialect().createIndex(index.name, index.table, index.columns, index.unique,
+                                         index.where));
     installBalanceTriggers(db);
 }
 

@@ -28,7 +28,13 @@ struct IndexDef {
     QString table;
     QString columns; // comma separated
     bool unique = false;
+    QString where{};    // a partial index: only the rows of this condition
+    QString replaces{}; // an older index this one makes redundant, dropped by the upgrade
 };
+
+// The orders still in work. A statement that writes its condition in these very words is served
+// by the partial index of those orders (the engines match a partial index's condition by form).
+inline const QString kUnfinishedOrders = QStringLiteral("ready = false");
 
 // Every table of the program with its columns, in the order they are described.
 const std::vector<TableDef>& schemaTables();

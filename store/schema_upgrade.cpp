@@ -25,12 +25,14 @@ bool planHas(const UpgradePlan& plan, const QString& table, const QString& colum
 }
 
 // Runs a statement whose failure the upgrade skips (a savepoint keeps the transaction usable).
-void tryExec(Database& db, const QString& sql) {
+bool tryExec(Database& db, const QString& sql) {
     try {
         Transaction step(db);
         db.exec(sql);
         step.commit();
+        return true;
     } catch (const DbError&) {
+        return false;
     }
 }
 
@@ -207,10 +209,16 @@ UpgradeResult upgradeSchema(Database& db) {
         }
     }
 
+    const QStringList presentIndexes = db.dialect().indexNames(db.connection());
     for (const IndexDef& index : schemaIndexes()) {
-        if (plan.missingIndexes.contains(index.name, Qt::CaseInsensitive))
-            tryExec(db,
-                    db.dialect().createIndex(index.name, index.table, index.columns, index.unique));
+        if (!plan.missingIndexes.contains(index.name, Qt::CaseInsensitive))
+            continue;
+        const bool created =
+            tryExec(db, db.dialect().createIndex(index.name, index.table, index.columns,
+                                                 index.unique, index.where));
+        if (created && !index.replaces.isEmpty() &&
+            presentIndexes.contains(index.replaces, Qt::CaseInsensitive))
+            tryExec(db, db.dialect().dropIndex(index.replaces, index.table));
     }
     // Unlike an index, balances without their triggers would be wrong: a failure stops the start.
     if (plan.missingBalanceTriggers) {

@@ -95,6 +95,8 @@ private Q_SLOTS:
     void noUsableCriterion();
     void fixedReports_data();
     void fixedReports();
+    void stateReportsReadOnlyTheirOrders_data();
+    void stateReportsReadOnlyTheirOrders();
     void gridColumnsAndTotals();
     void technicianChoicesMarkThoseWhoLeft();
     void typeChangeIsRefusedWhileTheOrderHasWork_data();
@@ -217,6 +219,35 @@ void TestOrderRegisterLogic::fixedReports() {
     QCOMPARE(s.text, text);
     QCOMPARE(s.condition.isEmpty(), usesPeriod(report) && !from.isValid() && !to.isValid());
     QCOMPARE(selectedNumbers(*db, s), numbers);
+}
+
+void TestOrderRegisterLogic::stateReportsReadOnlyTheirOrders_data() {
+    QTest::addColumn<FixedReport>("report");
+    QTest::addColumn<QString>("index");
+    QTest::newRow("unfinished") << FixedReport::Unfinished << "ix_porychka_unfinished";
+    QTest::newRow("overdue") << FixedReport::Overdue << "ix_porychka_unfinished";
+    QTest::newRow("ready, not collected")
+        << FixedReport::ReadyNotCollected << "ix_porychka_payed_ready";
+}
+
+// The state reports go through an index of the orders in that state, not through every order
+// of the years behind them.
+void TestOrderRegisterLogic::stateReportsReadOnlyTheirOrders() {
+    QFETCH(FixedReport, report);
+    QFETCH(QString, index);
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    RegisterData data(*db);
+    const Selection s = fixedReportSelection(report, {}, {}, kToday);
+    QSqlQuery plan = db->exec("EXPLAIN QUERY PLAN " + registerQuery(s), s.binds);
+    QString mainTable;
+    while (plan.next()) {
+        const QString step = plan.value(3).toString();
+        if (step.startsWith("SCAN porychka") || step.startsWith("SEARCH porychka"))
+            mainTable += step + "\n";
+    }
+    QVERIFY2(mainTable.contains(index) && !mainTable.contains("SCAN porychka\n"),
+             qPrintable(mainTable));
 }
 
 void TestOrderRegisterLogic::gridColumnsAndTotals() {

@@ -91,6 +91,7 @@ private Q_SLOTS:
     void operationsGetTheirTreePaths();
     void partsAreKeyedOnId();
     void failedConversionLeavesTheFileAsItWas();
+    void indexesFollowTheSchema();
 };
 
 void TestSchemaUpgrade::currentDatabaseIsNotTouched() {
@@ -351,6 +352,26 @@ void TestSchemaUpgrade::failedConversionLeavesTheFileAsItWas() {
         QVERIFY(!db->hasColumn("clerks", "preferences"));
     }
     QCOMPARE(testing::fileBytes(path), before);
+}
+
+// A missing index is made, a partial one over its rows only.
+void TestSchemaUpgrade::indexesFollowTheSchema() {
+    TestEnvironment env;
+    OldShape shape;
+    shape.extraSql << "INSERT INTO porychka (idPor, ready) VALUES (1, 0)"
+                   << "INSERT INTO porychka (idPor, ready) VALUES (2, 1)";
+    auto db = Database::openFile(makeOlderDatabase(env, shape));
+    const UpgradePlan plan = planUpgrade(*db);
+    QVERIFY(plan.missingIndexes.contains("ix_porychka_unfinished"));
+    upgradeSchema(*db);
+    // The engine takes the partial index for the condition the reports write, and it holds the
+    // unfinished order alone.
+    QCOMPARE(db->scalar("SELECT group_concat(idPor) FROM porychka INDEXED BY "
+                        "ix_porychka_unfinished WHERE " +
+                        kUnfinishedOrders)
+                 .toString(),
+             QString("1"));
+    QVERIFY(planUpgrade(*db).isEmpty());
 }
 
 QTEST_MAIN(TestSchemaUpgrade)
