@@ -287,7 +287,14 @@ std::vector<IndexDef> buildIndexes() {
         // whatever the years behind them. The reports write the same condition.
         IndexDef{QStringLiteral("ix_porychka_unfinished"), QStringLiteral("porychka"),
                  QStringLiteral("idPor"), false, kUnfinishedOrders},
-        ix("PartsInPor", "idPor"),
+        // A posting finds an order's line of a part among the order's own lines, not among
+        // every line ever booked for that part.
+        IndexDef{QStringLiteral("ix_partsinpor_idpor_idpart"),
+                 QStringLiteral("PartsInPor"),
+                 QStringLiteral("idPor, idPart"),
+                 false,
+                 {},
+                 QStringLiteral("ix_partsinpor_idpor")},
         ix("PartsInPor", "idPart"),
         ix("Jobs_In_Por", "idPor"),
         ix("Jobs_In_Por", "idClerk"),
