@@ -7,6 +7,7 @@
 #include "store/schema.h"
 #include "store/sql_helpers.h"
 #include "store/sql_values.h"
+#include "store/text_search.h"
 #include "store/transaction.h"
 #include "vehicles/vehicle_catalogue.h"
 
@@ -31,6 +32,7 @@ struct Builder {
     QStringList conditions;
     QStringList texts;
     store::Binds binds;
+    QList<store::TextPattern> indexed{};
 
     void add(const QString& condition, const QString& text) {
         conditions << condition;
@@ -43,8 +45,10 @@ struct Builder {
         if (t.size() < kMinCriterionLength)
             return;
         const QString name = QStringLiteral("p%1").arg(binds.size());
-        binds.insert(name, store::containsPattern(stored ? stored(t) : t));
+        const QString pattern = store::containsPattern(stored ? stored(t) : t);
+        binds.insert(name, pattern);
         add(db.dialect().caseInsensitiveLike(column, QLatin1Char(':') + name), words + quoted(t));
+        indexed.append({{column}, pattern});
     }
     void compare(const QString& column, const QString& op, const QVariant& value,
                  const QString& text) {
@@ -52,8 +56,15 @@ struct Builder {
         binds.insert(name, value);
         add(QStringLiteral("%1 %2 :%3").arg(column, op, name), text);
     }
+    // The texts are looked up in the orders' text index first, so that the conditions read
+    // only the orders that can hold them.
     Selection selection(const QString& separator) const {
-        return {conditions.join(QStringLiteral(" AND ")), binds, texts.join(separator)};
+        store::Binds all = binds;
+        QStringList where = conditions;
+        if (const auto narrowed =
+                store::textIndexCondition(db, QStringLiteral("porychka"), indexed, all))
+            where.prepend(*narrowed);
+        return {where.join(QStringLiteral(" AND ")), all, texts.join(separator)};
     }
 };
 

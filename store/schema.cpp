@@ -372,7 +372,46 @@ std::vector<IndexDef> buildIndexes() {
     };
 }
 
+std::vector<TextIndexDef> buildTextIndexes() {
+    return {
+        // The order register's criteria.
+        {QStringLiteral("porychka_fts"),
+         QStringLiteral("porychka"),
+         QStringLiteral("idPor"),
+         {QStringLiteral("clientnames"), QStringLiteral("clientadres"),
+          QStringLiteral("clientphones"), QStringLiteral("model"), QStringLiteral("serial"),
+          QStringLiteral("fiscal"), QStringLiteral("warName")}},
+        // Every parts search: by name and by the three numbers.
+        {QStringLiteral("parts_fts"),
+         QStringLiteral("parts"),
+         QStringLiteral("id"),
+         {QStringLiteral("Part"), QStringLiteral("PartNo"), QStringLiteral("catalogs"),
+          QStringLiteral("barcode")}},
+    };
+}
+
 } // namespace
+
+const std::vector<TextIndexDef>& schemaTextIndexes() {
+    static const std::vector<TextIndexDef> indexes = buildTextIndexes();
+    return indexes;
+}
+
+const TextIndexDef* findTextIndex(const QString& table) {
+    for (const TextIndexDef& index : schemaTextIndexes()) {
+        if (index.table.compare(table, Qt::CaseInsensitive) == 0)
+            return &index;
+    }
+    return nullptr;
+}
+
+bool isTextIndexTable(const Dialect& dialect, const QString& table) {
+    for (const TextIndexDef& index : schemaTextIndexes()) {
+        if (dialect.isTextIndexTable(table, index.name))
+            return true;
+    }
+    return false;
+}
 
 const std::vector<TableDef>& schemaTables() {
     static const std::vector<TableDef> tables = buildTables();
@@ -430,6 +469,12 @@ void createSchema(Database& db) {
         db.exec(db.dialect().createIndex(index.name, index.table, index.columns, index.unique,
                                          index.where));
     installBalanceTriggers(db);
+    // The tables are empty: the text indexes need no filling.
+    for (const TextIndexDef& index : schemaTextIndexes()) {
+        for (const QString& statement :
+             db.dialect().createTextIndex(index.name, index.table, index.key, index.columns))
+            db.exec(statement);
+    }
 }
 
 void seedNewDatabase(Database& db) {

@@ -7,6 +7,8 @@
 #include "store/operation_paths.h"
 #include "store/rights.h"
 #include "store/schema.h"
+#include "store/text_index.h"
+#include "store/text_search.h"
 #include "store/transaction.h"
 
 #include <QSet>
@@ -167,6 +169,16 @@ UpgradePlan planUpgrade(const Database& db) {
         if (!triggers.contains(name, Qt::CaseInsensitive))
             plan.missingBalanceTriggers = true;
     }
+    const QStringList views = db.connection().tables(QSql::Views);
+    for (const TextIndexDef& index : schemaTextIndexes()) {
+        const QStringList parts = db.dialect().textIndexTriggerNames(index.name);
+        bool complete = present.contains(index.name, Qt::CaseInsensitive) &&
+                        views.contains(textIndexSource(index.name), Qt::CaseInsensitive);
+        for (const QString& trigger : parts)
+            complete = complete && triggers.contains(trigger, Qt::CaseInsensitive);
+        if (!complete && db.dialect().hasTextIndexes())
+            plan.missingTextIndexes << index.name;
+    }
     return plan;
 }
 
@@ -225,6 +237,18 @@ UpgradeResult upgradeSchema(Database& db) {
         dropBalanceTriggers(db);
         installBalanceTriggers(db);
         rebuildBalances(db);
+    }
+    // A text index is made whole or not at all: without it the searches read every row, as
+    // they did before there was one, and the next start tries again.
+    for (const TextIndexDef& index : schemaTextIndexes()) {
+        if (!plan.missingTextIndexes.contains(index.name))
+            continue;
+        try {
+            Transaction step(db);
+            makeTextIndex(db, index);
+            step.commit();
+        } catch (const DbError&) {
+        }
     }
     tx.commit();
     return result;

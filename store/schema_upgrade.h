@@ -16,9 +16,12 @@ struct UpgradePlan {
     QList<int> pendingConversions; // marker ids in `connect`
     // The ledger balances are kept by triggers; without them they are summed afresh once.
     bool missingBalanceTriggers = false;
+    // Text indexes, or their triggers, that are missing: made and filled afresh.
+    QStringList missingTextIndexes;
     bool isEmpty() const {
         return missingTables.isEmpty() && missingColumns.isEmpty() && missingIndexes.isEmpty() &&
-               pendingConversions.isEmpty() && !missingBalanceTriggers;
+               pendingConversions.isEmpty() && !missingBalanceTriggers &&
+               missingTextIndexes.isEmpty();
     }
 };
 

@@ -413,7 +413,7 @@ Timings partsSearch(const Context& c, warehouse::PartsSearch search) {
     list.resize(900, 500);
     list.show();
     QApplication::processEvents();
-    const auto condition = warehouse::partsSearchCondition(db->dialect(), search);
+    const auto condition = warehouse::partsSearchCondition(*db, search);
     Timings t = repeat(c.runs, [&] {
         list.loadRestricted(*condition);
         QApplication::processEvents();

@@ -243,7 +243,7 @@ void PartsList::search() {
     if (text.isEmpty())
         loadBroad(true);
     else
-        loadRestricted(*partsSearchCondition(db_.dialect(), wanted));
+        loadRestricted(*partsSearchCondition(db_, wanted));
     if (isEmpty()) {
         // The typed text stays, so that it can be corrected rather than typed again.
         lbNotFound_->setText(text.isEmpty()
