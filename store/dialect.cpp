@@ -156,8 +156,11 @@ QString unfoldedExpression(const QStringList& columns, const QString& row) {
     QStringList texts;
     for (const QString& c : columns)
         texts << QStringLiteral("coalesce(%1%2, '')").arg(row, c);
-    return QStringLiteral("CASE WHEN (%1) GLOB ('*' || %2 || '*') THEN char(1, 1, 1) END")
-        .arg(texts.join(QStringLiteral(" || char(10) || ")), unfoldedLettersClass());
+    const QString all =
+        QLatin1Char('(') + texts.join(QStringLiteral(" || char(10) || ")) + QLatin1Char(')');
+    return QStringLiteral("CASE WHEN %1 GLOB ('*' || %2 || '*') AND %1 GLOB ('*' || %3 || '*') "
+                          "THEN char(1, 1, 1) END")
+        .arg(all, unfoldedLettersRoughClass(), unfoldedLettersClass());
 }
 
 QString prefixed(const QStringList& columns, const QString& row) {

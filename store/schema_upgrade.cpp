@@ -7,7 +7,6 @@
 #include "store/operation_paths.h"
 #include "store/rights.h"
 #include "store/schema.h"
-#include "store/text_index.h"
 #include "store/text_search.h"
 #include "store/transaction.h"
 
@@ -169,14 +168,8 @@ UpgradePlan planUpgrade(const Database& db) {
         if (!triggers.contains(name, Qt::CaseInsensitive))
             plan.missingBalanceTriggers = true;
     }
-    const QStringList views = db.connection().tables(QSql::Views);
     for (const TextIndexDef& index : schemaTextIndexes()) {
-        const QStringList parts = db.dialect().textIndexTriggerNames(index.name);
-        bool complete = present.contains(index.name, Qt::CaseInsensitive) &&
-                        views.contains(textIndexSource(index.name), Qt::CaseInsensitive);
-        for (const QString& trigger : parts)
-            complete = complete && triggers.contains(trigger, Qt::CaseInsensitive);
-        if (!complete && db.dialect().hasTextIndexes())
+        if (!textIndexIsCurrent(db, index))
             plan.missingTextIndexes << index.name;
     }
     return plan;

@@ -16,7 +16,8 @@ struct UpgradePlan {
     QList<int> pendingConversions; // marker ids in `connect`
     // The ledger balances are kept by triggers; without them they are summed afresh once.
     bool missingBalanceTriggers = false;
-    // Text indexes, or their triggers, that are missing: made and filled afresh.
+    // Text indexes that are missing, in part or whole, or were made otherwise: made and filled
+    // afresh.
     QStringList missingTextIndexes;
     bool isEmpty() const {
         return missingTables.isEmpty() && missingColumns.isEmpty() && missingIndexes.isEmpty() &&

@@ -45,4 +45,20 @@ QString unfoldedLettersClass() {
     return calls.join(QStringLiteral(" || "));
 }
 
+QString unfoldedLettersRoughClass() {
+    // Everything from U+0500 on (Bulgarian Cyrillic ends before), and the few letters below.
+    constexpr char32_t kFrom = 0x0500;
+    QStringList codes{QString::number('[')};
+    for (const CodePointRange& r : kUnfolded) {
+        if (r.last >= kFrom)
+            continue;
+        codes << QString::number(r.first);
+        if (r.last != r.first)
+            codes << QString::number('-') << QString::number(r.last);
+    }
+    codes << QString::number(kFrom) << QString::number('-') << QString::number(0x10FFFF)
+          << QString::number(']');
+    return QStringLiteral("char(%1)").arg(codes.join(QStringLiteral(", ")));
+}
+
 } // namespace store

@@ -25,5 +25,8 @@ std::span<const CodePointRange> unfoldedLetters();
 // An SQL expression (of char() calls) that gives the GLOB character class of those letters,
 // "[a-bc-d...]", so that the schema's text stays plain ASCII.
 QString unfoldedLettersClass();
+// The same for a class of few ranges that holds all of them and hardly a letter of the texts
+// the workshop keeps: matching it first spares most rows the long class.
+QString unfoldedLettersRoughClass();
 
 } // namespace store

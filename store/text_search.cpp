@@ -4,6 +4,7 @@
 #include "store/text_index.h"
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 
 namespace store {
 
@@ -45,6 +46,27 @@ std::optional<QString> textIndexCondition(Database& db, const QString& table,
     binds.insert(placeholder, match);
     return db.dialect().textIndexFilter(index->name, table + QLatin1Char('.') + index->key,
                                         QLatin1Char(':') + placeholder);
+}
+
+bool textIndexIsCurrent(const Database& db, const TextIndexDef& index) {
+    const Dialect& d = db.dialect();
+    if (!d.hasTextIndexes())
+        return true;
+    // SQLite keeps the statement each object was created with.
+    QSqlQuery q(db.connection());
+    q.prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE lower(name) = lower(:name)"));
+    const QStringList statements =
+        d.createTextIndex(index.name, index.table, index.key, index.columns);
+    QStringList names{textIndexSource(index.name), index.name};
+    names << d.textIndexTriggerNames(index.name);
+    if (names.size() != statements.size())
+        return false;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        q.bindValue(QStringLiteral(":name"), names.at(i));
+        if (!q.exec() || !q.next() || q.value(0).toString() != statements.at(i))
+            return false;
+    }
+    return true;
 }
 
 void makeTextIndex(Database& db, const TextIndexDef& index) {

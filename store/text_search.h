@@ -30,6 +30,9 @@ std::optional<QString> textIndexCondition(Database& db, const QString& table,
 // The plain texts a LIKE pattern requires, in order: the runs between its wildcards.
 QStringList likeLiterals(const QString& likePattern);
 
+// Whether the file holds the index with its view and triggers made exactly as this version
+// makes them; one missing or made otherwise (an earlier list of letters, say) is made afresh.
+bool textIndexIsCurrent(const Database& db, const TextIndexDef& index);
 // Makes the index (dropping what is left of an earlier one) and fills it from its table.
 void makeTextIndex(Database& db, const TextIndexDef& index);
 // Whether each text index of the file holds exactly what its table holds: its own check, then

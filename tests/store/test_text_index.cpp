@@ -364,6 +364,15 @@ void TestTextIndex::upgradeMakesAndFillsTheIndex() {
     // A text the index cannot look up keeps the plain path.
     QVERIFY(!warehouse::partsSearchCondition(*db, {.text = "*x3*", .byName = true})
                  ->sql.contains("MATCH"));
+
+    // An index made otherwise, by an earlier version, is made afresh.
+    db->exec("DROP VIEW parts_fts_source");
+    db->exec("CREATE VIEW parts_fts_source AS SELECT id, Part, PartNo, catalogs, barcode, NULL AS "
+             "unfolded FROM parts");
+    QCOMPARE(store::planUpgrade(*db).missingTextIndexes, QStringList{"parts_fts"});
+    store::upgradeSchema(*db);
+    QVERIFY(store::planUpgrade(*db).isEmpty());
+    QCOMPARE(store::textIndexProblems(*db), QStringList{});
 }
 
 QTEST_MAIN(TestTextIndex)
