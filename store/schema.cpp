@@ -267,6 +267,9 @@ std::vector<TableDef> buildTables() {
     return t;
 }
 
+// The amounts the order register adds up for the orders it lists.
+const QString kRegisterSums = QStringLiteral("taksa, sumtrud, sumparts, sumall, Pech");
+
 std::vector<IndexDef> buildIndexes() {
     auto ix = [](const char* table, const char* columns, bool unique = false) {
         QString name = QStringLiteral("ix_%1_%2")
@@ -278,11 +281,29 @@ std::vector<IndexDef> buildIndexes() {
     };
     return {
         ix("porychka", "serial"),
-        ix("porychka", "PorDate"),
+        // The register's reports of a period add up the amounts of the orders they select:
+        // the indexes of the three dates carry them, so that a year's orders are summed without
+        // reading each order.
+        IndexDef{QStringLiteral("ix_porychka_pordate_sums"),
+                 QStringLiteral("porychka"),
+                 QStringLiteral("PorDate, ") + kRegisterSums,
+                 false,
+                 {},
+                 QStringLiteral("ix_porychka_pordate")},
         ix("porychka", "clientnames"),
         ix("porychka", "payed, ready"),
-        ix("porychka", "readyDate"),
-        ix("porychka", "payDate"),
+        IndexDef{QStringLiteral("ix_porychka_readydate_sums"),
+                 QStringLiteral("porychka"),
+                 QStringLiteral("readyDate, ") + kRegisterSums,
+                 false,
+                 {},
+                 QStringLiteral("ix_porychka_readydate")},
+        IndexDef{QStringLiteral("ix_porychka_paydate_sums"),
+                 QStringLiteral("porychka"),
+                 QStringLiteral("payDate, ") + kRegisterSums,
+                 false,
+                 {},
+                 QStringLiteral("ix_porychka_paydate")},
         // The orders still in work, for the reports of unfinished and overdue orders: few rows
         // whatever the years behind them. The reports write the same condition.
         IndexDef{QStringLiteral("ix_porychka_unfinished"), QStringLiteral("porychka"),

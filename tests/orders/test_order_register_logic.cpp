@@ -223,22 +223,33 @@ void TestOrderRegisterLogic::fixedReports() {
 
 void TestOrderRegisterLogic::stateReportsReadOnlyTheirOrders_data() {
     QTest::addColumn<FixedReport>("report");
+    QTest::addColumn<bool>("period");
     QTest::addColumn<QString>("index");
-    QTest::newRow("unfinished") << FixedReport::Unfinished << "ix_porychka_unfinished";
-    QTest::newRow("overdue") << FixedReport::Overdue << "ix_porychka_unfinished";
+    QTest::newRow("unfinished") << FixedReport::Unfinished << false << "ix_porychka_unfinished";
+    QTest::newRow("overdue") << FixedReport::Overdue << false << "ix_porychka_unfinished";
     QTest::newRow("ready, not collected")
-        << FixedReport::ReadyNotCollected << "ix_porychka_payed_ready";
+        << FixedReport::ReadyNotCollected << false << "ix_porychka_payed_ready";
+    // The orders of a period, and their amounts, come from the index of the date alone.
+    QTest::newRow("received in a period")
+        << FixedReport::Received << true << "COVERING INDEX ix_porychka_pordate_sums";
+    QTest::newRow("repaired in a period")
+        << FixedReport::Repaired << true << "COVERING INDEX ix_porychka_readydate_sums";
+    QTest::newRow("paid in a period")
+        << FixedReport::Paid << true << "COVERING INDEX ix_porychka_paydate_sums";
 }
 
 // The state reports go through an index of the orders in that state, not through every order
 // of the years behind them.
 void TestOrderRegisterLogic::stateReportsReadOnlyTheirOrders() {
     QFETCH(FixedReport, report);
+    QFETCH(bool, period);
     QFETCH(QString, index);
     TestEnvironment env;
     auto db = env.newDatabase();
     RegisterData data(*db);
-    const Selection s = fixedReportSelection(report, {}, {}, kToday);
+    const auto from = period ? std::optional(kToday.addYears(-1)) : std::nullopt;
+    const auto to = period ? std::optional(kToday) : std::nullopt;
+    const Selection s = fixedReportSelection(report, from, to, kToday);
     QSqlQuery plan = db->exec("EXPLAIN QUERY PLAN " + registerQuery(s), s.binds);
     QString mainTable;
     while (plan.next()) {
