@@ -204,7 +204,7 @@ void AccountsWindow::loadRecords() {
     loaded_ = finance::AccountPartner{*partner, cmbDost_->currentText()};
     loadedPeriod_ = period;
     grid_->setColumnHidden(finance::AccountId, true);
-    grid_->resizeColumnsToContents();
+    ui::fitColumnsOnce(grid_);
     grid_->horizontalHeader()->setSectionResizeMode(finance::AccountNote, QHeaderView::Stretch);
     if (model_->rowCount() > 0) {
         grid_->setCurrentIndex(model_->index(0, finance::AccountDate));

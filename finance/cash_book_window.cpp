@@ -147,7 +147,7 @@ void TsrKasa::loadPeriod() {
         return;
     }
     grid_->hideColumn(finance::CashId);
-    grid_->resizeColumnsToContents();
+    ui::fitColumnsOnce(grid_);
     grid_->horizontalHeader()->setSectionResizeMode(finance::CashNote, QHeaderView::Stretch);
     btnSpr_->setEnabled(false);
     if (model_->rowCount() > 0)

@@ -229,7 +229,7 @@ void LedgerRegisterWindow::refreshList() {
         ui::error(this, e.message());
     }
     grid_->setColumnHidden(LedgerId, true);
-    grid_->resizeColumnsToContents();
+    ui::fitColumnsOnce(grid_);
     grid_->horizontalHeader()->setStretchLastSection(true);
     totalLabel_->setText(totalText(total_));
 }

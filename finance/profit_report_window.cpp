@@ -108,7 +108,7 @@ void TsrSprPech::loadPeriod() {
     chart_->showProfit(finance::monthlyProfitInLeva(rows, loaded_, rates),
                        rates ? std::optional(rates->date) : std::nullopt);
     btnSpr_->setEnabled(false);
-    grid_->resizeColumnsToContents();
+    ui::fitColumnsOnce(grid_);
     if (!rows.isEmpty())
         grid_->setCurrentIndex(model_->index(0, 0));
 }

@@ -337,7 +337,6 @@ void TsmPeoples::saveFirm() {
     }
     hidePanel();
     reload(firm.id);
-    grid_->resizeColumnsToContents();
 }
 
 void TsmPeoples::cancelEdit() {

@@ -583,7 +583,7 @@ void TfrmWorkOp::loadQuery(const QString& sql, const QVariantMap& binds) {
                   QStringLiteral("Цена техник"), QStringLiteral("Гаранционна"),
                   QStringLiteral("Норма време"), QStringLiteral("id")});
     applyPayMode();
-    gridOp_->resizeColumnsToContents();
+    ui::fitColumnsOnce(gridOp_);
     if (model_->rowCount() > 0)
         gridOp_->selectRow(0);
 }

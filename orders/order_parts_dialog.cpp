@@ -112,7 +112,7 @@ TfrmPorParts::TfrmPorParts(store::Database& db, QWidget* parent) : QDialog(paren
             [this] { list_->isSearching() ? list_->hideSearch() : list_->showSearch(); });
     auto* fit = bar->addAction(QStringLiteral("Ширина на колоните"));
     connect(fit, &QAction::triggered, this, [this] {
-        list_->grid()->resizeColumnsToContents();
+        ui::fitColumns(list_->grid());
         for (int c = 0; c < groupRows_->columnCount(); ++c)
             groups_->resizeColumnToContents(c);
     });

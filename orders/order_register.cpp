@@ -4,8 +4,10 @@
 #include "orders/warranty_settlements.h"
 #include "staff/employees.h"
 #include "store/registration_number.h"
+#include "store/schema.h"
 #include "store/sql_helpers.h"
 #include "store/sql_values.h"
+#include "store/text_search.h"
 #include "store/transaction.h"
 #include "vehicles/vehicle_catalogue.h"
 
@@ -30,6 +32,7 @@ struct Builder {
     QStringList conditions;
     QStringList texts;
     store::Binds binds;
+    QList<store::TextPattern> indexed{};
 
     void add(const QString& condition, const QString& text) {
         conditions << condition;
@@ -42,8 +45,10 @@ struct Builder {
         if (t.size() < kMinCriterionLength)
             return;
         const QString name = QStringLiteral("p%1").arg(binds.size());
-        binds.insert(name, store::containsPattern(stored ? stored(t) : t));
+        const QString pattern = store::containsPattern(stored ? stored(t) : t);
+        binds.insert(name, pattern);
         add(db.dialect().caseInsensitiveLike(column, QLatin1Char(':') + name), words + quoted(t));
+        indexed.append({{column}, pattern});
     }
     void compare(const QString& column, const QString& op, const QVariant& value,
                  const QString& text) {
@@ -51,8 +56,15 @@ struct Builder {
         binds.insert(name, value);
         add(QStringLiteral("%1 %2 :%3").arg(column, op, name), text);
     }
+    // The texts are looked up in the orders' text index first, so that the conditions read
+    // only the orders that can hold them.
     Selection selection(const QString& separator) const {
-        return {conditions.join(QStringLiteral(" AND ")), binds, texts.join(separator)};
+        store::Binds all = binds;
+        QStringList where = conditions;
+        if (const auto narrowed =
+                store::textIndexCondition(db, QStringLiteral("porychka"), indexed, all))
+            where.prepend(*narrowed);
+        return {where.join(QStringLiteral(" AND ")), all, texts.join(separator)};
     }
 };
 
@@ -140,12 +152,11 @@ bool usesPeriod(FixedReport report) {
 Selection fixedReportSelection(FixedReport report, const std::optional<QDate>& from,
                                const std::optional<QDate>& to, const QDate& today) {
     switch (report) {
+    // The unfinished orders are read through their own index, whatever the years behind them.
     case FixedReport::Unfinished:
-        return {QStringLiteral("ready = false"),
-                {},
-                QStringLiteral("Неотчетени (неизпълнени) ремонти")};
+        return {store::kUnfinishedOrders, {}, QStringLiteral("Неотчетени (неизпълнени) ремонти")};
     case FixedReport::Overdue:
-        return {QStringLiteral("ready = false AND endDate <= :today"),
+        return {store::kUnfinishedOrders + QStringLiteral(" AND endDate <= :today"),
                 {{"today", today}},
                 QStringLiteral("Всички неотчетени поръчки с изтекъл срок на ремонт")};
     case FixedReport::ReadyNotCollected:
@@ -185,42 +196,49 @@ QStringList registerHeaders() {
         QStringLiteral("Външен сервиз"), QStringLiteral("Печалба"),    QStringLiteral("Вид"),
         QStringLiteral("Техник"),        QStringLiteral("No на шаси"), QStringLiteral("Двигател"),
         QStringLiteral("Срок"),          QStringLiteral("Оплакване"),  QStringLiteral("Бележка"),
-        QStringLiteral("codeGet"),       QStringLiteral("typeWarr"),   QStringLiteral("porState")};
+        QStringLiteral("codeGet"),       QStringLiteral("typeWarr"),   QStringLiteral("porState"),
+        QStringLiteral("totalTaksa"),    QStringLiteral("totalTrud"),  QStringLiteral("totalParts"),
+        QStringLiteral("totalAll"),      QStringLiteral("totalPech"),  QStringLiteral("selected")};
 }
 
 QString registerQuery(const Selection& selection) {
-    QString sql =
-        QStringLiteral("SELECT idPor, payed, PorDate, readyDate, payDate, ready, SaveCode, marka, "
-                       "model, Modify, YearMade, serial, taksa, sumtrud, sumparts, sumall, "
-                       "clientnames, clientadres, clientphones, ") +
-        stateCase(QStringLiteral("porState")) + QStringLiteral(", ") +
-        registerTypeCase(QStringLiteral("typeWarr")) +
-        QStringLiteral(", CASE WHEN EXISTS (SELECT 1 FROM externals WHERE externals.idPor = "
-                       "porychka.idPor AND externals.back = false) THEN true ELSE false END, "
-                       "Pech, ") +
-        kindCase(QStringLiteral("codeGet"), QStringLiteral("typeWarr")) +
-        QStringLiteral(", (SELECT Name FROM clerks WHERE clerks.id = porychka.idClerk), fiscal, "
-                       "warName, endDate, defect, por_note, codeGet, typeWarr, porState "
-                       "FROM porychka");
+    // The selected orders with the amounts they add up, read once (their condition may read
+    // every order); a grid reads the rest of each row only when it shows it.
+    QString sql = QStringLiteral("WITH chosen AS MATERIALIZED (SELECT idPor, taksa, sumtrud, "
+                                 "sumparts, sumall, Pech FROM porychka");
     if (!selection.condition.isEmpty())
         sql += QStringLiteral("\nWHERE ") + selection.condition;
-    return sql + QStringLiteral("\nORDER BY idPor");
+    sql += QStringLiteral(")\n");
+    return sql +
+           QStringLiteral(
+               "SELECT idPor, payed, PorDate, readyDate, payDate, ready, SaveCode, marka, "
+               "model, Modify, YearMade, serial, taksa, sumtrud, sumparts, sumall, "
+               "clientnames, clientadres, clientphones, ") +
+           stateCase(QStringLiteral("porState")) + QStringLiteral(", ") +
+           registerTypeCase(QStringLiteral("typeWarr")) +
+           QStringLiteral(", CASE WHEN EXISTS (SELECT 1 FROM externals WHERE externals.idPor = "
+                          "porychka.idPor AND externals.back = false) THEN true ELSE false END, "
+                          "Pech, ") +
+           kindCase(QStringLiteral("codeGet"), QStringLiteral("typeWarr")) +
+           QStringLiteral(
+               ", (SELECT Name FROM clerks WHERE clerks.id = porychka.idClerk), fiscal, "
+               "warName, endDate, defect, por_note, codeGet, typeWarr, porState, "
+               "(SELECT sum(taksa) FROM chosen), (SELECT sum(sumtrud) FROM chosen), "
+               "(SELECT sum(sumparts) FROM chosen), (SELECT sum(sumall) FROM chosen), "
+               "(SELECT sum(Pech) FROM chosen), (SELECT count(*) FROM chosen)\n"
+               "FROM porychka WHERE idPor IN (SELECT idPor FROM chosen)\nORDER BY idPor");
 }
 
-RegisterTotals registerTotals(store::Database& db, const Selection& selection) {
-    QString sql = QStringLiteral(
-        "SELECT sum(taksa), sum(sumtrud), sum(sumparts), sum(sumall), sum(Pech) FROM porychka");
-    if (!selection.condition.isEmpty())
-        sql += QStringLiteral(" WHERE ") + selection.condition;
-    QSqlQuery q = db.exec(sql, selection.binds);
+RegisterTotals registerTotals(const QSqlRecord& row) {
     RegisterTotals t;
-    if (q.next()) {
-        t.taksa = store::amountFromDb(q.value(0));
-        t.sumTrud = store::amountFromDb(q.value(1));
-        t.sumParts = store::amountFromDb(q.value(2));
-        t.sumAll = store::amountFromDb(q.value(3));
-        t.pech = store::amountFromDb(q.value(4));
-    }
+    if (row.count() < ColumnCount)
+        return t;
+    t.taksa = store::amountFromDb(row.value(ColTotalTaksa));
+    t.sumTrud = store::amountFromDb(row.value(ColTotalTrud));
+    t.sumParts = store::amountFromDb(row.value(ColTotalParts));
+    t.sumAll = store::amountFromDb(row.value(ColTotalAll));
+    t.pech = store::amountFromDb(row.value(ColTotalPech));
+    t.orders = row.value(ColSelected).toLongLong();
     return t;
 }
 

@@ -4,6 +4,7 @@
 #include "store/database.h"
 
 #include <QDate>
+#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -93,11 +94,20 @@ enum RegisterColumn {
     ColCodeGet,
     ColTypeWarr,
     ColPorState,
+    // Never shown: the sums of every selected order, the same in each row.
+    ColTotalTaksa,
+    ColTotalTrud,
+    ColTotalParts,
+    ColTotalAll,
+    ColTotalPech,
+    ColSelected, // how many orders are selected
     ColumnCount
 };
 QStringList registerHeaders();
 
-// The list's statement: every grid column (worded codes included) of the selected orders.
+// The list's statement: every grid column (worded codes included) of the selected orders, and
+// their totals. The orders are selected once: the totals come from that pass, and the rows are
+// read by their numbers as the grid asks for them.
 QString registerQuery(const Selection& selection);
 // Column sums of the selected orders: fee, labour, parts, amount, profit.
 struct RegisterTotals {
@@ -106,8 +116,10 @@ struct RegisterTotals {
     double sumParts = 0;
     double sumAll = 0;
     double pech = 0;
+    qint64 orders = 0;
 };
-RegisterTotals registerTotals(store::Database& db, const Selection& selection);
+// The totals a row of registerQuery carries; all zero without a row.
+RegisterTotals registerTotals(const QSqlRecord& row);
 
 // The technician pick list: "Без избор", then every technician by name, " - напуснал" after
 // those who have left.

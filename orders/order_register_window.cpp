@@ -355,7 +355,7 @@ void TfrmSprPor::buildCommands() {
         add(popup_, "popPrnGrid", QStringLiteral("Печат на списъка"), &TfrmSprPor::printList),
         add(popup_, "popExcel", QStringLiteral("Експорт към Excel"), &TfrmSprPor::exportList),
         add(list, "grBestFit", QStringLiteral("Ширина на колоните"),
-            [this] { grid_->resizeColumnsToContents(); })};
+            [this] { ui::fitColumns(grid_); })};
     list->addSeparator();
     add(list, "TBItem1", QStringLiteral("Запазване на изгледа"), &TfrmSprPor::saveLayout);
     columnMenu_ = list->addMenu(QStringLiteral("Колони"));
@@ -531,15 +531,16 @@ void TfrmSprPor::run(const Selection& selection) {
         updateCommands();
         return;
     }
-    grid_->resizeColumnsToContents();
+    ui::fitColumnsOnce(grid_);
     grid_->setFocus();
 }
 
 void TfrmSprPor::reload(std::optional<qint64> keep) {
     if (!selection_)
         return;
+    // The search runs in this thread: no input reaches the window meanwhile, so it is not
+    // disabled (greying every control and back made each search repaint the whole window).
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    setEnabled(false);
     pMess_->adjustSize();
     pMess_->move((width() - pMess_->width()) / 2, (height() - pMess_->height()) / 2);
     pMess_->show();
@@ -556,7 +557,6 @@ void TfrmSprPor::reload(std::optional<qint64> keep) {
     }
     applyFixedColumns();
     pMess_->hide();
-    setEnabled(true);
     QApplication::restoreOverrideCursor();
     if (failure) {
         ui::error(this, *failure);
@@ -586,15 +586,17 @@ void TfrmSprPor::applyFixedColumns() {
 void TfrmSprPor::updateTotals() {
     if (!seesProfit_ || !selection_)
         return;
-    try {
-        const RegisterTotals t = registerTotals(db_, *selection_);
-        lbTotals_->setText(QStringLiteral("Общо: такса %1; труд %2; части %3; сума %4; печалба %5")
-                               .arg(store::formatMoney(t.taksa), store::formatMoney(t.sumTrud),
-                                    store::formatMoney(t.sumParts), store::formatMoney(t.sumAll),
-                                    store::formatMoney(t.pech)));
-    } catch (const store::DbError& e) {
-        ui::error(this, e.message());
-    }
+    // Every row carries the totals of the whole selection.
+    const RegisterTotals t =
+        registerTotals(model_->rowCount() > 0 ? model_->record(0) : QSqlRecord());
+    lbTotals_->setText(QStringLiteral("Общо: такса %1; труд %2; части %3; сума %4; печалба %5")
+                           .arg(store::formatMoney(t.taksa), store::formatMoney(t.sumTrud),
+                                store::formatMoney(t.sumParts), store::formatMoney(t.sumAll),
+                                store::formatMoney(t.pech)));
+}
+
+qint64 TfrmSprPor::selectedOrders() const {
+    return registerTotals(model_->rowCount() > 0 ? model_->record(0) : QSqlRecord()).orders;
 }
 
 QVariant TfrmSprPor::currentValue(int column) const {
@@ -885,6 +887,8 @@ void TfrmSprPor::restoreLayout() {
     if (state.isEmpty() || !grid_->horizontalHeader()->restoreState(state)) {
         for (int c = 0; c < ColumnCount; ++c)
             grid_->setColumnHidden(c, hiddenByDefault(c));
+    } else {
+        ui::keepColumnWidths(grid_);
     }
     applyFixedColumns();
 }
@@ -898,7 +902,11 @@ void TfrmSprPor::fillColumnMenu() {
         QAction* a = columnMenu_->addAction(headers[c]);
         a->setCheckable(true);
         a->setChecked(!grid_->isColumnHidden(c));
-        connect(a, &QAction::toggled, this, [this, c](bool on) { grid_->setColumnHidden(c, !on); });
+        connect(a, &QAction::toggled, this, [this, c](bool on) {
+            grid_->setColumnHidden(c, !on);
+            if (on)
+                grid_->resizeColumnToContents(c);
+        });
     }
 }
 

@@ -49,7 +49,9 @@ public:
 
     std::optional<qint64> currentOrder() const;
     QString filterText() const;
+    // The rows the grid has read so far, and how many orders the selection holds.
     int listedRows() const;
+    qint64 selectedOrders() const;
     // Selects the order when it is in the list.
     bool selectOrder(qint64 idPor);
     // Opens on the orders of one car: its registration number as the criterion, searched at once.

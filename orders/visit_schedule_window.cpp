@@ -317,7 +317,7 @@ void TfrmShedule::reload(std::optional<qint64> keep) {
 }
 
 void TfrmShedule::bestFit() {
-    grid_->resizeColumnsToContents();
+    ui::fitColumns(grid_);
 }
 
 std::optional<qint64> TfrmShedule::currentVisit() const {

@@ -167,7 +167,7 @@ void TfrmOtchWarr::showClaims() {
     }
     grid_->setColumnHidden(ClaimId, true);
     grid_->setColumnHidden(ClaimReady, true);
-    grid_->resizeColumnsToContents();
+    ui::fitColumnsOnce(grid_);
     if (!(keep && ui::selectRowWithId(grid_, ClaimId, *keep)) && model_->rowCount() > 0)
         grid_->selectRow(0);
     button1_->setEnabled(false);

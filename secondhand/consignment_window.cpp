@@ -350,7 +350,7 @@ void TfrmSndHand::showRows(QSqlQuery&& rows, const QString& caption) {
     btnRefresh_->setEnabled(false);
     if (model_->rowCount() > 0) {
         grid_->selectRow(0);
-        grid_->resizeColumnsToContents();
+        ui::fitColumnsOnce(grid_);
         grid_->horizontalHeader()->setStretchLastSection(true);
     }
     updateOperations();

@@ -1,6 +1,7 @@
 #include "shell/database_switch.h"
 
 #include "store/database.h"
+#include "store/schema.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -13,9 +14,11 @@ namespace {
 using NameSet = QSet<QString>;
 
 // The engine's own bookkeeping tables (statistics, sequences) come and go with maintenance and
-// say nothing about whose database it is.
-bool isEngineTable(const QString& name) {
-    return name.startsWith(QStringLiteral("sqlite_"), Qt::CaseInsensitive);
+// say nothing about whose database it is; neither do the tables of the text indexes, which an
+// older file gets at its first start.
+bool isEngineTable(const store::Dialect& dialect, const QString& name) {
+    return name.startsWith(QStringLiteral("sqlite_"), Qt::CaseInsensitive) ||
+           store::isTextIndexTable(dialect, name);
 }
 
 NameSet folded(const QStringList& names) {
@@ -27,7 +30,7 @@ NameSet folded(const QStringList& names) {
 
 QStringList programTables(const store::Database& db) {
     QStringList tables = db.tables();
-    tables.removeIf(isEngineTable);
+    tables.removeIf([&db](const QString& name) { return isEngineTable(db.dialect(), name); });
     return tables;
 }
 

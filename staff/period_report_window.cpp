@@ -93,7 +93,7 @@ void PeriodReportWindow::load() {
     loaded_ = period;
     btnSpr_->setEnabled(false);
     grid_->setColumnHidden(0, true);
-    grid_->resizeColumnsToContents();
+    ui::fitColumnsOnce(grid_);
     grid_->horizontalHeader()->setStretchLastSection(true);
     if (model_->rowCount() > 0) {
         grid_->setCurrentIndex(model_->index(0, 1));

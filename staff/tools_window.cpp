@@ -197,7 +197,7 @@ bool TfrmTools::isEditing() const {
 }
 
 void TfrmTools::bestFit() {
-    grid_->resizeColumnsToContents();
+    ui::fitColumns(grid_);
 }
 
 void TfrmTools::openPanel() {

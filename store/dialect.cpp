@@ -1,6 +1,7 @@
 #include "store/dialect.h"
 
 #include "store/sql_values.h"
+#include "store/text_index.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -200,9 +201,12 @@ QString Dialect::indexTable(const QSqlDatabase& db, const QString& index) const 
 }
 
 QString Dialect::createIndex(const QString& name, const QString& table, const QString& columns,
-                             bool unique) const {
-    return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-        .arg(unique ? QStringLiteral("UNIQUE ") : QString(), name, table, columns);
+                             bool unique, const QString& where) const {
+    QString sql = QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                      .arg(unique ? QStringLiteral("UNIQUE ") : QString(), name, table, columns);
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where;
+    return sql;
 }
 
 QString Dialect::dropIndex(const QString& name, const QString&) const {
@@ -210,6 +214,143 @@ QString Dialect::dropIndex(const QString& name, const QString&) const {
     if (engine_ == Engine::PostgreSQL)
         return QStringLiteral("DROP INDEX IF EXISTS %1").arg(name);
     return QStringLiteral("DROP INDEX \"%1\"").arg(name);
+}
+
+namespace {
+
+// What the mark column of a text index holds in the rows with a letter its tokenizer does not
+// fold as the program does: three characters no text holds.
+const QString kUnfoldedMark = QString(3, QChar(1));
+
+// The mark of a row (row: "new.", "old." or nothing for the table's own columns).
+QString unfoldedExpression(const QStringList& columns, const QString& row) {
+    QStringList texts;
+    for (const QString& c : columns)
+        texts << QStringLiteral("coalesce(%1%2, '')").arg(row, c);
+    const QString all =
+        QLatin1Char('(') + texts.join(QStringLiteral(" || char(10) || ")) + QLatin1Char(')');
+    return QStringLiteral("CASE WHEN %1 GLOB ('*' || %2 || '*') AND %1 GLOB ('*' || %3 || '*') "
+                          "THEN char(1, 1, 1) END")
+        .arg(all, unfoldedLettersRoughClass(), unfoldedLettersClass());
+}
+
+QString prefixed(const QStringList& columns, const QString& row) {
+    QStringList out;
+    for (const QString& c : columns)
+        out << row + c;
+    return out.join(QStringLiteral(", "));
+}
+
+// A text as one phrase of an FTS5 query.
+QString phrase(const QString& text) {
+    QString quoted = text;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+} // namespace
+
+bool Dialect::hasTextIndexes() const {
+    return engine_ == Engine::SQLite;
+}
+
+QStringList Dialect::createTextIndex(const QString& index, const QString& table, const QString& key,
+                                     const QStringList& columns) const {
+    if (!hasTextIndexes())
+        return {};
+    const QString cols = columns.join(QStringLiteral(", "));
+    const QString indexed = cols + QStringLiteral(", ") + kTextIndexMarkColumn;
+    const auto change = [&](const QString& row, bool removal) {
+        return QStringLiteral("INSERT INTO %1 (%2rowid, %3) VALUES (%4%5%6, %7, %8);")
+            .arg(index, removal ? index + QStringLiteral(", ") : QString(), indexed,
+                 removal ? QStringLiteral("'delete', ") : QString(), row, key,
+                 prefixed(columns, row), unfoldedExpression(columns, row));
+    };
+    // The index reads its texts through a view, which adds the mark; the triggers write the
+    // same values, so that what they remove is exactly what was indexed.
+    return {
+        QStringLiteral("CREATE VIEW %1 AS SELECT %2, %3, %4 AS %5 FROM %6")
+            .arg(textIndexSource(index), key, cols, unfoldedExpression(columns, QString()),
+                 kTextIndexMarkColumn, table),
+        QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts5(%2, content='%3', content_rowid='%4', "
+                       "tokenize='trigram case_sensitive 0')")
+            .arg(index, indexed, textIndexSource(index), key),
+        QStringLiteral("CREATE TRIGGER %1_insert AFTER INSERT ON %2 BEGIN %3 END")
+            .arg(index, table, change(QStringLiteral("new."), false)),
+        QStringLiteral("CREATE TRIGGER %1_delete AFTER DELETE ON %2 BEGIN %3 END")
+            .arg(index, table, change(QStringLiteral("old."), true)),
+        // Only a change of an indexed text touches the index: postings that change amounts
+        // and states do not pay for it.
+        QStringLiteral("CREATE TRIGGER %1_update AFTER UPDATE OF %2, %3 ON %4 BEGIN %5 %6 END")
+            .arg(index, key, cols, table, change(QStringLiteral("old."), true),
+                 change(QStringLiteral("new."), false)),
+    };
+}
+
+QString Dialect::rebuildTextIndex(const QString& index) const {
+    return QStringLiteral("INSERT INTO %1 (%1) VALUES ('rebuild')").arg(index);
+}
+
+QString Dialect::checkTextIndex(const QString& index) const {
+    return QStringLiteral("INSERT INTO %1 (%1) VALUES ('integrity-check')").arg(index);
+}
+
+QStringList Dialect::textIndexTriggerNames(const QString& index) const {
+    if (!hasTextIndexes())
+        return {};
+    return {index + QStringLiteral("_insert"), index + QStringLiteral("_delete"),
+            index + QStringLiteral("_update")};
+}
+
+QStringList Dialect::dropTextIndex(const QString& index, const QString& table) const {
+    if (!hasTextIndexes())
+        return {};
+    QStringList statements;
+    for (const QString& trigger : textIndexTriggerNames(index))
+        statements << dropTrigger(trigger, table);
+    statements << QStringLiteral("DROP TABLE IF EXISTS %1").arg(index)
+               << QStringLiteral("DROP VIEW IF EXISTS %1").arg(textIndexSource(index));
+    return statements;
+}
+
+bool Dialect::isTextIndexTable(const QString& table, const QString& index) const {
+    if (table.compare(index, Qt::CaseInsensitive) == 0)
+        return true;
+    // FTS5 keeps the index in tables of its own beside it.
+    for (const char* shadow : {"_data", "_idx", "_docsize", "_config", "_content"}) {
+        if (table.compare(index + QLatin1String(shadow), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+QString Dialect::textIndexFilter(const QString& index, const QString& key,
+                                 const QString& placeholder) const {
+    return QStringLiteral("%1 IN (SELECT rowid FROM %2 WHERE %2 MATCH %3)")
+        .arg(key, index, placeholder);
+}
+
+QString Dialect::textIndexMatch(const QList<TextIndexTerm>& terms) const {
+    QStringList parts;
+    for (const TextIndexTerm& term : terms) {
+        QStringList phrases;
+        for (const QString& text : term.texts) {
+            // Folded as the program's LIKE folds it; the letters the tokenizer would fold
+            // otherwise are then the same on both sides.
+            const QString folded = text.toCaseFolded();
+            if (folded.toUcs4().size() >= kTextIndexMinLength)
+                phrases << phrase(folded);
+        }
+        if (phrases.isEmpty() || term.columns.isEmpty())
+            continue;
+        parts << QStringLiteral("{%1}: (%2)")
+                     .arg(term.columns.join(QLatin1Char(' ')),
+                          phrases.join(QStringLiteral(" AND ")));
+    }
+    if (parts.isEmpty())
+        return {};
+    return QStringLiteral("(%1) OR {%2}: %3")
+        .arg(parts.join(QStringLiteral(" AND ")), kTextIndexMarkColumn, phrase(kUnfoldedMark));
 }
 
 QStringList Dialect::triggerNames(const QSqlDatabase& db) const {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 class QSqlDatabase;
@@ -22,6 +24,13 @@ enum class ColumnType {
     Time,
     DateTime,
     Bool
+};
+
+// One part of a search through a text index: every text must appear, letter case aside, in
+// one of the columns (not necessarily the same one).
+struct TextIndexTerm {
+    QStringList columns;
+    QStringList texts;
 };
 
 // Every difference between the engines lives here, so callers write one SQL for both.
@@ -73,9 +82,38 @@ public:
     QStringList indexNames(const QSqlDatabase& db) const;
     // Name of the table an index belongs to, empty when there is no such index.
     QString indexTable(const QSqlDatabase& db, const QString& index) const;
+    // where: a partial index of the rows that meet it (both engines take the same condition).
     QString createIndex(const QString& name, const QString& table, const QString& columns,
-                        bool unique) const;
+                        bool unique, const QString& where = {}) const;
     QString dropIndex(const QString& name, const QString& table) const;
+
+    // Text indexes that serve "contains" searches: every run of three characters of the indexed
+    // columns, letter case folded. SQLite keeps each in an FTS5 table of its own (trigram
+    // tokenizer) whose content stays in the indexed table, kept in step by triggers. PostgreSQL
+    // has none yet: there the searches keep their plain path (pg_trgm GIN indexes can serve
+    // them later).
+    bool hasTextIndexes() const;
+    // The shortest text a text index can look up.
+    static constexpr int kTextIndexMinLength = 3;
+    // The index over the table's columns, keyed by the table's integer key, and the triggers
+    // that keep it in step. It is empty until rebuilt.
+    QStringList createTextIndex(const QString& index, const QString& table, const QString& key,
+                                const QStringList& columns) const;
+    // Fills the index afresh from its table.
+    QString rebuildTextIndex(const QString& index) const;
+    // Whether the index holds exactly its table's texts: the statement fails when not.
+    QString checkTextIndex(const QString& index) const;
+    // Drops the index and its triggers, those that exist.
+    QStringList dropTextIndex(const QString& index, const QString& table) const;
+    QStringList textIndexTriggerNames(const QString& index) const;
+    // The tables a text index consists of, as the engine lists them among the tables.
+    bool isTextIndexTable(const QString& table, const QString& index) const;
+    // "key IN (...)": the rows the match value bound to placeholder finds in the index.
+    QString textIndexFilter(const QString& index, const QString& key,
+                            const QString& placeholder) const;
+    // The match value of all the terms; texts shorter than kTextIndexMinLength are left out,
+    // and so is a term left without text. Empty when nothing is left to look up.
+    QString textIndexMatch(const QList<TextIndexTerm>& terms) const;
 
     QStringList triggerNames(const QSqlDatabase& db) const;
     // Drops the trigger when it exists.

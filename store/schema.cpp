@@ -267,6 +267,9 @@ std::vector<TableDef> buildTables() {
     return t;
 }
 
+// The amounts the order register adds up for the orders it lists.
+const QString kRegisterSums = QStringLiteral("taksa, sumtrud, sumparts, sumall, Pech");
+
 std::vector<IndexDef> buildIndexes() {
     auto ix = [](const char* table, const char* columns, bool unique = false) {
         QString name = QStringLiteral("ix_%1_%2")
@@ -278,12 +281,41 @@ std::vector<IndexDef> buildIndexes() {
     };
     return {
         ix("porychka", "serial"),
-        ix("porychka", "PorDate"),
+        // The register's reports of a period add up the amounts of the orders they select:
+        // the indexes of the three dates carry them, so that a year's orders are summed without
+        // reading each order.
+        IndexDef{QStringLiteral("ix_porychka_pordate_sums"),
+                 QStringLiteral("porychka"),
+                 QStringLiteral("PorDate, ") + kRegisterSums,
+                 false,
+                 {},
+                 QStringLiteral("ix_porychka_pordate")},
         ix("porychka", "clientnames"),
         ix("porychka", "payed, ready"),
-        ix("porychka", "readyDate"),
-        ix("porychka", "payDate"),
-        ix("PartsInPor", "idPor"),
+        IndexDef{QStringLiteral("ix_porychka_readydate_sums"),
+                 QStringLiteral("porychka"),
+                 QStringLiteral("readyDate, ") + kRegisterSums,
+                 false,
+                 {},
+                 QStringLiteral("ix_porychka_readydate")},
+        IndexDef{QStringLiteral("ix_porychka_paydate_sums"),
+                 QStringLiteral("porychka"),
+                 QStringLiteral("payDate, ") + kRegisterSums,
+                 false,
+                 {},
+                 QStringLiteral("ix_porychka_paydate")},
+        // The orders still in work, for the reports of unfinished and overdue orders: few rows
+        // whatever the years behind them. The reports write the same condition.
+        IndexDef{QStringLiteral("ix_porychka_unfinished"), QStringLiteral("porychka"),
+                 QStringLiteral("idPor"), false, kUnfinishedOrders},
+        // A posting finds an order's line of a part among the order's own lines, not among
+        // every line ever booked for that part.
+        IndexDef{QStringLiteral("ix_partsinpor_idpor_idpart"),
+                 QStringLiteral("PartsInPor"),
+                 QStringLiteral("idPor, idPart"),
+                 false,
+                 {},
+                 QStringLiteral("ix_partsinpor_idpor")},
         ix("PartsInPor", "idPart"),
         ix("Jobs_In_Por", "idPor"),
         ix("Jobs_In_Por", "idClerk"),
@@ -361,7 +393,46 @@ std::vector<IndexDef> buildIndexes() {
     };
 }
 
+std::vector<TextIndexDef> buildTextIndexes() {
+    return {
+        // The order register's criteria.
+        {QStringLiteral("porychka_fts"),
+         QStringLiteral("porychka"),
+         QStringLiteral("idPor"),
+         {QStringLiteral("clientnames"), QStringLiteral("clientadres"),
+          QStringLiteral("clientphones"), QStringLiteral("model"), QStringLiteral("serial"),
+          QStringLiteral("fiscal"), QStringLiteral("warName")}},
+        // Every parts search: by name and by the three numbers.
+        {QStringLiteral("parts_fts"),
+         QStringLiteral("parts"),
+         QStringLiteral("id"),
+         {QStringLiteral("Part"), QStringLiteral("PartNo"), QStringLiteral("catalogs"),
+          QStringLiteral("barcode")}},
+    };
+}
+
 } // namespace
+
+const std::vector<TextIndexDef>& schemaTextIndexes() {
+    static const std::vector<TextIndexDef> indexes = buildTextIndexes();
+    return indexes;
+}
+
+const TextIndexDef* findTextIndex(const QString& table) {
+    for (const TextIndexDef& index : schemaTextIndexes()) {
+        if (index.table.compare(table, Qt::CaseInsensitive) == 0)
+            return &index;
+    }
+    return nullptr;
+}
+
+bool isTextIndexTable(const Dialect& dialect, const QString& table) {
+    for (const TextIndexDef& index : schemaTextIndexes()) {
+        if (dialect.isTextIndexTable(table, index.name))
+            return true;
+    }
+    return false;
+}
 
 const std::vector<TableDef>& schemaTables() {
     static const std::vector<TableDef> tables = buildTables();
@@ -429,8 +500,15 @@ void createSchema(Database& db) {
     for (const TableDef& table : schemaTables())
         createTable(db, table);
     for (const IndexDef& index : schemaIndexes())
-        db.exec(db.dialect().createIndex(index.name, index.table, index.columns, index.unique));
+        db.exec(db.dialect().createIndex(index.name, index.table, index.columns, index.unique,
+                                         index.where));
     installBalanceTriggers(db);
+    // The tables are empty: the text indexes need no filling.
+    for (const TextIndexDef& index : schemaTextIndexes()) {
+        for (const QString& statement :
+             db.dialect().createTextIndex(index.name, index.table, index.key, index.columns))
+            db.exec(statement);
+    }
 }
 
 void seedNewDatabase(Database& db) {

@@ -28,13 +28,33 @@ struct IndexDef {
     QString table;
     QString columns; // comma separated
     bool unique = false;
+    QString where{};    // a partial index: only the rows of this condition
+    QString replaces{}; // an older index this one makes redundant, dropped by the upgrade
 };
+
+// A text index (see Dialect::createTextIndex) over text columns of a table with an integer key:
+// the "contains" searches of those columns go through it.
+struct TextIndexDef {
+    QString name;
+    QString table;
+    QString key;
+    QStringList columns;
+};
+
+// The orders still in work. A statement that writes its condition in these very words is served
+// by the partial index of those orders (the engines match a partial index's condition by form).
+inline const QString kUnfinishedOrders = QStringLiteral("ready = false");
 
 // Every table of the program with its columns, in the order they are described.
 const std::vector<TableDef>& schemaTables();
 const TableDef* findTable(const QString& name); // letter case ignored
 // Indexes for the columns that lists and look-ups filter and sort on.
 const std::vector<IndexDef>& schemaIndexes();
+const std::vector<TextIndexDef>& schemaTextIndexes();
+// The text index over a table, if it has one (letter case ignored).
+const TextIndexDef* findTextIndex(const QString& table);
+// A table the engine lists that belongs to a text index, not to the schema's tables.
+bool isTextIndexTable(const Dialect& dialect, const QString& table);
 // The tables present in every database of the program, whatever its version.
 QStringList coreTableNames();
 

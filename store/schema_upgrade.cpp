@@ -7,6 +7,7 @@
 #include "store/operation_paths.h"
 #include "store/rights.h"
 #include "store/schema.h"
+#include "store/text_search.h"
 #include "store/transaction.h"
 
 #include <QSet>
@@ -25,12 +26,14 @@ bool planHas(const UpgradePlan& plan, const QString& table, const QString& colum
 }
 
 // Runs a statement whose failure the upgrade skips (a savepoint keeps the transaction usable).
-void tryExec(Database& db, const QString& sql) {
+bool tryExec(Database& db, const QString& sql) {
     try {
         Transaction step(db);
         db.exec(sql);
         step.commit();
+        return true;
     } catch (const DbError&) {
+        return false;
     }
 }
 
@@ -165,6 +168,10 @@ UpgradePlan planUpgrade(const Database& db) {
         if (!triggers.contains(name, Qt::CaseInsensitive))
             plan.missingBalanceTriggers = true;
     }
+    for (const TextIndexDef& index : schemaTextIndexes()) {
+        if (!textIndexIsCurrent(db, index))
+            plan.missingTextIndexes << index.name;
+    }
     return plan;
 }
 
@@ -215,16 +222,34 @@ UpgradeResult upgradeSchema(Database& db) {
         }
     }
 
+    const QStringList presentIndexes = db.dialect().indexNames(db.connection());
     for (const IndexDef& index : schemaIndexes()) {
-        if (plan.missingIndexes.contains(index.name, Qt::CaseInsensitive))
-            tryExec(db,
-                    db.dialect().createIndex(index.name, index.table, index.columns, index.unique));
+        if (!plan.missingIndexes.contains(index.name, Qt::CaseInsensitive))
+            continue;
+        const bool created =
+            tryExec(db, db.dialect().createIndex(index.name, index.table, index.columns,
+                                                 index.unique, index.where));
+        if (created && !index.replaces.isEmpty() &&
+            presentIndexes.contains(index.replaces, Qt::CaseInsensitive))
+            tryExec(db, db.dialect().dropIndex(index.replaces, index.table));
     }
     // Unlike an index, balances without their triggers would be wrong: a failure stops the start.
     if (plan.missingBalanceTriggers) {
         dropBalanceTriggers(db);
         installBalanceTriggers(db);
         rebuildBalances(db);
+    }
+    // A text index is made whole or not at all: without it the searches read every row, as
+    // they did before there was one, and the next start tries again.
+    for (const TextIndexDef& index : schemaTextIndexes()) {
+        if (!plan.missingTextIndexes.contains(index.name))
+            continue;
+        try {
+            Transaction step(db);
+            makeTextIndex(db, index);
+            step.commit();
+        } catch (const DbError&) {
+        }
     }
     tx.commit();
     return result;

@@ -16,9 +16,13 @@ struct UpgradePlan {
     QList<int> pendingConversions; // marker ids in `connect`
     // The ledger balances are kept by triggers; without them they are summed afresh once.
     bool missingBalanceTriggers = false;
+    // Text indexes that are missing, in part or whole, or were made otherwise: made and filled
+    // afresh.
+    QStringList missingTextIndexes;
     bool isEmpty() const {
         return missingTables.isEmpty() && missingColumns.isEmpty() && missingIndexes.isEmpty() &&
-               pendingConversions.isEmpty() && !missingBalanceTriggers;
+               pendingConversions.isEmpty() && !missingBalanceTriggers &&
+               missingTextIndexes.isEmpty();
     }
 };
 

@@ -168,6 +168,10 @@ void registerSqliteFunctions(QSqlDatabase& db) {
     sqlite3* raw = *static_cast<sqlite3* const*>(handle.constData());
     if (!raw)
         throw DbError(QStringLiteral("The database connection is not open"));
+    registerSqliteFunctions(raw);
+}
+
+void registerSqliteFunctions(sqlite3* raw) {
     const int flags = SQLITE_UTF16 | SQLITE_DETERMINISTIC;
     const int likeFlags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     int rc = sqlite3_create_function_v2(raw, "like", 2, likeFlags, nullptr, likeFunction, nullptr,

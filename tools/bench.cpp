@@ -37,6 +37,7 @@
 #include "store/money.h"
 #include "store/rights.h"
 #include "store/sql_values.h"
+#include "store/sqlite_functions.h"
 #include "ui/message_box.h"
 #include "ui/optional_date_edit.h"
 #include "vehicles/car_register.h"
@@ -61,13 +62,16 @@
 #include <QProcess>
 #include <QRadioButton>
 #include <QSettings>
+#include <QSqlDriver>
 #include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTextStream>
 #include <algorithm>
+#include <fcntl.h>
 #include <functional>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -81,7 +85,12 @@ struct Context {
 };
 
 struct Timings {
-    QList<double> ms;
+    double coldMs = 0; // the first run, with the file out of every cache
+    QList<double> ms;  // the runs after it
+    // The same statements run to their last row on a connection of the SQLite library alone.
+    double rawColdMs = 0;
+    QList<double> rawMs;
+    qint64 rows = -1; // the largest result among them: the true number of matching rows
     QString note{};
 };
 
@@ -90,9 +99,15 @@ struct Case {
     const char* target; // the goal, as text
     double targetMs;    // 0: none
     std::function<Timings(const Context&)> run;
+    // Searches and reports: their statements are run again through the SQLite library alone
+    // and the case must stay within maxRatio times their cost (0: replayed, no bound).
+    bool replay = false;
+    double maxRatio = 0;
 };
 
 double median(QList<double> values) {
+    if (values.isEmpty())
+        return 0;
     std::sort(values.begin(), values.end());
     const qsizetype n = values.size();
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
@@ -104,17 +119,157 @@ long peakKiB() {
     return usage.ru_maxrss;
 }
 
-// Times fn once per run; prepare (untimed) runs before each.
+// What the running case has open and asked, for the cold run and the replay.
+struct CaseRun {
+    bool replay = false;
+    QString database;            // where the replay reads
+    QStringList files;           // put out of the system's cache before the cold run
+    QList<sqlite3*> connections; // their pages dropped before the cold run
+    bool tracing = false;
+    QStringList statements; // what the first run asked, values written in
+};
+
+CaseRun& current() {
+    static CaseRun run;
+    return run;
+}
+
+int traceStatement(unsigned type, void*, void* statement, void* text) {
+    if (type != SQLITE_TRACE_STMT || !current().tracing)
+        return 0;
+    // A trigger's statements come as comments; the statement that fired them is kept.
+    if (const auto* sql = static_cast<const char*>(text); sql && qstrncmp(sql, "--", 2) == 0)
+        return 0;
+    if (char* expanded = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement))) {
+        current().statements << QString::fromUtf8(expanded);
+        sqlite3_free(expanded);
+    }
+    return 0;
+}
+
+sqlite3* handleOf(store::Database& db) {
+    const QVariant handle = db.connection().driver()->handle();
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+// A connection of a case: traced, and known to the cold run until it closes.
+struct Closer {
+    void operator()(store::Database* db) const {
+        current().connections.removeAll(handleOf(*db));
+        delete db;
+    }
+};
+using Db = std::unique_ptr<store::Database, Closer>;
+
+// BENCH_SYNC_OFF=1 (or --sync-off): postings without waiting for the disk's flushes. Empty or 0
+// means off.
+bool flushesOff() {
+    const QByteArray value = qgetenv("BENCH_SYNC_OFF").trimmed();
+    return !value.isEmpty() && value != "0";
+}
+
+Db open(const QString& path) {
+    Db db(store::Database::openFile(path).release());
+    sqlite3* handle = handleOf(*db);
+    sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, traceStatement, nullptr);
+    current().connections << handle;
+    return db;
+}
+
+// The first run finds nothing in memory: neither in the connections' page caches nor in the
+// system's cache of the files.
+void dropCaches(bool connections = true) {
+    for (sqlite3* handle : std::as_const(current().connections)) {
+        if (connections)
+            sqlite3_db_release_memory(handle);
+    }
+    for (const QString& file : std::as_const(current().files)) {
+        const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY);
+        if (fd < 0)
+            continue;
+        ::fdatasync(fd);
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    }
+}
+
+bool isRead(const QString& statement) {
+    const QString start = statement.trimmed().left(6).toUpper();
+    return start == QLatin1String("SELECT") || start.startsWith(QLatin1String("WITH"));
+}
+
+// The statements of a case on a connection of the SQLite library alone (with the program's
+// case-folding LIKE, so that they find the same rows), each read to its last row.
+class RawReplay {
+public:
+    explicit RawReplay(const QString& file) {
+        if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db_, SQLITE_OPEN_READONLY,
+                            nullptr) != SQLITE_OK)
+            throw std::runtime_error("the raw connection failed");
+        store::registerSqliteFunctions(db_);
+    }
+    ~RawReplay() { sqlite3_close(db_); }
+    RawReplay(const RawReplay&) = delete;
+    RawReplay& operator=(const RawReplay&) = delete;
+
+    // Milliseconds for all of them; rows: the largest result.
+    double run(const QStringList& statements, qint64& rows) {
+        QElapsedTimer timer;
+        timer.start();
+        rows = 0;
+        for (const QString& sql : statements) {
+            if (!isRead(sql))
+                continue;
+            sqlite3_stmt* stmt = nullptr;
+            const QByteArray text = sql.toUtf8();
+            if (sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &stmt, nullptr) !=
+                SQLITE_OK)
+                throw std::runtime_error(std::string("replay: ") + sqlite3_errmsg(db_));
+            qint64 n = 0;
+            while (sqlite3_step(stmt) == SQLITE_ROW)
+                ++n;
+            sqlite3_finalize(stmt);
+            rows = std::max(rows, n);
+        }
+        return timer.nsecsElapsed() / 1e6;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+// Times fn once cold, then once per run; prepare (untimed) runs before each. A replayed case
+// runs its statements through the SQLite library alone after each of its own runs, so that
+// both see the same moments of a busy machine.
 Timings repeat(int runs, const std::function<void()>& fn,
                const std::function<void()>& prepare = {}) {
     Timings t;
-    for (int i = 0; i < runs; ++i) {
+    std::unique_ptr<RawReplay> raw;
+    for (int i = 0; i <= runs; ++i) {
         if (prepare)
             prepare();
+        const bool cold = i == 0;
+        if (cold) {
+            dropCaches();
+            current().statements.clear();
+            current().tracing = true;
+        }
         QElapsedTimer timer;
         timer.start();
         fn();
-        t.ms << timer.nsecsElapsed() / 1e6;
+        const double ms = timer.nsecsElapsed() / 1e6;
+        current().tracing = false;
+        (cold ? t.coldMs : t.ms.emplace_back()) = ms;
+        if (!current().replay)
+            continue;
+        if (cold) {
+            dropCaches(false);
+            t.rawColdMs = RawReplay(current().database).run(current().statements, t.rows);
+            raw = std::make_unique<RawReplay>(current().database);
+        } else {
+            qint64 rows = 0;
+            t.rawMs << raw->run(current().statements, rows);
+        }
     }
     return t;
 }
@@ -145,10 +300,6 @@ public:
 SilentResponder& responder() {
     static SilentResponder r;
     return r;
-}
-
-std::unique_ptr<store::Database> open(const QString& path) {
-    return store::Database::openFile(path);
 }
 
 shell::Session adminSession(store::Database& db) {
@@ -193,7 +344,7 @@ Timings login(const Context& c) {
 
 // The register window on the screen, driven through its controls as a user would.
 struct RegisterWindow {
-    std::unique_ptr<store::Database> db;
+    Db db;
     shell::Session session;
     std::unique_ptr<TfrmSprPor> window;
 
@@ -222,9 +373,8 @@ struct RegisterWindow {
             action();
             QApplication::processEvents();
         });
-        t.note = QStringLiteral("%1 orders").arg(window->listedRows());
         if (!responder().texts.isEmpty())
-            t.note += QStringLiteral("; said: ") + responder().texts.constLast();
+            t.note = QStringLiteral("said: ") + responder().texts.constLast();
         return t;
     }
 };
@@ -263,12 +413,13 @@ Timings partsSearch(const Context& c, warehouse::PartsSearch search) {
     list.resize(900, 500);
     list.show();
     QApplication::processEvents();
-    const auto condition = warehouse::partsSearchCondition(db->dialect(), search);
+    const auto condition = warehouse::partsSearchCondition(*db, search);
     Timings t = repeat(c.runs, [&] {
         list.loadRestricted(*condition);
         QApplication::processEvents();
     });
-    t.note = list.isEmpty() ? QStringLiteral("nothing found") : QStringLiteral("found");
+    if (list.isEmpty())
+        t.note = QStringLiteral("nothing found");
     return t;
 }
 
@@ -283,7 +434,7 @@ QString somePartNo(const QString& path) {
 // Postings, on the copy -------------------------------------------------------------------------
 
 struct Workshop {
-    std::unique_ptr<store::Database> db;
+    Db db;
     shell::BusinessSettings settings;
     store::Rates rates;
     int userId = 0;
@@ -292,7 +443,7 @@ struct Workshop {
     explicit Workshop(const QString& path)
         : db(open(path)), settings(shell::BusinessSettings::load(*db)) {
         // Diagnosis only: what a posting costs without waiting for the disk's flushes.
-        if (qEnvironmentVariableIsSet("BENCH_SYNC_OFF"))
+        if (flushesOff())
             db->exec(QStringLiteral("PRAGMA synchronous = OFF"));
         rates = store::latestRates(*db).value_or(store::Rates{today(), 1.7, 1.95583});
         userId =
@@ -332,17 +483,32 @@ struct Workshop {
             .number;
     }
 
-    // Parts with enough units that carry no serial numbers, priced, most stocked first.
-    QList<qint64> stockedParts(int count) {
+    // Parts with units in stock (at least units) that carry no serial numbers, priced, those
+    // booked into the most orders first: a posting must cost as little for them as for a new
+    // part.
+    QList<qint64> stockedParts(int count, int units = 3) {
         QList<qint64> ids;
-        QSqlQuery q =
-            db->exec(QStringLiteral("SELECT id FROM parts WHERE amnt > 2 AND salePrice > 0 "
-                                    "AND NOT EXISTS (SELECT 1 FROM PartSN s WHERE "
-                                    "s.idPart = parts.id) ORDER BY amnt DESC, id LIMIT :n"),
-                     {{QStringLiteral("n"), count}});
-        while (q.next())
+        QSqlQuery q = db->exec(
+            QStringLiteral("SELECT p.id, u.lines FROM parts p JOIN (SELECT idPart, count(*) AS "
+                           "lines FROM PartsInPor GROUP BY idPart) u ON u.idPart = p.id "
+                           "WHERE p.amnt >= :units AND p.salePrice > 0 AND NOT EXISTS (SELECT 1 "
+                           "FROM PartSN s WHERE s.idPart = p.id) ORDER BY u.lines DESC, p.id "
+                           "LIMIT :n"),
+            {{QStringLiteral("n"), count}, {QStringLiteral("units"), units}});
+        while (q.next()) {
             ids << q.value(0).toLongLong();
+            bookedLines << q.value(1).toLongLong();
+        }
         return ids;
+    }
+    // Order lines of the parts stockedParts chose, in its order.
+    QList<qint64> bookedLines;
+    QString partsNote() const {
+        if (bookedLines.isEmpty())
+            return {};
+        return QStringLiteral("parts booked in %1 to %2 order lines before")
+            .arg(bookedLines.constLast())
+            .arg(bookedLines.constFirst());
     }
 
     orders::MoneyContext context(qint64 idPor, bool partsOnly) {
@@ -427,9 +593,28 @@ Timings newOrderSave(const Context& c) {
 Timings addPart(const Context& c) {
     Workshop w(c.work);
     const qint64 idPor = w.registerOne();
-    QList<qint64> parts = w.stockedParts(c.runs);
+    QList<qint64> parts = w.stockedParts(c.runs + 1);
     const orders::MoneyContext context = w.context(idPor, true);
-    return repeat(c.runs, [&] { w.addPart(idPor, parts.takeFirst(), context); });
+    Timings t = repeat(c.runs, [&] { w.addPart(idPor, parts.takeFirst(), context); });
+    t.note = w.partsNote();
+    return t;
+}
+
+// Taking a part's line off an order: the units go back to stock with their movement.
+Timings removePart(const Context& c) {
+    Workshop w(c.work);
+    const qint64 idPor = w.registerOne();
+    QList<qint64> parts = w.stockedParts(c.runs + 1);
+    const orders::MoneyContext context = w.context(idPor, true);
+    qint64 line = 0;
+    Timings t = repeat(
+        c.runs, [&] { orders::removePartLine(*w.db, line, w.userId, {}, context); },
+        [&] {
+            w.addPart(idPor, parts.takeFirst(), context);
+            line = w.db->scalar(QStringLiteral("SELECT max(id) FROM PartsInPor")).toLongLong();
+        });
+    t.note = w.partsNote();
+    return t;
 }
 
 // The repair card of an order with 30 parts and 10 labour lines: its values read, the shipped
@@ -458,23 +643,27 @@ Timings repairCard(const Context& c) {
 
 Timings markReady(const Context& c) {
     Workshop w(c.work);
-    QList<qint64> parts = w.stockedParts(2 * c.runs);
+    QList<qint64> parts = w.stockedParts(2 * (c.runs + 1));
     qint64 idPor = 0;
     orders::OrderMoney money;
-    return repeat(
+    Timings t = repeat(
         c.runs, [&] { w.markReady(idPor, money); }, [&] { money = w.workedOrder(idPor, parts); });
+    t.note = w.partsNote();
+    return t;
 }
 
 Timings payment(const Context& c) {
     Workshop w(c.work);
-    QList<qint64> parts = w.stockedParts(2 * c.runs);
+    QList<qint64> parts = w.stockedParts(2 * (c.runs + 1));
     qint64 idPor = 0;
-    return repeat(
+    Timings t = repeat(
         c.runs, [&] { w.pay(idPor); },
         [&] {
             const orders::OrderMoney money = w.workedOrder(idPor, parts);
             w.markReady(idPor, money);
         });
+    t.note = w.partsNote();
+    return t;
 }
 
 Timings delivery(const Context& c) {
@@ -511,7 +700,7 @@ Timings delivery(const Context& c) {
 // A finance window on the screen over the benchmark database, timed from its command to the
 // filled grid.
 struct FinanceWindow {
-    std::unique_ptr<store::Database> db;
+    Db db;
     shell::Session session;
     std::unique_ptr<QDialog> window;
 
@@ -793,7 +982,8 @@ Timings manualCashEntry(const Context& c) {
 // One unit at the counter: till, sale line, profit and stock.
 Timings counterSale(const Context& c) {
     Workshop w(c.work);
-    const QList<qint64> parts = w.stockedParts(1);
+    // One unit a run.
+    const QList<qint64> parts = w.stockedParts(1, c.runs + 1);
     const auto part = warehouse::loadPart(*w.db, parts.value(0));
     if (!part)
         throw std::runtime_error("no part in stock");
@@ -808,7 +998,7 @@ Timings counterSale(const Context& c) {
 // A goods receipt of twenty lines recorded; the lines are put together beforehand.
 Timings goodsReceipt(const Context& c) {
     Workshop w(c.work);
-    const QList<qint64> parts = w.stockedParts(20);
+    const QList<qint64> parts = w.stockedParts(20, c.runs + 1);
     const qint64 client = w.db->scalar(QStringLiteral("SELECT min(ID) FROM firms")).toLongLong();
     const auto rates = store::latestRates(*w.db);
     const QString station = QStringLiteral("bench");
@@ -902,94 +1092,106 @@ QList<Case> cases() {
         {"start: open, upgrade check, settings, login dialog", "< 1 s, < 150 MB", 1000,
          databaseStart},
         {"login", "", 0, login},
-        {"register: client name contains \"Петров\"", "< 200 ms", 200,
+        {"register: client name contains \"Петров\"", "< 30 ms, 3x sqlite", 30,
          [](const Context& c) {
              return criteriaSearch(c, [](RegisterWindow& w) {
                  w.child<QLineEdit>("eNames")->setText(QStringLiteral("Петров"));
              });
-         }},
-        {"register: registration number contains", "< 200 ms", 200,
+         },
+         true, 3},
+        {"register: registration number contains", "< 30 ms, 3x sqlite", 30,
          [](const Context& c) {
              const QString regNo = someRegNo(c.database);
              return criteriaSearch(c, [&](RegisterWindow& w) {
                  w.child<QLineEdit>("eRegNo")->setText(regNo.right(6));
              });
-         }},
-        {"register: brand VW, model contains \"Golf\"", "< 200 ms", 200,
+         },
+         true, 3},
+        {"register: brand VW, model contains \"Golf\"", "< 30 ms, 3x sqlite", 30,
          [](const Context& c) {
              return criteriaSearch(c, [](RegisterWindow& w) {
                  w.child<QComboBox>("eMarka")->setCurrentText(QStringLiteral("VW"));
                  w.child<QLineEdit>("eModel")->setText(QStringLiteral("Golf"));
              });
-         }},
-        {"register: received in one month", "< 200 ms", 200,
+         },
+         true, 3},
+        {"register: received in one month", "< 30 ms, 3x sqlite", 30,
          [monthStart](const Context& c) {
              return criteriaSearch(c, [&](RegisterWindow& w) {
                  w.child<ui::OptionalDateEdit>("fdate1")->setValue(monthStart.addMonths(-1));
                  w.child<ui::OptionalDateEdit>("fdate2")->setValue(monthStart.addDays(-1));
              });
-         }},
-        {"report: unfinished", "< 200 ms", 200,
-         [](const Context& c) { return fixedReport(c, "rb1", std::nullopt); }},
-        {"report: overdue", "< 200 ms", 200,
-         [](const Context& c) { return fixedReport(c, "rb6", std::nullopt); }},
-        {"report: ready, not collected", "< 200 ms", 200,
-         [](const Context& c) { return fixedReport(c, "rb2", std::nullopt); }},
-        {"report: received this month", "< 200 ms", 200,
-         [](const Context& c) { return fixedReport(c, "rb3", std::nullopt); }},
-        {"report: repaired this month", "< 200 ms", 200,
-         [](const Context& c) { return fixedReport(c, "rb4", std::nullopt); }},
-        {"report: paid this month", "< 200 ms", 200,
-         [](const Context& c) { return fixedReport(c, "rb5", std::nullopt); }},
-        {"report: paid in one year", "< 200 ms", 200,
-         [](const Context& c) { return fixedReport(c, "rb5", today().addYears(-1).addDays(1)); }},
-        {"parts search: name contains \"филтър маслен\"", "< 200 ms", 200,
+         },
+         true, 3},
+        {"report: unfinished", "< 30 ms, 3x sqlite", 30,
+         [](const Context& c) { return fixedReport(c, "rb1", std::nullopt); }, true, 3},
+        {"report: overdue", "< 30 ms, 3x sqlite", 30,
+         [](const Context& c) { return fixedReport(c, "rb6", std::nullopt); }, true, 3},
+        {"report: ready, not collected", "< 30 ms, 3x sqlite", 30,
+         [](const Context& c) { return fixedReport(c, "rb2", std::nullopt); }, true, 3},
+        {"report: received this month", "< 30 ms, 3x sqlite", 30,
+         [](const Context& c) { return fixedReport(c, "rb3", std::nullopt); }, true, 3},
+        {"report: repaired this month", "< 30 ms, 3x sqlite", 30,
+         [](const Context& c) { return fixedReport(c, "rb4", std::nullopt); }, true, 3},
+        {"report: paid this month", "< 30 ms, 3x sqlite", 30,
+         [](const Context& c) { return fixedReport(c, "rb5", std::nullopt); }, true, 3},
+        {"report: paid in one year", "< 30 ms, 3x sqlite", 30,
+         [](const Context& c) { return fixedReport(c, "rb5", today().addYears(-1).addDays(1)); },
+         true, 3},
+        {"parts search: name contains \"филтър маслен\"", "< 30 ms, 3x sqlite", 30,
          [](const Context& c) {
              return partsSearch(c, {QStringLiteral("*филтър маслен*"), true});
-         }},
-        {"parts search: name contains \"турбокомпресор bmw x3\"", "< 200 ms", 200,
+         },
+         true, 3},
+        {"parts search: name contains \"турбокомпресор bmw x3\"", "< 30 ms, 3x sqlite", 30,
          [](const Context& c) {
              return partsSearch(c, {QStringLiteral("*турбокомпресор bmw x3*"), true});
-         }},
-        {"parts search: a number in all four columns", "< 200 ms", 200,
+         },
+         true, 3},
+        {"parts search: a number in all four columns", "< 30 ms, 3x sqlite", 30,
          [](const Context& c) {
              return partsSearch(c, {somePartNo(c.database), true, true, true, true});
-         }},
+         },
+         true, 3},
         {"new order save", "", 0, newOrderSave},
-        {"new order: a returning car by its number", "< 20 ms", 20, returningCar},
+        {"new order: a returning car by its number", "< 20 ms", 20, returningCar, true},
         {"add a part to an order", "< 20 ms", 20, addPart},
+        {"remove a part from an order", "< 20 ms", 20, removePart},
         {"mark an order ready", "< 20 ms", 20, markReady},
         {"order payment", "< 20 ms", 20, payment},
         {"delivery of 50 lines", "", 0, delivery},
-        {"cash book: one month", "< 200 ms", 200, [](const Context& c) { return cashBook(c, 31); }},
-        {"cash book: one year", "< 200 ms", 200, [](const Context& c) { return cashBook(c, 365); }},
-        {"cash book: ten years", "", 0, [](const Context& c) { return cashBook(c, 3653); }},
-        {"profit report: one year", "< 200 ms", 200, profitYear},
-        {"financial summary: one year", "< 200 ms", 200, financialSummaryYear},
-        {"supplier account: ten years", "< 200 ms", 200, supplierAccount},
-        {"expense register: one year", "< 200 ms", 200, expensesYear},
+        {"cash book: one month", "< 30 ms, 3x sqlite", 30,
+         [](const Context& c) { return cashBook(c, 31); }, true, 3},
+        {"cash book: one year", "< 200 ms", 200, [](const Context& c) { return cashBook(c, 365); },
+         true},
+        {"cash book: ten years", "", 0, [](const Context& c) { return cashBook(c, 3653); }, true},
+        {"profit report: one year", "< 200 ms", 200, profitYear, true},
+        {"financial summary: one year", "< 200 ms", 200, financialSummaryYear, true},
+        {"supplier account: ten years", "< 200 ms", 200, supplierAccount, true},
+        {"expense register: one year", "< 200 ms", 200, expensesYear, true},
         {"cash book: manual entry", "< 20 ms", 20, manualCashEntry},
         {"supplier payment with its cash record", "< 20 ms", 20, supplierPayment},
         {"expense with its cash record", "< 20 ms", 20, expenseEntry},
         {"sales report: one year", "< 200 ms", 200,
-         [](const Context& c) { return partsReportYear(c, true, {}); }},
+         [](const Context& c) { return partsReportYear(c, true, {}); }, true},
         {"sales report: one year, name contains \"филтър\"", "< 200 ms", 200,
-         [](const Context& c) { return partsReportYear(c, true, QStringLiteral("филтър")); }},
+         [](const Context& c) { return partsReportYear(c, true, QStringLiteral("филтър")); }, true},
         {"delivery report: one year", "< 200 ms", 200,
-         [](const Context& c) { return partsReportYear(c, false, {}); }},
-        {"part movements: one part, ten years", "< 200 ms", 200, partMovesOfOnePart},
-        {"invoice register: one year", "< 200 ms", 200, invoiceRegisterYear},
-        {"unbilled payments of the busiest client", "< 200 ms", 200, unbilledOfBusiestClient},
+         [](const Context& c) { return partsReportYear(c, false, {}); }, true},
+        {"part movements: one part, ten years", "< 200 ms", 200, partMovesOfOnePart, true},
+        {"invoice register: one year", "< 200 ms", 200, invoiceRegisterYear, true},
+        {"unbilled payments of the busiest client", "< 200 ms", 200, unbilledOfBusiestClient, true},
         {"repair card of 40 lines: filled and laid out", "< 100 ms", 100, repairCard},
         {"counter sale", "< 20 ms", 20, counterSale},
         {"goods receipt of 20 lines", "< 50 ms", 50, goodsReceipt},
-        {"salary window: last month, every employee", "< 200 ms", 200, salaryMonth},
-        {"work-times report: one year", "< 200 ms", 200, workTimesYear},
-        {"inspection register: registration number contains", "< 200 ms", 200, inspectionSearch},
-        {"visit schedule: one month", "< 200 ms", 200, scheduleMonth},
-        {"warranty settlements: one year of the giver", "< 200 ms", 200, warrantyYear},
-        {"second-hand register: every article taken in", "< 200 ms", 200, consignmentList},
-        {"second-hand search: article contains \"гуми\"", "< 200 ms", 200, consignmentSearch},
+        {"salary window: last month, every employee", "< 200 ms", 200, salaryMonth, true},
+        {"work-times report: one year", "< 200 ms", 200, workTimesYear, true},
+        {"inspection register: registration number contains", "< 200 ms", 200, inspectionSearch,
+         true},
+        {"visit schedule: one month", "< 200 ms", 200, scheduleMonth, true},
+        {"warranty settlements: one year of the giver", "< 200 ms", 200, warrantyYear, true},
+        {"second-hand register: every article taken in", "< 200 ms", 200, consignmentList, true},
+        {"second-hand search: article contains \"гуми\"", "< 200 ms", 200, consignmentSearch, true},
     };
 }
 
@@ -998,10 +1200,18 @@ int runCase(const QString& name, const Context& c) {
     for (const Case& k : cases()) {
         if (QString::fromUtf8(k.name) != name)
             continue;
+        current().replay = k.replay;
+        current().database = c.database;
+        current().files = {c.database, c.work};
         const Timings t = k.run(c);
         QTextStream out(stdout);
-        out << "RESULT\t" << median(t.ms) << '\t' << *std::max_element(t.ms.begin(), t.ms.end())
-            << '\t' << t.ms.constFirst() << '\t' << t.ms.size() << '\t' << peakKiB() << '\t'
+        if (qEnvironmentVariableIsSet("BENCH_STATEMENTS")) {
+            // What the case asked the database, for a look at the plans.
+            for (const QString& statement : std::as_const(current().statements))
+                out << "STATEMENT\t" << statement << Qt::endl;
+        }
+        out << "RESULT\t" << median(t.ms) << '\t' << t.coldMs << '\t' << t.ms.size() << '\t'
+            << peakKiB() << '\t' << median(t.rawMs) << '\t' << t.rawColdMs << '\t' << t.rows << '\t'
             << t.note << Qt::endl;
         return 0;
     }
@@ -1029,8 +1239,9 @@ QString cell(const QString& text, int width) {
 int runAll(const Context& c, const QString& only) {
     QTextStream out(stdout);
     out << cell(QStringLiteral("case"), 52) << cell(QStringLiteral("median ms"), 11)
-        << cell(QStringLiteral("max ms"), 10) << cell(QStringLiteral("1st ms"), 10)
-        << cell(QStringLiteral("runs"), 6) << cell(QStringLiteral("peak MB"), 9)
+        << cell(QStringLiteral("cold ms"), 9) << cell(QStringLiteral("sqlite ms"), 11)
+        << cell(QStringLiteral("cold"), 8) << cell(QStringLiteral("ratio"), 7)
+        << cell(QStringLiteral("rows"), 8) << cell(QStringLiteral("peak MB"), 9)
         << cell(QStringLiteral("target"), 17) << QStringLiteral("result") << Qt::endl;
     int failures = 0;
     for (const Case& k : cases()) {
@@ -1054,18 +1265,27 @@ int runAll(const Context& c, const QString& only) {
         }
         const QStringList f = output.mid(at).trimmed().split(QLatin1Char('\t'));
         const double med = f[1].toDouble();
-        const double peakMb = f[5].toDouble() / 1024;
+        const double peakMb = f[4].toDouble() / 1024;
+        const double raw = f[5].toDouble();
+        const double ratio = k.replay && raw > 0 ? med / raw : 0;
         bool met = k.targetMs == 0 || med < k.targetMs;
         if (QString::fromUtf8(k.target).contains(QStringLiteral("MB")))
             met = met && peakMb < 150;
-        out << cell(QString::number(med, 'f', 1), 11)
-            << cell(QString::number(f[2].toDouble(), 'f', 1), 10)
-            << cell(QString::number(f[3].toDouble(), 'f', 1), 10) << cell(f[4], 6)
-            << cell(QString::number(peakMb, 'f', 0), 9) << cell(QString::fromUtf8(k.target), 17)
-            << (k.targetMs == 0 ? QStringLiteral("-")
-                : met           ? QStringLiteral("met")
-                                : QStringLiteral("MISSED"))
-            << (f.size() > 6 && !f[6].isEmpty() ? QStringLiteral("  (") + f[6] + QLatin1Char(')')
+        if (k.maxRatio > 0)
+            met = met && ratio <= k.maxRatio;
+        const auto number = [](double v, int decimals) {
+            return QString::number(v, 'f', decimals);
+        };
+        out << cell(number(med, 1), 11) << cell(number(f[2].toDouble(), 1), 9)
+            << cell(k.replay ? number(raw, 1) : QStringLiteral("-"), 11)
+            << cell(k.replay ? number(f[6].toDouble(), 1) : QStringLiteral("-"), 8)
+            << cell(k.replay ? number(ratio, 1) : QStringLiteral("-"), 7)
+            << cell(f[7].toLongLong() >= 0 ? f[7] : QStringLiteral("-"), 8)
+            << cell(number(peakMb, 0), 9) << cell(QString::fromUtf8(k.target), 17)
+            << (k.targetMs == 0 && k.maxRatio == 0 ? QStringLiteral("-")
+                : met                              ? QStringLiteral("met")
+                                                   : QStringLiteral("MISSED"))
+            << (f.size() > 8 && !f[8].isEmpty() ? QStringLiteral("  (") + f[8] + QLatin1Char(')')
                                                 : QString())
             << Qt::endl;
     }
@@ -1122,6 +1342,8 @@ int main(int argc, char** argv) {
     }
     if (parser.isSet(syncOff))
         qputenv("BENCH_SYNC_OFF", "1");
+    else if (!flushesOff())
+        qunsetenv("BENCH_SYNC_OFF"); // an empty or "0" value means off for the children too
     ui::setResponder(&responder());
     try {
         if (parser.isSet(caseOption)) {

@@ -7,6 +7,7 @@
 #include "store/database.h"
 #include "store/registration_number.h"
 #include "store/sql_values.h"
+#include "store/text_search.h"
 
 #include <QHash>
 #include <QSet>
@@ -308,6 +309,8 @@ QStringList checkConsistency(store::Database& db) {
     earnings(db, problems);
     registrationNumbers(db, problems);
     ledgerBalances(db, problems);
+    // The text indexes hold exactly the texts of their tables.
+    problems << store::textIndexProblems(db);
     // Each paid salary has its cash and expense record and marks exactly its month paid.
     problems << staff::salaryProblems(db);
     // Each settled warranty claim has its cash, supplier rows and profit once.

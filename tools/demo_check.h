@@ -10,7 +10,8 @@ namespace demo {
 
 // Reads a database back and lists what does not add up (empty when everything does): the
 // engine's integrity check, stock against deliveries and movements, the money of every paid
-// order against the cash book, client accounts and profit, earnings against labour lines.
+// order against the cash book, client accounts and profit, earnings against labour lines, the
+// kept balances and the text indexes against the records they come from.
 QStringList checkConsistency(store::Database& db);
 
 } // namespace demo

@@ -32,6 +32,8 @@
 #include "store/ledger_balances.h"
 #include "store/money.h"
 #include "store/rights.h"
+#include "store/schema.h"
+#include "store/text_search.h"
 #include "store/transaction.h"
 #include "tools/demo_words.h"
 #include "vehicles/car_register.h"
@@ -1549,8 +1551,17 @@ void Generator::setUpWorkshop() {
     quickServiceCatalogue();
     workshopTools();
     tx.commit();
+    // A hundred thousand parts in one go: their text index is made once they are all there,
+    // rather than kept in step part by part (each of which flushed it anew).
+    const store::TextIndexDef* index = store::findTextIndex(QStringLiteral("parts"));
     store::Transaction parts(db_);
+    if (index) {
+        for (const QString& sql : db_.dialect().dropTextIndex(index->name, index->table))
+            db_.exec(sql);
+    }
     nomenclature();
+    if (index)
+        store::makeTextIndex(db_, *index);
     parts.commit();
 }
 

@@ -51,9 +51,50 @@ void prepareRowList(QAbstractItemView* view) {
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    if (auto* table = qobject_cast<QTableView*>(view))
+    if (auto* table = qobject_cast<QTableView*>(view)) {
         table->verticalHeader()->hide();
+        table->horizontalHeader()->setResizeContentsPrecision(kColumnSampleRows);
+    }
     view->setItemDelegate(new CellTextDelegate(view));
+}
+
+namespace {
+
+const char* const kFittedHeaders = "ui_fittedHeaders";
+
+// The headers the widths were set for: another statement's columns need sizing afresh.
+QString headerSignature(const QTableView* view) {
+    const QAbstractItemModel* model = view->model();
+    QStringList headers;
+    for (int c = 0; model && c < model->columnCount(); ++c)
+        headers << model->headerData(c, Qt::Horizontal).toString();
+    return headers.join(QLatin1Char('\x1f'));
+}
+
+} // namespace
+
+void fitColumns(QTableView* view) {
+    QHeaderView* header = view->horizontalHeader();
+    header->setResizeContentsPrecision(kColumnSampleRows);
+    for (int c = 0; c < header->count(); ++c) {
+        if (!view->isColumnHidden(c))
+            view->resizeColumnToContents(c);
+    }
+}
+
+bool fitColumnsOnce(QTableView* view) {
+    if (!view->model() || view->model()->rowCount() == 0)
+        return false;
+    const QString signature = headerSignature(view);
+    if (view->property(kFittedHeaders).toString() == signature)
+        return false;
+    fitColumns(view);
+    view->setProperty(kFittedHeaders, signature);
+    return true;
+}
+
+void keepColumnWidths(QTableView* view) {
+    view->setProperty(kFittedHeaders, headerSignature(view));
 }
 
 QTableView* rowList(QWidget* parent, const char* name, QAbstractItemModel* model) {

@@ -45,7 +45,8 @@ private:
 };
 
 // A list of whole rows, one selected at a time, read and not edited in place, its cells shown
-// as printed. A list that edits in place or selects several rows says so after this.
+// as printed. A list that edits in place or selects several rows says so after this. Its columns
+// are sized to a sample of rows (see fitColumns).
 void prepareRowList(QAbstractItemView* view);
 // A new such list under the name tests and people find it by, showing model.
 QTableView* rowList(QWidget* parent, const char* name, QAbstractItemModel* model);
@@ -58,6 +59,19 @@ QStandardItem* valueCell(const QVariant& value);
 void showRows(QSqlQueryModel& model, QSqlQuery&& query, const QStringList& headers);
 // SQL models hand out rows in batches; a printout, an export or a total needs them all.
 void fetchAllRows(QAbstractItemModel& model);
+
+// How many rows a column is sized to: those on screen first, then the next ones up to this many.
+// Laying out the text of every fetched row cost more than the search that found them.
+inline constexpr int kColumnSampleRows = 64;
+
+// Sizes each shown column to its header and to a sample of its rows.
+void fitColumns(QTableView* view);
+// Sizes the columns the first time the list holds rows under these headers; later loads keep
+// the widths, whether the user's own or a saved layout's (see keepColumnWidths). True when it
+// sized them now.
+bool fitColumnsOnce(QTableView* view);
+// The widths now set (a restored layout) stand: fitColumnsOnce leaves these columns alone.
+void keepColumnWidths(QTableView* view);
 
 // Selects and shows the row whose idColumn holds id, reading further batches until it is
 // found; false when no row does.

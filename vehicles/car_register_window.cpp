@@ -90,7 +90,7 @@ void TsrCar::buildList() {
     connect(btnEdit, &QPushButton::clicked, this, &TsrCar::editCar);
     connect(btnCheck_, &QPushButton::clicked, this, &TsrCar::showOrders);
     connect(btnPrn, &QPushButton::clicked, this, &TsrCar::printList);
-    connect(bestFit, &QPushButton::clicked, this, [this] { grid_->resizeColumnsToContents(); });
+    connect(bestFit, &QPushButton::clicked, this, [this] { ui::fitColumns(grid_); });
     connect(close, &QPushButton::clicked, this, &TsrCar::reject);
     connect(take, &QPushButton::clicked, this, &TsrCar::takeCar);
     auto* top = new QHBoxLayout(topPanel_);
@@ -381,7 +381,6 @@ void TsrCar::saveCar() {
         const qint64 id = vehicles::saveCar(db_, car);
         closePanel();
         reload(id);
-        grid_->resizeColumnsToContents();
     } catch (const store::DbError& e) {
         ui::error(this, e.message());
     }

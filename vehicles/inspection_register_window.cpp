@@ -223,7 +223,7 @@ void TfrmSprGTP::search() {
         grid_->selectRow(0);
         grid_->setFocus();
     }
-    grid_->resizeColumnsToContents();
+    ui::fitColumnsOnce(grid_);
 }
 
 void TfrmSprGTP::printList() {

@@ -90,7 +90,7 @@ void TfrmPartMoves::search() {
     loaded_ = period;
     btnSpr_->setEnabled(false);
     grid_->hideColumn(MoveId);
-    grid_->resizeColumnsToContents();
+    ui::fitColumnsOnce(grid_);
     if (model_->rowCount() > 0) {
         grid_->setCurrentIndex(model_->index(0, MoveDate));
         grid_->setFocus();

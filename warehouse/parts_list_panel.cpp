@@ -157,8 +157,9 @@ void PartsList::reload() {
 }
 
 void PartsList::fitColumns() {
-    grid_->resizeColumnsToContents();
-    grid_->setColumnWidth(ColPart, std::max(grid_->columnWidth(ColPart), 220));
+    // Sized on the first parts shown; later searches keep the widths the user may have set.
+    if (ui::fitColumnsOnce(grid_))
+        grid_->setColumnWidth(ColPart, std::max(grid_->columnWidth(ColPart), 220));
 }
 
 bool PartsList::isEmpty() const {
@@ -244,7 +245,7 @@ void PartsList::search() {
     if (text.isEmpty())
         loadBroad(true);
     else
-        loadRestricted(*partsSearchCondition(db_.dialect(), wanted));
+        loadRestricted(*partsSearchCondition(db_, wanted));
     if (isEmpty()) {
         // The typed text stays, so that it can be corrected rather than typed again.
         lbNotFound_->setText(text.isEmpty()

@@ -122,7 +122,7 @@ bool PartsReportWindow::run(const ReportSelection& chosen, bool countRows) {
     arrangeColumns();
     if (model_->rowCount() > 0) {
         grid_->setCurrentIndex(model_->index(0, 1));
-        grid_->resizeColumnsToContents();
+        ui::fitColumnsOnce(grid_);
         grid_->setFocus();
     }
     return true;

@@ -1,13 +1,14 @@
 #include "warehouse/parts_search.h"
 
 #include "store/sql_helpers.h"
+#include "store/text_search.h"
 
 namespace warehouse {
 
-std::optional<PartsCondition> partsSearchCondition(const store::Dialect& dialect,
-                                                   const PartsSearch& search) {
+std::optional<PartsCondition> partsSearchCondition(store::Database& db, const PartsSearch& search) {
     if (!search.anyColumn())
         return std::nullopt;
+    const store::Dialect& dialect = db.dialect();
     const QString pattern = store::asTypedPattern(search.text.trimmed());
     const std::pair<bool, const char*> columns[] = {{search.byName, "Part"},
                                                     {search.byPartNo, "PartNo"},
@@ -15,6 +16,7 @@ std::optional<PartsCondition> partsSearchCondition(const store::Dialect& dialect
                                                     {search.byBarcode, "barcode"}};
     PartsCondition condition;
     QStringList alternatives;
+    store::TextPattern indexed{{}, pattern};
     for (const auto& [ticked, column] : columns) {
         if (!ticked)
             continue;
@@ -23,8 +25,12 @@ std::optional<PartsCondition> partsSearchCondition(const store::Dialect& dialect
         alternatives << dialect.caseInsensitiveLike(QString::fromLatin1(column),
                                                     QLatin1Char(':') + name);
         condition.binds.insert(name, pattern);
+        indexed.columns << QString::fromLatin1(column);
     }
     condition.sql = alternatives.join(QStringLiteral(" OR "));
+    if (const auto narrowed =
+            store::textIndexCondition(db, QStringLiteral("parts"), {indexed}, condition.binds))
+        condition.sql = QStringLiteral("%1 AND (%2)").arg(*narrowed, condition.sql);
     if (search.inStockOnly)
         condition.sql = QStringLiteral("(%1) AND %2").arg(condition.sql, inStockCondition().sql);
     return condition;

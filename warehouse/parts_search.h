@@ -26,9 +26,10 @@ struct PartsCondition {
 };
 
 // The ticked columns joined with OR, letter case ignored (Cyrillic too), then "and in stock"
-// when asked. The text is trimmed. std::nullopt when no column is ticked.
-std::optional<PartsCondition> partsSearchCondition(const store::Dialect& dialect,
-                                                   const PartsSearch& search);
+// when asked. The text is trimmed. std::nullopt when no column is ticked. A text with three
+// plain characters in a row is looked up in the parts' text index first, so that a search does
+// not read every part.
+std::optional<PartsCondition> partsSearchCondition(store::Database& db, const PartsSearch& search);
 
 // The parts that have units in stock.
 PartsCondition inStockCondition();

@@ -89,7 +89,6 @@ TsrParts::TsrParts(store::Database& db, const warehouse::WarehouseSettings& sett
         if (!list_->selectPart(id))
             list_->reload();
         list_->selectPart(id);
-        list_->grid()->resizeColumnsToContents();
     });
     connect(panel_, &PartEditPanel::closed, this, &TsrParts::panelClosed);
 

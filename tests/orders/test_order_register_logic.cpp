@@ -95,6 +95,8 @@ private Q_SLOTS:
     void noUsableCriterion();
     void fixedReports_data();
     void fixedReports();
+    void stateReportsReadOnlyTheirOrders_data();
+    void stateReportsReadOnlyTheirOrders();
     void gridColumnsAndTotals();
     void technicianChoicesMarkThoseWhoLeft();
     void typeChangeIsRefusedWhileTheOrderHasWork_data();
@@ -219,6 +221,46 @@ void TestOrderRegisterLogic::fixedReports() {
     QCOMPARE(selectedNumbers(*db, s), numbers);
 }
 
+void TestOrderRegisterLogic::stateReportsReadOnlyTheirOrders_data() {
+    QTest::addColumn<FixedReport>("report");
+    QTest::addColumn<bool>("period");
+    QTest::addColumn<QString>("index");
+    QTest::newRow("unfinished") << FixedReport::Unfinished << false << "ix_porychka_unfinished";
+    QTest::newRow("overdue") << FixedReport::Overdue << false << "ix_porychka_unfinished";
+    QTest::newRow("ready, not collected")
+        << FixedReport::ReadyNotCollected << false << "ix_porychka_payed_ready";
+    // The orders of a period, and their amounts, come from the index of the date alone.
+    QTest::newRow("received in a period")
+        << FixedReport::Received << true << "COVERING INDEX ix_porychka_pordate_sums";
+    QTest::newRow("repaired in a period")
+        << FixedReport::Repaired << true << "COVERING INDEX ix_porychka_readydate_sums";
+    QTest::newRow("paid in a period")
+        << FixedReport::Paid << true << "COVERING INDEX ix_porychka_paydate_sums";
+}
+
+// The state reports go through an index of the orders in that state, not through every order
+// of the years behind them.
+void TestOrderRegisterLogic::stateReportsReadOnlyTheirOrders() {
+    QFETCH(FixedReport, report);
+    QFETCH(bool, period);
+    QFETCH(QString, index);
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    RegisterData data(*db);
+    const auto from = period ? std::optional(kToday.addYears(-1)) : std::nullopt;
+    const auto to = period ? std::optional(kToday) : std::nullopt;
+    const Selection s = fixedReportSelection(report, from, to, kToday);
+    QSqlQuery plan = db->exec("EXPLAIN QUERY PLAN " + registerQuery(s), s.binds);
+    QString mainTable;
+    while (plan.next()) {
+        const QString step = plan.value(3).toString();
+        if (step.startsWith("SCAN porychka") || step.startsWith("SEARCH porychka"))
+            mainTable += step + "\n";
+    }
+    QVERIFY2(mainTable.contains(index) && !mainTable.contains("SCAN porychka\n"),
+             qPrintable(mainTable));
+}
+
 void TestOrderRegisterLogic::gridColumnsAndTotals() {
     TestEnvironment env;
     auto db = env.newDatabase();
@@ -248,14 +290,22 @@ void TestOrderRegisterLogic::gridColumnsAndTotals() {
     QCOMPARE(store::boolFromDb(rows[1].value(ColExternal)), false); // came back
     QCOMPARE(store::dateFromDb(rows[5].value(ColPayDate)), kToday.addDays(-1));
 
-    const RegisterTotals totals = registerTotals(*db, all);
-    QCOMPARE(totals.taksa, 5.0);
-    QCOMPARE(totals.sumTrud, 40.0);
-    QCOMPARE(totals.sumParts, 60.0);
-    QCOMPARE(totals.sumAll, 205.0);
-    QCOMPARE(totals.pech, 75.5);
+    // Every row carries the totals of the whole selection.
+    for (const qint64 id : {1, 5}) {
+        const RegisterTotals totals = registerTotals(rows[id]);
+        QCOMPARE(totals.taksa, 5.0);
+        QCOMPARE(totals.sumTrud, 40.0);
+        QCOMPARE(totals.sumParts, 60.0);
+        QCOMPARE(totals.sumAll, 205.0);
+        QCOMPARE(totals.pech, 75.5);
+        QCOMPARE(totals.orders, 5);
+    }
     const auto one = criteriaSelection(*db, {.porNo = "4"});
-    QCOMPARE(registerTotals(*db, *one).pech, 30.0);
+    QSqlQuery single = db->exec(registerQuery(*one), one->binds);
+    QVERIFY(single.next());
+    QCOMPARE(registerTotals(single.record()).pech, 30.0);
+    QCOMPARE(registerTotals(single.record()).orders, 1);
+    QCOMPARE(registerTotals(QSqlRecord()).orders, 0);
 }
 
 void TestOrderRegisterLogic::technicianChoicesMarkThoseWhoLeft() {

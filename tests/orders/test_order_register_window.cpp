@@ -1,6 +1,7 @@
 #include "orders/order_register_window.h"
 #include "shell/business_settings.h"
 #include "shell/session.h"
+#include "store/transaction.h"
 #include "support/builders.h"
 #include "support/pdf_reading.h"
 #include "support/test_environment.h"
@@ -70,6 +71,8 @@ private Q_SLOTS:
     void printedListCarriesTheTotalsShown();
     void typeChangeRefusedWithWork();
     void restoreAndWaitForParts();
+    void columnWidthsStayAcrossSearches();
+    void totalsCoverOrdersNotReadYet();
 };
 
 void TestOrderRegisterWindow::shortCriterionIsRefused() {
@@ -326,6 +329,52 @@ void TestOrderRegisterWindow::restoreAndWaitForParts() {
     child<QAction>(r.w, "mnWaitPart")->trigger();
     QCOMPARE(db->scalar("SELECT porState FROM porychka WHERE idPor = 2").toInt(), 2);
     QVERIFY(!r.actionEnabled("mnWaitPart"));
+}
+
+// The columns are sized on the first rows found; later searches, and a saved layout, keep the
+// widths the user chose.
+void TestOrderRegisterWindow::columnWidthsStayAcrossSearches() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    order(*db, {.id = 1, .client = "Иван Петров"});
+    order(*db, {.id = 2, .client = "Петър Иванов от едно много, много далечно село"});
+    {
+        Register r(*db);
+        r.line("eNames")->setText("Иван");
+        r.click("BitBtn2");
+        auto* grid = child<QTableView>(r.w, "grid");
+        QVERIFY(grid->columnWidth(orders::ColClientName) > 60);
+        grid->setColumnWidth(orders::ColClientName, 60);
+        r.line("eNames")->setText("Петър");
+        r.w.search();
+        QCOMPARE(r.w.currentOrder(), std::optional<qint64>(2));
+        QCOMPARE(grid->columnWidth(orders::ColClientName), 60);
+        r.w.saveLayout();
+    }
+    Register again(*db);
+    again.line("eNames")->setText("Петър");
+    again.click("BitBtn2");
+    QCOMPARE(child<QTableView>(again.w, "grid")->columnWidth(orders::ColClientName), 60);
+}
+
+// The grid reads its rows in batches; the totals are those of every order selected.
+void TestOrderRegisterWindow::totalsCoverOrdersNotReadYet() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    {
+        store::Transaction tx(*db);
+        for (int id = 1; id <= 300; ++id)
+            order(*db, {.id = id, .client = "Иван Петров", .sumAll = 1.25, .pech = 0.5});
+        tx.commit();
+    }
+    order(*db, {.id = 301, .client = "Георги Иванов", .sumAll = 1000, .pech = 100});
+    Register r(*db);
+    r.line("eNames")->setText("петров");
+    r.click("BitBtn2");
+    QVERIFY(r.w.listedRows() < 300);
+    QCOMPARE(r.w.selectedOrders(), 300);
+    QVERIFY2(child<QLabel>(r.w, "lbTotals")->text().contains("сума 375,00; печалба 150,00"),
+             qPrintable(child<QLabel>(r.w, "lbTotals")->text()));
 }
 
 QTEST_MAIN(TestOrderRegisterWindow)

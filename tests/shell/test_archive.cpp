@@ -1,4 +1,5 @@
 #include "app/database_start.h"
+#include "orders/order_register.h"
 #include "shell/archive.h"
 #include "shell/archive_commands.h"
 #include "shell/business_settings.h"
@@ -6,6 +7,7 @@
 #include "shell/settings_dialog.h"
 #include "shell/user_settings.h"
 #include "store/database.h"
+#include "store/text_search.h"
 #include "store/transaction.h"
 #include "support/builders.h"
 #include "support/test_environment.h"
@@ -314,6 +316,7 @@ void TestArchive::cancellingTheSaveDialogChangesNothing() {
 void TestArchive::restoreBringsBackTheArchivedDataAndKeepsTheCurrent() {
     Workshop w;
     builders::client(*w.db, {.name = "Транс ООД"});
+    builders::order(*w.db, {.id = 1, .client = "Иван Петров"});
     shell::BusinessSettings settings = shell::BusinessSettings::load(*w.db);
     settings.setNum(*w.db, "Taksa", 15);
     writeFile(w.file("ready_card.html"), "<p>карта</p>");
@@ -324,6 +327,7 @@ void TestArchive::restoreBringsBackTheArchivedDataAndKeepsTheCurrent() {
     // Work goes on after the archive.
     w.db->exec("DELETE FROM firms");
     builders::client(*w.db, {.name = "Нов клиент ЕООД"});
+    builders::order(*w.db, {.id = 2, .client = "Петър Петров"});
     settings.setNum(*w.db, "Taksa", 30);
     writeFile(w.file("ready_card.html"), "<p>променена</p>");
     writeFile(w.file("serv_order.txt"), "само в текущата");
@@ -342,6 +346,14 @@ void TestArchive::restoreBringsBackTheArchivedDataAndKeepsTheCurrent() {
     // The program works on the restored data, settings included.
     QCOMPARE(dump(*w.db), archived);
     QCOMPARE(shell::BusinessSettings::load(*w.db).serviceFee(), 15.0);
+    // The text index came back with the orders it indexes.
+    QCOMPARE(store::textIndexProblems(*w.db), QStringList{});
+    const auto petrov = orders::criteriaSelection(*w.db, {.names = "петров"});
+    QVERIFY(petrov->condition.contains("MATCH"));
+    QSqlQuery found = w.db->exec(orders::registerQuery(*petrov), petrov->binds);
+    QVERIFY(found.next());
+    QCOMPARE(found.value(orders::ColIdPor).toInt(), 1);
+    QVERIFY(!found.next());
     QCOMPARE(testing::fileBytes(w.file("ready_card.html")), QByteArray("<p>карта</p>"));
     // A template the archive does not hold stays as it is.
     QCOMPARE(testing::fileBytes(w.file("serv_order.txt")), QByteArray("само в текущата"));

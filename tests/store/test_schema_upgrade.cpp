@@ -91,6 +91,7 @@ private Q_SLOTS:
     void operationsGetTheirTreePaths();
     void partsAreKeyedOnId();
     void failedConversionLeavesTheFileAsItWas();
+    void indexesFollowTheSchema();
 };
 
 void TestSchemaUpgrade::currentDatabaseIsNotTouched() {
@@ -351,6 +352,37 @@ void TestSchemaUpgrade::failedConversionLeavesTheFileAsItWas() {
         QVERIFY(!db->hasColumn("clerks", "preferences"));
     }
     QCOMPARE(testing::fileBytes(path), before);
+}
+
+// A missing index is made, a partial one over its rows only; an index a newer one makes
+// redundant goes.
+void TestSchemaUpgrade::indexesFollowTheSchema() {
+    TestEnvironment env;
+    OldShape shape;
+    shape.extraSql << "CREATE INDEX ix_partsinpor_idpor ON PartsInPor (idPor)"
+                   << "INSERT INTO porychka (idPor, ready) VALUES (1, 0)"
+                   << "INSERT INTO porychka (idPor, ready) VALUES (2, 1)"
+                   << "INSERT INTO PartsInPor (idPor, idPart, amnt) VALUES (1, 7, 2)";
+    auto db = Database::openFile(makeOlderDatabase(env, shape));
+    const UpgradePlan plan = planUpgrade(*db);
+    QVERIFY(plan.missingIndexes.contains("ix_porychka_unfinished"));
+    QVERIFY(plan.missingIndexes.contains("ix_partsinpor_idpor_idpart"));
+    upgradeSchema(*db);
+    const QStringList indexes = db->dialect().indexNames(db->connection());
+    QVERIFY(indexes.contains("ix_partsinpor_idpor_idpart"));
+    QVERIFY(!indexes.contains("ix_partsinpor_idpor"));
+    // The engine takes the partial index for the condition the reports write, and it holds the
+    // unfinished order alone.
+    QCOMPARE(db->scalar("SELECT group_concat(idPor) FROM porychka INDEXED BY "
+                        "ix_porychka_unfinished WHERE " +
+                        kUnfinishedOrders)
+                 .toString(),
+             QString("1"));
+    QCOMPARE(db->scalar("SELECT amnt FROM PartsInPor INDEXED BY ix_partsinpor_idpor_idpart "
+                        "WHERE idPor = 1 AND idPart = 7")
+                 .toInt(),
+             2);
+    QVERIFY(planUpgrade(*db).isEmpty());
 }
 
 QTEST_MAIN(TestSchemaUpgrade)

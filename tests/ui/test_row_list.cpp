@@ -78,6 +78,72 @@ private Q_SLOTS:
                                  store::listQuery(*db, "SELECT nothing FROM no_such_table"));
     }
 
+    // A column fits its header and the first rows, not a text far down a long list.
+    void columnsFitASampleOfRows() {
+        QStandardItemModel model(1000, 2);
+        for (int r = 0; r < model.rowCount(); ++r) {
+            model.setData(model.index(r, 0), QString("Ред %1").arg(r));
+            model.setData(model.index(r, 1), r);
+        }
+        const QString early = "Дълго име на клиент, което трябва да се вижда цялото";
+        const QString late(300, QChar(u'Ш'));
+        model.setData(model.index(3, 0), early);
+        model.setData(model.index(900, 0), late);
+        model.setHorizontalHeaderLabels({"Клиент", "Номер с дълго заглавие"});
+        QTableView view;
+        view.setModel(&model);
+        ui::prepareRowList(&view);
+        view.resize(700, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(ui::fitColumnsOnce(&view));
+        const QFontMetrics metrics = view.fontMetrics();
+        QVERIFY(view.columnWidth(0) >= metrics.horizontalAdvance(early));
+        QVERIFY(view.columnWidth(0) < metrics.horizontalAdvance(late) / 2);
+        QVERIFY(view.columnWidth(1) >= metrics.horizontalAdvance("Номер с дълго заглавие"));
+    }
+
+    // Widths are set once per set of columns: the user's own, or a restored layout's, stay
+    // when the list is loaded again; hidden columns keep theirs.
+    void widthsStayAcrossLoads() {
+        QStandardItemModel model(0, 3);
+        model.setHorizontalHeaderLabels({"А", "Б", "В"});
+        QTableView view;
+        view.setModel(&model);
+        ui::prepareRowList(&view);
+        view.setColumnWidth(2, 41);
+        view.setColumnHidden(2, true);
+        QVERIFY(!ui::fitColumnsOnce(&view)); // nothing to size to yet
+        auto load = [&model](const QString& text) {
+            model.removeRows(0, model.rowCount());
+            for (int r = 0; r < 5; ++r)
+                model.appendRow(
+                    {new QStandardItem(text), new QStandardItem("x"), new QStandardItem(text)});
+        };
+        load("кратко");
+        QVERIFY(ui::fitColumnsOnce(&view));
+        view.setColumnWidth(0, 333);
+        load("доста по-дълъг текст от предишния, който не се побира в колоната");
+        QVERIFY(!ui::fitColumnsOnce(&view));
+        QCOMPARE(view.columnWidth(0), 333);
+
+        // Other columns are sized afresh.
+        model.setHorizontalHeaderLabels({"Г", "Д", "Е"});
+        QVERIFY(ui::fitColumnsOnce(&view));
+        QVERIFY(view.columnWidth(0) != 333);
+
+        view.setColumnWidth(0, 77);
+        model.setHorizontalHeaderLabels({"Ж", "З", "И"});
+        ui::keepColumnWidths(&view);
+        QVERIFY(!ui::fitColumnsOnce(&view));
+        QCOMPARE(view.columnWidth(0), 77);
+        // The command that fits the columns still does.
+        ui::fitColumns(&view);
+        QVERIFY(view.columnWidth(0) > 77);
+        view.setColumnHidden(2, false);
+        QCOMPARE(view.columnWidth(2), 41);
+    }
+
     void cellsShowAsPrinted_data() {
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QString>("shown");

@@ -121,7 +121,7 @@ void TestPartsSearch::findsInTheTickedColumns() {
     search.byCatalogs = boxes.contains('3');
     search.byBarcode = boxes.contains('4');
     search.inStockOnly = inStock;
-    const auto condition = partsSearchCondition(db_->dialect(), search);
+    const auto condition = partsSearchCondition(*db_, search);
     QVERIFY(condition);
     QCOMPARE(found(*db_, *condition), parts);
 }
@@ -130,7 +130,7 @@ void TestPartsSearch::noColumnTickedGivesNoCondition() {
     PartsSearch search;
     search.text = "филтър";
     search.inStockOnly = true;
-    QVERIFY(!partsSearchCondition(db_->dialect(), search));
+    QVERIFY(!partsSearchCondition(*db_, search));
 }
 
 void TestPartsSearch::inStockListsOnlyPartsWithUnits() {
