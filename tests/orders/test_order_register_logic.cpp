@@ -246,6 +246,8 @@ void TestOrderRegisterLogic::stateReportsReadOnlyTheirOrders() {
     QFETCH(QString, index);
     TestEnvironment env;
     auto db = env.newDatabase();
+    if (db->isOnServer())
+        QSKIP("the plan is read in the file engine's own words");
     RegisterData data(*db);
     const auto from = period ? std::optional(kToday.addYears(-1)) : std::nullopt;
     const auto to = period ? std::optional(kToday) : std::nullopt;

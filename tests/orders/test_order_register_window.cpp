@@ -371,6 +371,8 @@ void TestOrderRegisterWindow::totalsCoverOrdersNotReadYet() {
     Register r(*db);
     r.line("eNames")->setText("петров");
     r.click("BitBtn2");
+    if (db->isOnServer())
+        QSKIP("the server hands the whole result at once: no row is held back");
     QVERIFY(r.w.listedRows() < 300);
     QCOMPARE(r.w.selectedOrders(), 300);
     QVERIFY2(child<QLabel>(r.w, "lbTotals")->text().contains("сума 375,00; печалба 150,00"),

@@ -42,14 +42,14 @@ depends=$(field Depends)
 for package in libqt6core6 libqt6widgets6 libqt6sql6 libsodium23 libzip4 libxlsxwriter4 \
     libqt6sql6-sqlite qt6-qpa-plugins qt6-translations-l10n; do
     check
-    echo "$depends" | grep -qE "(^|, )$package( |,|$)" || fail "Depends lacks $package: $depends"
+    grep -qE "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends lacks $package: $depends"
 done
 # The description: a summary line, then the text in English and in Bulgarian.
 description=$(field Description)
 check
-echo "$description" | grep -q "Настолна програма" || fail "no Bulgarian description"
+grep -q "Настолна програма" <<<"$description" || fail "no Bulgarian description"
 check
-echo "$description" | grep -q "A desktop program" || fail "no English description"
+grep -q "A desktop program" <<<"$description" || fail "no English description"
 
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for file in ./usr/bin/workshop ./usr/share/applications/bg.brenvik.workshop.desktop \
@@ -57,7 +57,7 @@ for file in ./usr/bin/workshop ./usr/share/applications/bg.brenvik.workshop.desk
     ./usr/share/doc/workshop/copyright ./usr/share/workshop/help/program.html \
     ./usr/share/workshop/templates/serv_order.html; do
     check
-    echo "$contents" | grep -qxF "$file" || fail "the package lacks $file"
+    grep -qxF "$file" <<<"$contents" || fail "the package lacks $file"
 done
 
 if command -v lintian >/dev/null; then

@@ -54,9 +54,11 @@ for file in "${expected[@]}"; do
     check
     [ -f "$prefix/$file" ] || fail "not installed: $file"
 done
+expected_list=$(printf '%s\n' "${expected[@]}")
 while IFS= read -r file; do
     check
-    printf '%s\n' "${expected[@]}" | grep -qxF "$file" || fail "installed but not expected: $file"
+    # Not a pipe: grep -q stops at its match, and under pipefail printf's broken pipe would fail.
+    grep -qxF "$file" <<<"$expected_list" || fail "installed but not expected: $file"
 done < <(cd "$prefix" && find . -type f | sed 's|^\./||')
 check
 [ -x "$prefix/bin/workshop" ] || fail "the program is not executable"
@@ -94,7 +96,7 @@ check
 out=$("$prefix/bin/workshop" --version 2>&1)
 status=$?
 [ $status -eq 0 ] || fail "workshop --version exited with $status: $out"
-printf '%s' "$out" | grep -qE '^workshop [0-9]+\.[0-9]{2}$' || fail "workshop --version said: $out"
+grep -qE '^workshop [0-9]+\.[0-9]{2}$' <<<"$out" || fail "workshop --version said: $out"
 program_version=${out#workshop }
 check
 awk -v a="$version" -v b="$program_version" 'BEGIN { exit !(a + 0 == b + 0) }' ||
@@ -125,7 +127,7 @@ check
 # Every option the program accepts is in its help.
 for option in --database --create-database --version -v --help -h; do
     check
-    echo "$help_options" | grep -qxF -- "$option" || fail "--help does not list $option"
+    grep -qxF -- "$option" <<<"$help_options" || fail "--help does not list $option"
 done
 
 # The installed program puts its installed templates beside a new database (a changed

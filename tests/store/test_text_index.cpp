@@ -143,7 +143,9 @@ QList<Search> searches(store::Database& db, const Generated& g, int count) {
     };
     const auto partSearch = [&db, &out](const warehouse::PartsSearch& p, const QString& what) {
         const auto condition = warehouse::partsSearchCondition(db, p);
-        out.append({what, "SELECT id FROM parts WHERE " + condition->sql + " ORDER BY +Part, id",
+        out.append({what,
+                    "SELECT id FROM parts WHERE " + condition->sql + " ORDER BY " +
+                        db.dialect().withoutIndex("Part") + ", id",
                     condition->binds});
     };
     // The program folds the rounded ve to "в"; the index has its own mark for such rows.
@@ -293,6 +295,8 @@ void TestTextIndex::likeLiteralsAreTheRunsBetweenWildcards() {
 void TestTextIndex::searchesFindWhatReadingEveryRowFinds() {
     TestEnvironment env;
     auto db = env.newDatabase();
+    if (db->isOnServer())
+        QSKIP("the text index is kept on the file engine only");
     const Generated g = generate(*db, 1500);
     const QList<Search> list = searches(*db, g, 400);
     QList<Ids> indexed;
@@ -325,6 +329,8 @@ void TestTextIndex::searchesFindWhatReadingEveryRowFinds() {
 void TestTextIndex::indexKeepsInStepAndIsChecked() {
     TestEnvironment env;
     auto db = env.newDatabase();
+    if (db->isOnServer())
+        QSKIP("the text index is kept on the file engine only");
     generate(*db, 200);
     QCOMPARE(store::textIndexProblems(*db), QStringList{});
     // A change behind the index's back, as a tool without the triggers would make it.
@@ -346,6 +352,8 @@ void TestTextIndex::indexKeepsInStepAndIsChecked() {
 void TestTextIndex::upgradeMakesAndFillsTheIndex() {
     TestEnvironment env;
     auto db = env.newDatabase();
+    if (db->isOnServer())
+        QSKIP("the text index is kept on the file engine only");
     generate(*db, 50);
     db->exec("INSERT INTO parts (Part, PartNo) VALUES ('Турбокомпресор BMW X3', '11657795499')");
     dropTextIndexes(*db);
