@@ -15,6 +15,12 @@ struct CommandLine {
     QString copyFrom;           // --copy-database FROM TO
     QString copyTo;
     QString error; // unknown option or missing value
+
+    // An action that ends the program without a window (and needs no display).
+    bool endsWithoutWindow() const {
+        return showHelp || showVersion || !error.isEmpty() || !createDatabasePath.isEmpty() ||
+               !copyFrom.isEmpty();
+    }
 };
 
 CommandLine parseCommandLine(const QStringList& arguments);

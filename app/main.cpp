@@ -42,8 +42,7 @@ int main(int argc, char** argv) {
         // Command-line actions need no display.
         QTextStream out(stdout);
         QTextStream err(stderr);
-        if (commandLine.showHelp || commandLine.showVersion || !commandLine.error.isEmpty() ||
-            !commandLine.createDatabasePath.isEmpty()) {
+        if (commandLine.endsWithoutWindow()) {
             QCoreApplication core(argc, argv);
             app::keepCNumericLocale();
             return *app::runCommandLineAction(commandLine, out, err);

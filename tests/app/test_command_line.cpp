@@ -44,6 +44,7 @@ private Q_SLOTS:
     void createRefusesToOverwriteOrWriteNowhere();
     void badArgumentsAreRefused_data();
     void badArgumentsAreRefused();
+    void copyOfAFileHoldsItsRows();
     void startCreatesTheFirstDatabaseWithItsFolder();
     void startRefusesForeignFilesWithoutWritingThem();
 };
@@ -157,6 +158,27 @@ void TestCommandLine::badArgumentsAreRefused() {
     QVERIFY(run.out.isEmpty());
     // The parser alone says the same without starting anything.
     QVERIFY(!app::parseCommandLine(QStringList{"workshop"} + arguments).error.isEmpty());
+}
+
+void TestCommandLine::copyOfAFileHoldsItsRows() {
+    TestEnvironment env;
+    {
+        auto db = env.newFileDatabase("from.mdz");
+        db->exec("INSERT INTO kasa (Suma, idVal, Notes) VALUES (12.34, 1, 'Начално салдо')");
+    }
+    const Run run = runProgram({"--copy-database", env.path("from.mdz"), env.path("to.mdz")});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.out.contains("kasa: 1 / 1"), qPrintable(run.out));
+    QVERIFY2(run.out.contains("редовете и сумите на всяка таблица съвпадат"), qPrintable(run.out));
+    auto copy = store::Database::openFile(env.path("to.mdz"));
+    QCOMPARE(copy->scalar("SELECT Notes FROM kasa WHERE Suma = 12.34").toString(),
+             QString("Начално салдо"));
+    // An existing target is never written over.
+    const QByteArray before = testing::fileBytes(env.path("to.mdz"));
+    const Run again = runProgram({"--copy-database", env.path("from.mdz"), env.path("to.mdz")});
+    QCOMPARE(again.exitCode, 1);
+    QVERIFY2(again.err.contains("не може да бъде създадена"), qPrintable(again.err));
+    QCOMPARE(testing::fileBytes(env.path("to.mdz")), before);
 }
 
 void TestCommandLine::startCreatesTheFirstDatabaseWithItsFolder() {
