@@ -175,7 +175,16 @@ void Database::beginWriteTransaction() {
     if (server_) {
         // The server lets writers interleave; one lock for the whole database gives each
         // operation the database to itself from its first read, as the file's write lock does.
-        exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kWriteLock));
+        try {
+            exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kWriteLock));
+        } catch (const DbError&) {
+            // Not kept waiting past the lock timeout, nor left inside a transaction.
+            try {
+                exec(QStringLiteral("ROLLBACK"));
+            } catch (const DbError&) {
+            }
+            throw;
+        }
     }
 }
 

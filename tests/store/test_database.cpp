@@ -32,6 +32,7 @@ private Q_SLOTS:
     void committedRowsSurviveReopeningAndSyncIsFull();
     void datesAndTimesUseTheirStorageForms();
     void lostServerConnectionWritesNothingAndComesBack();
+    void aWorkstationKeptWaitingGivesUpCleanly();
     void serverAddressesAreReadAndRefused_data();
     void serverAddressesAreReadAndRefused();
 };
@@ -331,6 +332,29 @@ void TestDatabase::lostServerConnectionWritesNothingAndComesBack() {
         tx.commit();
     }
     QCOMPARE(other->scalar("SELECT sum(Suma) FROM kasa WHERE Suma = 30").toDouble(), 30.0);
+}
+
+void TestDatabase::aWorkstationKeptWaitingGivesUpCleanly() {
+    if (!TestEnvironment::testServer())
+        QSKIP("no server given (WORKSHOP_TEST_POSTGRESQL)");
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    auto other = env.otherWorkstation();
+    other->exec("SET lock_timeout = '200ms'");
+    {
+        Transaction busy(*db);
+        db->exec("INSERT INTO kasa (Suma, idVal) VALUES (10, 1)");
+        QVERIFY_THROWS_EXCEPTION(DbError, Transaction waiting(*other));
+    }
+    // Once the other operation is over, the waiting workstation writes, outside any leftover
+    // transaction of its failed attempt.
+    {
+        Transaction tx(*other);
+        other->exec("INSERT INTO kasa (Suma, idVal) VALUES (20, 1)");
+        tx.commit();
+    }
+    QCOMPARE(db->scalar("SELECT count(*) FROM kasa WHERE Suma = 20").toInt(), 1);
+    QCOMPARE(db->scalar("SELECT count(*) FROM kasa WHERE Suma = 10").toInt(), 0);
 }
 
 void TestDatabase::serverAddressesAreReadAndRefused_data() {
