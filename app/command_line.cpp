@@ -27,28 +27,14 @@ QString usage() {
         "  --copy-database ОТКЪДЕ КЪДЕ\n"
         "                           копира цялата база данни в нова и излиза; проверява\n"
         "                           броя на редовете и сумите на всяка таблица\n"
-        "Вместо ФАЙЛ може да стои база данни на сървър PostgreSQL:\n"
-        "  postgresql://потребител@сървър:порт/база (паролата се взема от PGPASSWORD\n"
-        "  или ~/.pgpass, а при стартиране на програмата се пита, ако е нужна).\n"
         "  -v, --version            показва версията и излиза\n"
         "  -h, --help               показва тази помощ и излиза\n"
         "  -platform ИМЕ, -style ИМЕ\n"
-        "                           опции на Qt: платформа на екрана, стил на прозорците\n");
-}
-
-store::ServerLocation serverLocation(const QString& url) {
-    auto location = store::parseServerUrl(url);
-    if (!location)
-        throw store::DbError(QStringLiteral("неправилен адрес на сървър: %1").arg(url));
-    return *location;
-}
-
-// A new, empty database at the place given: a file that must not exist yet, or a database on
-// a server that holds no tables.
-std::unique_ptr<store::Database> createTarget(const QString& place) {
-    if (store::isServerUrl(place))
-        return store::Database::createServer(serverLocation(place));
-    return store::Database::createFile(place);
+        "                           опции на Qt: платформа на екрана, стил на прозорците\n"
+        "\n"
+        "Вместо ФАЙЛ може да стои база данни на сървър PostgreSQL:\n"
+        "  postgresql://потребител@сървър:порт/база (паролата се взема от PGPASSWORD\n"
+        "  или ~/.pgpass, а при стартиране на програмата се пита, ако е нужна).\n");
 }
 
 } // namespace
@@ -65,7 +51,7 @@ int copyDatabaseCommand(const QString& from, const QString& to, QTextStream& out
     }
     std::unique_ptr<store::Database> target;
     try {
-        target = createTarget(to);
+        target = store::Database::create(to);
     } catch (const store::DbError& e) {
         err << "Базата данни " << to << " не може да бъде създадена: " << e.message() << "\n";
         return 1;
@@ -140,14 +126,8 @@ std::optional<int> runCommandLineAction(const CommandLine& cl, QTextStream& out,
         return copyDatabaseCommand(cl.copyFrom, cl.copyTo, out, err);
     if (!cl.createDatabasePath.isEmpty()) {
         try {
-            if (store::isServerUrl(cl.createDatabasePath)) {
-                const auto location = serverLocation(cl.createDatabasePath);
-                const auto db = store::Database::createServer(location);
-                shell::copyShippedTemplates(shell::templateFolder(*db));
-            } else {
-                store::Database::createFile(cl.createDatabasePath);
-                shell::copyShippedTemplates(shell::templateFolder(cl.createDatabasePath));
-            }
+            const auto db = store::Database::create(cl.createDatabasePath);
+            shell::copyShippedTemplates(shell::templateFolder(*db));
         } catch (const store::DbError& e) {
             err << "Базата данни не може да бъде създадена: " << e.message() << "\n";
             return 1;

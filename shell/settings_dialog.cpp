@@ -561,8 +561,7 @@ void TsrNastr::switchToServer() {
     switchTo(chosen.url(), withPassword.toString());
 }
 
-void TsrNastr::switchTo(const QString& shown, const QString& open) {
-    const QString path = shown;
+void TsrNastr::switchTo(const QString& path, const QString& open) {
     closePort();
     QSettings reg = shell::userSettings();
     const QVariant previous = reg.value(shell::keys::baseFile);

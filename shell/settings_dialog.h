@@ -95,9 +95,9 @@ private:
 
     void switchDatabase();
     void switchToServer();
-    // Checks done: stores the choice, switches and closes the dialog. shown is what the user
+    // Checks done: stores the choice, switches and closes the dialog. path is what the user
     // settings keep (never a password), open what the program opens.
-    void switchTo(const QString& shown, const QString& open);
+    void switchTo(const QString& path, const QString& open);
     void scannerSwitched(bool on);
     void editPortParameters();
     bool openPort();

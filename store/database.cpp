@@ -298,15 +298,29 @@ void Database::dropServerDatabase(const ServerLocation& location) {
         throw DbError(error);
 }
 
-std::unique_ptr<Database> Database::open(const QString& location, const QString& password) {
-    if (!isServerUrl(location))
-        return openFile(location);
+namespace {
+
+ServerLocation serverAt(const QString& location, const QString& password) {
     auto server = parseServerUrl(location);
     if (!server)
         throw DbError(QStringLiteral("Неправилен адрес на база данни: %1").arg(location));
     if (!password.isEmpty())
         server->password = password;
-    return openServer(*server);
+    return *server;
+}
+
+} // namespace
+
+std::unique_ptr<Database> Database::open(const QString& location, const QString& password) {
+    if (!isServerUrl(location))
+        return openFile(location);
+    return openServer(serverAt(location, password));
+}
+
+std::unique_ptr<Database> Database::create(const QString& location) {
+    if (!isServerUrl(location))
+        return createFile(location);
+    return createServer(serverAt(location, {}));
 }
 
 void Database::swap(Database& other) {

@@ -37,6 +37,8 @@ public:
     static void dropServerDatabase(const ServerLocation& location);
     // A file path or a server address (postgresql://...).
     static std::unique_ptr<Database> open(const QString& location, const QString& password = {});
+    // A new database at a file path or a server address, refused where one already is.
+    static std::unique_ptr<Database> create(const QString& location);
 
     ~Database();
     Database(const Database&) = delete;
