@@ -75,4 +75,4 @@ bench: deps
 	@test -f $(BENCH_DB) || { rm -f $(BENCH_DB).new && \
 		./$(BENCH_BUILD_DIR)/generate_demo --years 10 --orders-per-day 70 --parts 100000 \
 			$(BENCH_DB).new && mv $(BENCH_DB).new $(BENCH_DB); }
-	./$(BENCH_BUILD_DIR)/bench --database $(BENCH_DB)
+	./$(BENCH_BUILD_DIR)/bench --database $(BENCH_DB) $(if $(BENCH_POSTGRESQL),--server $(BENCH_POSTGRESQL))

@@ -2,6 +2,7 @@
 
 #include "store/schema.h"
 #include "store/schema_upgrade.h"
+#include "store/server_admin.h"
 #include "store/sqlite_functions.h"
 #include "store/transaction.h"
 
@@ -295,6 +296,21 @@ void Database::dropServerDatabase(const ServerLocation& location) {
     if (!server.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)")
                          .arg(quotedIdentifier(location.database)),
                      &error))
+        throw DbError(error);
+}
+
+void duplicateServerDatabase(const ServerLocation& source, const QString& copy) {
+    ServerLocation target = source;
+    target.database = copy;
+    Database::dropServerDatabase(target);
+    MaintenanceConnection server(source);
+    QString error;
+    const QString create = QStringLiteral("CREATE DATABASE %1 TEMPLATE %2")
+                               .arg(quotedIdentifier(copy), quotedIdentifier(source.database));
+    // FILE_COPY: the copy is not written through the server's log a second time (servers
+    // before version 15 know no other way and no such word).
+    if (!server.exec(create + QStringLiteral(" STRATEGY FILE_COPY")) &&
+        !server.exec(create, &error))
         throw DbError(error);
 }
 

@@ -2,6 +2,7 @@
 //
 // Each case runs in a child process of its own, so that its peak resident memory is its own,
 // and reports the median of several runs. Cases that write work on a copy of the database.
+#include "app/command_line.h"
 #include "app/program_start.h"
 #include "finance/accounts.h"
 #include "finance/accounts_window.h"
@@ -34,8 +35,10 @@
 #include "staff/salaries.h"
 #include "store/currency.h"
 #include "store/database.h"
+#include "store/database_copy.h"
 #include "store/money.h"
 #include "store/rights.h"
+#include "store/server_admin.h"
 #include "store/sql_values.h"
 #include "store/sqlite_functions.h"
 #include "ui/message_box.h"
@@ -61,6 +64,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSqlDriver>
 #include <QStandardItemModel>
@@ -79,10 +83,14 @@ namespace {
 
 // Everything a case needs to know about its run.
 struct Context {
-    QString database; // the generated database, only read
-    QString work;     // a copy for the cases that write
+    QString database; // the generated database, only read: a file or a server address
+    QString work;     // a copy for the cases that write, on the same engine
     int runs = 7;
 };
+
+bool onServer(const QString& location) {
+    return store::isServerUrl(location);
+}
 
 struct Timings {
     double coldMs = 0; // the first run, with the file out of every cache
@@ -155,7 +163,8 @@ sqlite3* handleOf(store::Database& db) {
 // A connection of a case: traced, and known to the cold run until it closes.
 struct Closer {
     void operator()(store::Database* db) const {
-        current().connections.removeAll(handleOf(*db));
+        if (!db->isOnServer())
+            current().connections.removeAll(handleOf(*db));
         delete db;
     }
 };
@@ -168,8 +177,10 @@ bool flushesOff() {
     return !value.isEmpty() && value != "0";
 }
 
-Db open(const QString& path) {
-    Db db(store::Database::openFile(path).release());
+Db open(const QString& location) {
+    Db db(store::Database::open(location).release());
+    if (db->isOnServer())
+        return db;
     sqlite3* handle = handleOf(*db);
     sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, traceStatement, nullptr);
     current().connections << handle;
@@ -443,7 +454,7 @@ struct Workshop {
     explicit Workshop(const QString& path)
         : db(open(path)), settings(shell::BusinessSettings::load(*db)) {
         // Diagnosis only: what a posting costs without waiting for the disk's flushes.
-        if (flushesOff())
+        if (flushesOff() && !db->isOnServer())
             db->exec(QStringLiteral("PRAGMA synchronous = OFF"));
         rates = store::latestRates(*db).value_or(store::Rates{today(), 1.7, 1.95583});
         userId =
@@ -1200,9 +1211,12 @@ int runCase(const QString& name, const Context& c) {
     for (const Case& k : cases()) {
         if (QString::fromUtf8(k.name) != name)
             continue;
-        current().replay = k.replay;
+        // The server's caches cannot be emptied from here, nor its statements replayed by the
+        // SQLite library: there the first run is only the first.
+        current().replay = k.replay && !onServer(c.database);
         current().database = c.database;
-        current().files = {c.database, c.work};
+        if (!onServer(c.database))
+            current().files = {c.database, c.work};
         const Timings t = k.run(c);
         QTextStream out(stdout);
         if (qEnvironmentVariableIsSet("BENCH_STATEMENTS")) {
@@ -1235,61 +1249,129 @@ QString cell(const QString& text, int width) {
     return text.leftJustified(width);
 }
 
-// Parent: every case in a child of its own, a table on stdout.
-int runAll(const Context& c, const QString& only) {
+// One case in a child of its own: the fields of its result line, or nothing when it failed
+// (its error output written to out).
+std::optional<QStringList> runChild(const QString& name, const QString& database,
+                                    const QString& work, int runs, QTextStream& out) {
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--case"), name, QStringLiteral("--database"), database,
+                 QStringLiteral("--work"), work, QStringLiteral("--runs"), QString::number(runs)});
+    child.waitForFinished(-1);
+    const QString output = QString::fromUtf8(child.readAllStandardOutput());
+    const qsizetype at = output.indexOf(QStringLiteral("RESULT\t"));
+    if (child.exitCode() != 0 || at < 0) {
+        out << "FAILED (exit " << child.exitCode() << ")" << Qt::endl
+            << QString::fromUtf8(child.readAllStandardError());
+        return std::nullopt;
+    }
+    return output.mid(at).trimmed().split(QLatin1Char('\t'));
+}
+
+QString number(double v, int decimals) {
+    return QString::number(v, 'f', decimals);
+}
+
+// Parent: every case in a child of its own, on the file and then on the server when there is
+// one; a table on stdout.
+int runAll(const Context& c, const std::optional<Context>& server, const QString& only) {
     QTextStream out(stdout);
     out << cell(QStringLiteral("case"), 52) << cell(QStringLiteral("median ms"), 11)
         << cell(QStringLiteral("cold ms"), 9) << cell(QStringLiteral("sqlite ms"), 11)
         << cell(QStringLiteral("cold"), 8) << cell(QStringLiteral("ratio"), 7)
-        << cell(QStringLiteral("rows"), 8) << cell(QStringLiteral("peak MB"), 9)
-        << cell(QStringLiteral("target"), 17) << QStringLiteral("result") << Qt::endl;
+        << cell(QStringLiteral("rows"), 8) << cell(QStringLiteral("peak MB"), 9);
+    if (server)
+        out << cell(QStringLiteral("server ms"), 11) << cell(QStringLiteral("first"), 8);
+    out << cell(QStringLiteral("target"), 19) << QStringLiteral("result") << Qt::endl;
     int failures = 0;
     for (const Case& k : cases()) {
         const QString name = QString::fromUtf8(k.name);
         if (!only.isEmpty() && !name.contains(only))
             continue;
-        QProcess child;
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--case"), name, QStringLiteral("--database"), c.database,
-                     QStringLiteral("--work"), c.work, QStringLiteral("--runs"),
-                     QString::number(c.runs)});
-        child.waitForFinished(-1);
-        const QString output = QString::fromUtf8(child.readAllStandardOutput());
-        const qsizetype at = output.indexOf(QStringLiteral("RESULT\t"));
         out << cell(name, 52);
-        if (child.exitCode() != 0 || at < 0) {
-            out << "FAILED (exit " << child.exitCode() << ")" << Qt::endl
-                << QString::fromUtf8(child.readAllStandardError());
+        const auto f = runChild(name, c.database, c.work, c.runs, out);
+        if (!f) {
             ++failures;
             continue;
         }
-        const QStringList f = output.mid(at).trimmed().split(QLatin1Char('\t'));
-        const double med = f[1].toDouble();
-        const double peakMb = f[4].toDouble() / 1024;
-        const double raw = f[5].toDouble();
+        const double med = f->at(1).toDouble();
+        const double peakMb = f->at(4).toDouble() / 1024;
+        const double raw = f->at(5).toDouble();
         const double ratio = k.replay && raw > 0 ? med / raw : 0;
+        const bool judged = k.targetMs > 0 || k.maxRatio > 0;
         bool met = k.targetMs == 0 || med < k.targetMs;
         if (QString::fromUtf8(k.target).contains(QStringLiteral("MB")))
             met = met && peakMb < 150;
         if (k.maxRatio > 0)
             met = met && ratio <= k.maxRatio;
-        const auto number = [](double v, int decimals) {
-            return QString::number(v, 'f', decimals);
-        };
-        out << cell(number(med, 1), 11) << cell(number(f[2].toDouble(), 1), 9)
+        out << cell(number(med, 1), 11) << cell(number(f->at(2).toDouble(), 1), 9)
             << cell(k.replay ? number(raw, 1) : QStringLiteral("-"), 11)
-            << cell(k.replay ? number(f[6].toDouble(), 1) : QStringLiteral("-"), 8)
+            << cell(k.replay ? number(f->at(6).toDouble(), 1) : QStringLiteral("-"), 8)
             << cell(k.replay ? number(ratio, 1) : QStringLiteral("-"), 7)
-            << cell(f[7].toLongLong() >= 0 ? f[7] : QStringLiteral("-"), 8)
-            << cell(number(peakMb, 0), 9) << cell(QString::fromUtf8(k.target), 17)
-            << (k.targetMs == 0 && k.maxRatio == 0 ? QStringLiteral("-")
-                : met                              ? QStringLiteral("met")
-                                                   : QStringLiteral("MISSED"))
-            << (f.size() > 8 && !f[8].isEmpty() ? QStringLiteral("  (") + f[8] + QLatin1Char(')')
-                                                : QString())
+            << cell(f->at(7).toLongLong() >= 0 ? f->at(7) : QStringLiteral("-"), 8)
+            << cell(number(peakMb, 0), 9);
+        QString serverResult;
+        if (server) {
+            // The same case on the server; its targets are the time targets alone, the ratio
+            // being the file's.
+            QString failure;
+            QTextStream failureOut(&failure);
+            if (const auto g = runChild(name, server->database, server->work, c.runs, failureOut)) {
+                const double serverMed = g->at(1).toDouble();
+                out << cell(number(serverMed, 1), 11) << cell(number(g->at(2).toDouble(), 1), 8);
+                if (k.targetMs > 0)
+                    serverResult = serverMed < k.targetMs ? QStringLiteral(", server met")
+                                                          : QStringLiteral(", server MISSED");
+            } else {
+                ++failures;
+                out << cell(QStringLiteral("FAILED"), 19);
+                serverResult = QStringLiteral(", server: ") + failure.simplified().left(200);
+            }
+        }
+        out << cell(QString::fromUtf8(k.target), 19)
+            << (!judged ? QStringLiteral("-")
+                : met   ? QStringLiteral("met")
+                        : QStringLiteral("MISSED"))
+            << serverResult
+            << (f->size() > 8 && !f->at(8).isEmpty()
+                    ? QStringLiteral("  (") + f->at(8) + QLatin1Char(')')
+                    : QString())
             << Qt::endl;
     }
     return failures == 0 ? 0 : 1;
+}
+
+// The generated file on the server beside it: copied once (and again whenever the file's rows
+// or money differ from it), then duplicated on the server for the writing cases.
+Context serverContext(const QString& file, const QString& serverAddress, int runs) {
+    auto server = store::parseServerUrl(serverAddress);
+    if (!server)
+        throw std::runtime_error("not a server address: " + serverAddress.toStdString());
+    store::ServerLocation source = *server;
+    source.database = QStringLiteral("bench_") +
+                      QFileInfo(file).completeBaseName().toLower().replace(
+                          QRegularExpression(QStringLiteral("[^a-z0-9]")), QStringLiteral("_"));
+    bool current = false;
+    try {
+        auto copy = store::Database::openServer(source);
+        auto original = store::Database::openFile(file);
+        current = store::tallyTables(*copy) == store::tallyTables(*original);
+    } catch (const store::DbError&) {
+        // not there yet, or not what it should be: copied afresh below
+    }
+    QTextStream out(stdout);
+    if (!current) {
+        out << "copying " << file << " to " << source.url() << Qt::endl;
+        store::Database::dropServerDatabase(source);
+        QTextStream err(stderr);
+        if (app::copyDatabaseCommand(file, source.url(), out, err) != 0)
+            throw std::runtime_error("the copy to the server failed");
+    }
+    const QString workName = source.database + QStringLiteral("_work");
+    store::duplicateServerDatabase(source, workName);
+    store::ServerLocation work = source;
+    work.database = workName;
+    return {source.url(), work.url(), runs};
 }
 
 } // namespace
@@ -1331,12 +1413,19 @@ int main(int argc, char** argv) {
                                                     "(to tell their own cost from the disk's)."));
     const QCommandLineOption caseOption(QStringLiteral("case"), QStringLiteral("Run one case."),
                                         QStringLiteral("name"));
-    parser.addOptions({database, work, runs, only, syncOff, caseOption});
+    const QCommandLineOption serverOption(
+        QStringLiteral("server"),
+        QStringLiteral("Also on this PostgreSQL server (postgresql://user@host:port/db): the "
+                       "database is copied there once, beside the given one."),
+        QStringLiteral("address"));
+    parser.addOptions({database, work, runs, only, syncOff, caseOption, serverOption});
     parser.process(*app);
     Context c;
-    c.database = QFileInfo(parser.value(database)).absoluteFilePath();
+    c.database = parser.value(database);
+    if (!onServer(c.database))
+        c.database = QFileInfo(c.database).absoluteFilePath();
     c.runs = std::max(1, parser.value(runs).toInt());
-    if (!QFileInfo::exists(c.database)) {
+    if (!onServer(c.database) && !QFileInfo::exists(c.database)) {
         QTextStream(stderr) << "no database: bench --database FILE" << Qt::endl;
         return 2;
     }
@@ -1361,7 +1450,10 @@ int main(int argc, char** argv) {
         }
         QTextStream(stdout) << "database: " << c.database << " ("
                             << QFileInfo(c.database).size() / (1024 * 1024) << " MiB)" << Qt::endl;
-        return runAll(c, parser.value(only));
+        std::optional<Context> server;
+        if (parser.isSet(serverOption))
+            server = serverContext(c.database, parser.value(serverOption), c.runs);
+        return runAll(c, server, parser.value(only));
     } catch (const store::DbError& e) {
         QTextStream(stderr) << "database error: " << e.message() << Qt::endl;
     } catch (const std::exception& e) {
