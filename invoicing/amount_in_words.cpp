@@ -1,5 +1,7 @@
 #include "invoicing/amount_in_words.h"
 
+#include "store/currency.h"
+
 #include <QStringList>
 
 namespace invoicing {
@@ -73,9 +75,26 @@ QString capitalized(QString text) {
     return text;
 }
 
+// "Евро" is neuter: "едно евро", "две евро", "двадесет и едно евро".
+QString neuterUnits(QString words) {
+    if (words == QStringLiteral("един ") || words.endsWith(QStringLiteral(" един ")))
+        words.replace(words.size() - 5, 5, QStringLiteral("едно "));
+    else if (words == QStringLiteral("два ") || words.endsWith(QStringLiteral(" два ")))
+        words.replace(words.size() - 2, 1, QStringLiteral("е"));
+    return words;
+}
+
+// The cents in digits with the masculine "евроцент": singular after a number ending in one,
+// other than eleven ("01 евроцент", "21 евроцент", "11 евроцента").
+QString euroCents(const QString& cents) {
+    const int n = cents.toInt();
+    return cents +
+           (n % 10 == 1 && n != 11 ? QStringLiteral(" евроцент") : QStringLiteral(" евроцента"));
+}
+
 enum class Stotinki { Rounded, Truncated };
 
-QString amountInWords(double amount, Stotinki mode) {
+QString amountInWords(double amount, Stotinki mode, int currency) {
     // Up to 15 significant digits, no exponent in the range callers use, "." as mark.
     const QString text = QString::number(amount, 'g', 15);
     const qsizetype separator = text.indexOf(QLatin1Char('.'));
@@ -134,6 +153,12 @@ QString amountInWords(double amount, Stotinki mode) {
                 leva.clear();
         }
     }
+    if (currency == store::kEur) {
+        if (!leva.isEmpty())
+            leva = neuterUnits(leva);
+        return capitalized(millions + thousands + leva + QStringLiteral("евро и ") +
+                           euroCents(cents));
+    }
     return capitalized(millions + thousands + leva + QStringLiteral("лв. ") + cents +
                        QStringLiteral(" ст."));
 }
@@ -178,12 +203,12 @@ QString groupWords(int n) {
     return result;
 }
 
-QString amountInWordsRounded(double amount) {
-    return amountInWords(amount, Stotinki::Rounded);
+QString amountInWordsRounded(double amount, int currency) {
+    return amountInWords(amount, Stotinki::Rounded, currency);
 }
 
-QString amountInWordsTruncated(double amount) {
-    return amountInWords(amount, Stotinki::Truncated);
+QString amountInWordsTruncated(double amount, int currency) {
+    return amountInWords(amount, Stotinki::Truncated, currency);
 }
 
 } // namespace invoicing

@@ -12,6 +12,8 @@ private Q_SLOTS:
     void groups();
     void amounts_data();
     void amounts();
+    void euroAmounts_data();
+    void euroAmounts();
 };
 
 void TestAmountInWords::groups_data() {
@@ -85,6 +87,43 @@ void TestAmountInWords::amounts() {
     QFETCH(QString, truncated);
     QCOMPARE(amountInWordsRounded(amount), rounded);
     QCOMPARE(amountInWordsTruncated(amount), truncated);
+}
+
+// The euro is neuter and indeclinable; its cents are the masculine "евроцент".
+void TestAmountInWords::euroAmounts_data() {
+    QTest::addColumn<double>("amount");
+    QTest::addColumn<QString>("rounded");
+    QTest::addColumn<QString>("truncated");
+    auto row = [](const char* name, double amount, const char* rounded, const char* truncated) {
+        QTest::newRow(name) << amount << QString::fromUtf8(rounded) << QString::fromUtf8(truncated);
+    };
+    row("123.45", 123.45, "Сто двадесет и три евро и 45 евроцента",
+        "Сто двадесет и три евро и 45 евроцента");
+    row("0", 0, "Нула евро и 00 евроцента", "Нула евро и 00 евроцента");
+    row("one, neuter", 1, "Едно евро и 00 евроцента", "Едно евро и 00 евроцента");
+    row("two, neuter", 2.01, "Две евро и 01 евроцент", "Две евро и 01 евроцент");
+    row("21 neuter, 21 cents singular", 21.21, "Двадесет и едно евро и 21 евроцент",
+        "Двадесет и едно евро и 21 евроцент");
+    row("11 cents plural", 11.11, "Единадесет евро и 11 евроцента",
+        "Единадесет евро и 11 евроцента");
+    row("rounding carries into the euro", 1.995, "Две евро и 00 евроцента",
+        "Едно евро и 99 евроцента");
+    row("thousands stay feminine", 2002, "Две хиляди и две евро и 00 евроцента",
+        "Две хиляди и две евро и 00 евроцента");
+    row("21001", 21001, "Двадесет и една хиляди и едно евро и 00 евроцента",
+        "Двадесет и една хиляди и едно евро и 00 евроцента");
+    row("1000", 1000, "Хиляда евро и 00 евроцента", "Хиляда евро и 00 евроцента");
+    row("millions masculine", 2000000.5, "Два милиона евро и 50 евроцента",
+        "Два милиона евро и 50 евроцента");
+    row("negative", -1.5, "Минус едно евро и 50 евроцента", "Минус едно евро и 50 евроцента");
+}
+
+void TestAmountInWords::euroAmounts() {
+    QFETCH(double, amount);
+    QFETCH(QString, rounded);
+    QFETCH(QString, truncated);
+    QCOMPARE(amountInWordsRounded(amount, store::kEur), rounded);
+    QCOMPARE(amountInWordsTruncated(amount, store::kEur), truncated);
 }
 
 QTEST_MAIN(TestAmountInWords)

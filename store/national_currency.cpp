@@ -1,0 +1,81 @@
+#include "store/national_currency.h"
+
+#include "store/currency.h"
+#include "store/database.h"
+#include "store/transaction.h"
+
+#include <cmath>
+
+namespace store {
+
+std::optional<QDate> euroSince(Database& db) {
+    const QVariant text = db.scalar(QStringLiteral("SELECT Special FROM connect WHERE id = :id"),
+                                    {{QStringLiteral("id"), kEuroSinceRow}});
+    const QDate day = QDate::fromString(text.toString().trimmed(), Qt::ISODate);
+    if (!day.isValid())
+        return std::nullopt;
+    return day;
+}
+
+void setEuroSince(Database& db, const QDate& day) {
+    if (!day.isValid())
+        throw DbError(QStringLiteral("Няма дата на преминаване към евро."));
+    Transaction tx(db);
+    db.exec(QStringLiteral("DELETE FROM connect WHERE id = :id"),
+            {{QStringLiteral("id"), kEuroSinceRow}});
+    db.exec(QStringLiteral("INSERT INTO connect (id, Special) VALUES (:id, :day)"),
+            {{QStringLiteral("id"), kEuroSinceRow},
+             {QStringLiteral("day"), day.toString(Qt::ISODate)}});
+    tx.commit();
+}
+
+int nationalCurrencyOn(const std::optional<QDate>& euroSince, const QDate& day) {
+    return euroSince && day >= *euroSince ? kEur : kLeva;
+}
+
+int nationalCurrency(Database& db, const QDate& day) {
+    return nationalCurrencyOn(euroSince(db), day);
+}
+
+int nationalCurrency(Database& db) {
+    return nationalCurrency(db, QDate::currentDate());
+}
+
+double levaToEuro(double leva) {
+    const double cents = std::round(leva / kLevaPerEuro * 100.0); // halves away from zero
+    return cents == 0.0 ? 0.0 : cents / 100.0;
+}
+
+double levaToEuroOwed(double leva) {
+    if (leva < 0)
+        return levaToEuro(leva);
+    // The thousandths decide; the small allowance keeps an exact quotient (10,22 from 19,99) from
+    // showing as 10,21999... and being raised a cent.
+    const double thousandths = std::floor(leva / kLevaPerEuro * 1000.0 + 1e-6);
+    const double cents = std::ceil(thousandths / 10.0);
+    return cents == 0.0 ? 0.0 : cents / 100.0;
+}
+
+QString rowCurrencySql(const std::optional<QDate>& euroSince, const QString& markColumn,
+                       const QString& dateColumn) {
+    if (!euroSince)
+        return QString::number(kLeva);
+    // The day is written into the statement: a constant of this program, never typed by a user.
+    return QStringLiteral("COALESCE(%1, CASE WHEN %2 IS NULL OR %2 >= '%3' THEN %4 ELSE %5 END)")
+        .arg(markColumn, dateColumn, euroSince->toString(Qt::ISODate))
+        .arg(kEur)
+        .arg(kLeva);
+}
+
+QString inNationalSql(const std::optional<QDate>& euroSince, const QString& amount,
+                      const QString& markColumn, const QString& dateColumn) {
+    if (!euroSince)
+        return amount;
+    return QStringLiteral("(CASE WHEN %1 = %2 THEN (%3) / %4 ELSE (%3) END)")
+        .arg(rowCurrencySql(euroSince, markColumn, dateColumn))
+        .arg(kLeva)
+        .arg(amount)
+        .arg(kLevaPerEuro, 0, 'g', 9);
+}
+
+} // namespace store

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <optional>
+
+// Which currency the books are kept in: the lev, or the euro from a day on (see
+// docs/euro-changeover.md). Every place that means "the national currency" asks here.
+namespace store {
+
+class Database;
+
+// Leva for one euro, fixed by law.
+inline constexpr double kLevaPerEuro = 1.95583;
+
+// The row of `connect` that holds the first day in euro; no row: the books are in leva.
+inline constexpr int kEuroSinceRow = 11;
+
+// The first day in euro, if the workshop has moved to the euro. Read afresh on every call, so
+// that an operation sees a changeover made meanwhile on another workstation.
+std::optional<QDate> euroSince(Database& db);
+// Writes the first day in euro; only the changeover and the choice at a new file's first start.
+void setEuroSince(Database& db, const QDate& day);
+
+// The national currency's code on a day: the euro from its first day on, the lev before.
+int nationalCurrencyOn(const std::optional<QDate>& euroSince, const QDate& day);
+int nationalCurrency(Database& db, const QDate& day);
+// Today's.
+int nationalCurrency(Database& db);
+
+// A leva amount in euro at the fixed rate, rounded half-up to the cent: 100 лв. = 51,13 EUR.
+double levaToEuro(double leva);
+// The same for what is owed to an employee: up to the next cent when the third decimal is above
+// zero. Amounts the employee owes (below zero) are rounded half-up.
+double levaToEuroOwed(double leva);
+
+// SQL: the currency code of the amounts of a row that carries no code of its own, from its mark
+// (natVal, set by the changeover on the rows it converted or kept) or else its date. In lev mode
+// simply 1.
+QString rowCurrencySql(const std::optional<QDate>& euroSince, const QString& markColumn,
+                       const QString& dateColumn);
+// SQL: such a row's amount in the currency of today's books (a lev amount in euro at the fixed
+// rate once the books are in euro), for totals over a period that spans the changeover.
+QString inNationalSql(const std::optional<QDate>& euroSince, const QString& amount,
+                      const QString& markColumn, const QString& dateColumn);
+
+} // namespace store

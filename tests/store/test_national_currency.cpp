@@ -1,0 +1,127 @@
+#include "store/currency.h"
+#include "store/database.h"
+#include "store/national_currency.h"
+#include "support/test_environment.h"
+
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace store;
+using testing::TestEnvironment;
+
+class TestNationalCurrency : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void levaBecomeEuroAtTheFixedRate_data();
+    void levaBecomeEuroAtTheFixedRate();
+    void theFirstDayInEuroDecidesAndIsReadAfresh();
+    void rowsWithoutCodeTakeTheirMarkOrTheirDate();
+};
+
+void TestNationalCurrency::levaBecomeEuroAtTheFixedRate_data() {
+    QTest::addColumn<double>("leva");
+    QTest::addColumn<double>("euro");
+    QTest::addColumn<double>("owed");
+    QTest::newRow("100 лв.") << 100.0 << 51.13 << 51.13;
+    QTest::newRow("one euro") << 1.95583 << 1.0 << 1.0;
+    // 0,5113 EUR: half-up keeps 0,51; owed to an employee it is raised for the third decimal.
+    QTest::newRow("1 лв.") << 1.0 << 0.51 << 0.52;
+    // 10,2207: the third decimal is 0, so nothing is raised.
+    QTest::newRow("19,99 лв.") << 19.99 << 10.22 << 10.22;
+    // An exact quotient must not be raised by the float's last digit.
+    QTest::newRow("exactly 10,22 EUR") << 1.95583 * 10.22 << 10.22 << 10.22;
+    QTest::newRow("half a cent rounds up") << 0.00978 << 0.01 << 0.01;
+    QTest::newRow("zero") << 0.0 << 0.0 << 0.0;
+    // What an employee owes back is rounded half-up, not raised.
+    QTest::newRow("advance") << -1.0 << -0.51 << -0.51;
+    QTest::newRow("-100 лв.") << -100.0 << -51.13 << -51.13;
+}
+
+void TestNationalCurrency::levaBecomeEuroAtTheFixedRate() {
+    QFETCH(double, leva);
+    QFETCH(double, euro);
+    QFETCH(double, owed);
+    QCOMPARE(levaToEuro(leva), euro);
+    QCOMPARE(levaToEuroOwed(leva), owed);
+}
+
+void TestNationalCurrency::theFirstDayInEuroDecidesAndIsReadAfresh() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    auto other = env.otherWorkstation();
+    const QDate first(2026, 3, 2);
+    QCOMPARE(euroSince(*db), std::nullopt);
+    QCOMPARE(nationalCurrency(*db, first.addYears(5)), kLeva);
+
+    setEuroSince(*db, first);
+    // The other workstation sees it at its next question, without a restart.
+    QCOMPARE(euroSince(*other), std::optional<QDate>(first));
+    QCOMPARE(nationalCurrency(*other, first.addDays(-1)), kLeva);
+    QCOMPARE(nationalCurrency(*other, first), kEur);
+    QCOMPARE(nationalCurrency(*other, first.addYears(1)), kEur);
+    // Written again, the one row holds the new day.
+    setEuroSince(*db, first.addDays(1));
+    QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM connect WHERE id = :id"),
+                        {{QStringLiteral("id"), kEuroSinceRow}})
+                 .toInt(),
+             1);
+    QCOMPARE(nationalCurrency(*db, first), kLeva);
+    QVERIFY_THROWS_EXCEPTION(DbError, setEuroSince(*db, QDate()));
+}
+
+// The rows of a table without a currency code: the mark wins, else the date says.
+void TestNationalCurrency::rowsWithoutCodeTakeTheirMarkOrTheirDate() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    db->exec(QStringLiteral(
+        "CREATE TABLE amounts (id INTEGER, Data DATE, Suma DOUBLE PRECISION, natVal INTEGER)"));
+    struct Row {
+        int id;
+        QVariant day;
+        double amount;
+        QVariant mark;
+        int currency; // once the euro came on 1.1.2026
+    };
+    const QVariant none;
+    const QList<Row> rows = {
+        {1, QDate(2025, 12, 31), 195.583, none, kLeva}, // the last day in leva
+        {2, QDate(2026, 1, 1), 10, none, kEur},         // the first in euro
+        {3, QDate(2025, 12, 20), 20, kEur, kEur},       // converted while open
+        {4, QDate(2026, 1, 1), 19.5583, kLeva, kLeva},  // written that morning, before it
+        {5, none, 5, none, kEur},                       // no date yet: today's
+    };
+    for (const Row& r : rows)
+        db->exec(QStringLiteral("INSERT INTO amounts VALUES (:id, :d, :s, :m)"),
+                 {{QStringLiteral("id"), r.id},
+                  {QStringLiteral("d"), r.day},
+                  {QStringLiteral("s"), r.amount},
+                  {QStringLiteral("m"), r.mark}});
+
+    const auto currencies = [&](const std::optional<QDate>& since) {
+        QList<int> codes;
+        QSqlQuery q = db->exec(QStringLiteral("SELECT %1 FROM amounts ORDER BY id")
+                                   .arg(rowCurrencySql(since, "natVal", "Data")));
+        while (q.next())
+            codes << q.value(0).toInt();
+        return codes;
+    };
+    const auto total = [&](const std::optional<QDate>& since) {
+        return db
+            ->scalar(QStringLiteral("SELECT round(sum(%1), 2) FROM amounts")
+                         .arg(inNationalSql(since, "Suma", "natVal", "Data")))
+            .toDouble();
+    };
+    QList<int> expected;
+    for (const Row& r : rows)
+        expected << r.currency;
+    QCOMPARE(currencies(QDate(2026, 1, 1)), expected);
+    // 100 + 10 + 20 + 10 + 5, the leva at the fixed rate.
+    QCOMPARE(total(QDate(2026, 1, 1)), 145.0);
+    // In leva mode every row is in leva and the total is the plain sum.
+    QCOMPARE(currencies(std::nullopt), QList<int>(rows.size(), kLeva));
+    QCOMPARE(total(std::nullopt), 250.14);
+}
+
+QTEST_MAIN(TestNationalCurrency)
+#include "test_national_currency.moc"
