@@ -8,6 +8,28 @@
 
 namespace store {
 
+std::span<const NationalAmountsTable> tablesInNationalCurrency() {
+    static const NationalAmountsTable tables[] = {
+        {"porychka", "idPor", "PorDate"},
+        {"clerks_hours", "id", "Data"},
+        {"contracts", "id", "DateDog"},
+        {"paycontracts", "id", "data"},
+        {"otchet_warranties", "id", "otchDate"},
+        {"paymClerks", "id", "data"},
+        {"zaplati", "id", "data"},
+        {"sndhand", "id", "dateGet"},
+        {"sndSales", "id", "Data"},
+        {"prihodi", "id", "Data"},
+        {"expenses", "id", "Data"},
+        {"FactData", "id", "data"},
+        {"payNoFact", "id", "data"},
+        {"invoicedPayments", "id", "data"},
+        {"Instruments", "id", "Data"},
+        {"carsGTP", "id", "dateGTP"},
+    };
+    return tables;
+}
+
 std::optional<QDate> euroSince(Database& db) {
     const QVariant text = db.scalar(QStringLiteral("SELECT Special FROM connect WHERE id = :id"),
                                     {{QStringLiteral("id"), kEuroSinceRow}});

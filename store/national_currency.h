@@ -3,12 +3,23 @@
 #include <QDate>
 #include <QString>
 #include <optional>
+#include <span>
 
 // Which currency the books are kept in: the lev, or the euro from a day on (see
 // docs/euro-changeover.md). Every place that means "the national currency" asks here.
 namespace store {
 
 class Database;
+
+// A table whose amounts carry no currency code: they are in the national currency of the row's
+// date, unless the changeover marked the row (natVal) with the code it converted or kept it in.
+struct NationalAmountsTable {
+    const char* table;
+    const char* key;
+    const char* dateColumn;
+};
+std::span<const NationalAmountsTable> tablesInNationalCurrency();
+inline const QString kNationalMark = QStringLiteral("natVal");
 
 // Leva for one euro, fixed by law.
 inline constexpr double kLevaPerEuro = 1.95583;

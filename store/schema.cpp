@@ -2,7 +2,10 @@
 
 #include "store/database.h"
 #include "store/ledger_balances.h"
+#include "store/national_currency.h"
 #include "store/rights.h"
+
+#include <algorithm>
 
 namespace store {
 
@@ -264,6 +267,13 @@ std::vector<TableDef> buildTables() {
                   col("Adres", T::Text), col("MOL", T::Text), col("ServiceName", T::Text),
                   col("ServiceAddress", T::Text), col("ServicePhones", T::Text)}});
     t.push_back({"connect", {plainKey("id", T::Long), col("Special", T::Memo)}});
+    // The tables whose amounts carry no currency code get the changeover's mark.
+    for (const NationalAmountsTable& marked : tablesInNationalCurrency()) {
+        const auto table = std::find_if(t.begin(), t.end(), [&](const TableDef& def) {
+            return def.name == QLatin1String(marked.table);
+        });
+        table->columns.push_back(ColumnDef{kNationalMark, T::Long, 0, false, false});
+    }
     return t;
 }
 

@@ -1,0 +1,332 @@
+#include "finance/euro_changeover.h"
+
+#include "shell/business_settings.h"
+#include "shell/own_data.h"
+#include "store/currency.h"
+#include "store/database.h"
+#include "store/ledger.h"
+#include "store/national_currency.h"
+#include "store/sql_values.h"
+#include "store/transaction.h"
+
+#include <QDateTime>
+#include <QSqlQuery>
+#include <cmath>
+
+namespace finance {
+
+namespace {
+
+// The euro is the only currency a workshop may move its books into, and not before it was
+// Bulgaria's.
+const QDate kEuroIntroduced(2026, 1, 1);
+
+enum class Rounding { HalfUp, OwedToEmployee };
+
+// One kind of record the changeover converts: the amounts in columns of the rows matching where,
+// each at the fixed rate; set is what else those rows get (their currency code or mark).
+struct Conversion {
+    QString what;
+    QString table;
+    QString key;
+    QStringList columns;
+    QString where;
+    QString set;
+    Rounding rounding = Rounding::HalfUp;
+};
+
+const QString kUnpaid = QStringLiteral("(payed IS NULL OR payed = :no)");
+
+QList<Conversion> conversions() {
+    const QString marked = QStringLiteral("natVal = 3");
+    const QString unpaidOrderLines =
+        QStringLiteral("idPor IN (SELECT idPor FROM porychka WHERE ") + kUnpaid + QLatin1Char(')');
+    return {
+        {QStringLiteral("Покупни цени на частите"),
+         QStringLiteral("parts"),
+         QStringLiteral("id"),
+         {QStringLiteral("inPrice")},
+         QStringLiteral("COALESCE(ipVal, 1) = 1"),
+         QStringLiteral("ipVal = 3")},
+        {QStringLiteral("Продажни цени на частите"),
+         QStringLiteral("parts"),
+         QStringLiteral("id"),
+         {QStringLiteral("outPrice"), QStringLiteral("salePrice")},
+         QStringLiteral("COALESCE(opVal, 1) = 1"),
+         QStringLiteral("opVal = 3")},
+        {QStringLiteral("Части в неплатени поръчки"),
+         QStringLiteral("PartsInPor"),
+         QStringLiteral("id"),
+         {QStringLiteral("priceLV")},
+         unpaidOrderLines,
+         {}},
+        {QStringLiteral("Труд в неплатени поръчки"),
+         QStringLiteral("Jobs_In_Por"),
+         QStringLiteral("id"),
+         {QStringLiteral("Pr1"), QStringLiteral("Pr2")},
+         unpaidOrderLines,
+         {}},
+        {QStringLiteral("Неплатени поръчки"),
+         QStringLiteral("porychka"),
+         QStringLiteral("idPor"),
+         {QStringLiteral("taksa"), QStringLiteral("sumtrud"), QStringLiteral("sumparts"),
+          QStringLiteral("sumall"), QStringLiteral("Pech")},
+         kUnpaid,
+         marked},
+        {QStringLiteral("Действащи договори за обслужване"),
+         QStringLiteral("contracts"),
+         QStringLiteral("id"),
+         {QStringLiteral("Taksa")},
+         QStringLiteral("(endDate IS NULL OR endDate >= :day)"),
+         marked},
+        {QStringLiteral("Неплатени вноски по договори"),
+         QStringLiteral("paycontracts"),
+         QStringLiteral("id"),
+         {QStringLiteral("suma")},
+         kUnpaid,
+         marked},
+        {QStringLiteral("Неуредени гаранционни претенции"),
+         QStringLiteral("otchet_warranties"),
+         QStringLiteral("id"),
+         {QStringLiteral("sumParts"), QStringLiteral("sumTrud"), QStringLiteral("otchParts"),
+          QStringLiteral("otchTrud")},
+         QStringLiteral("(ready IS NULL OR ready = :no)"),
+         marked},
+        {QStringLiteral("Неизплатени възнаграждения"),
+         QStringLiteral("paymClerks"),
+         QStringLiteral("id"),
+         {QStringLiteral("suma")},
+         kUnpaid,
+         marked,
+         Rounding::OwedToEmployee},
+        {QStringLiteral("Вещи на консигнация, неизплатени на собственика"),
+         QStringLiteral("sndhand"),
+         QStringLiteral("id"),
+         {QStringLiteral("dlvPrice"), QStringLiteral("salePrice")},
+         kUnpaid,
+         marked},
+        {QStringLiteral("Нефактурирани плащания"),
+         QStringLiteral("payNoFact"),
+         QStringLiteral("id"),
+         {QStringLiteral("suma")},
+         QStringLiteral("1 = 1"),
+         marked},
+        {QStringLiteral("Цени на операциите"),
+         QStringLiteral("operations"),
+         QStringLiteral("id"),
+         {QStringLiteral("clientPrice"), QStringLiteral("workerPrice"),
+          QStringLiteral("warrantyPrice")},
+         QStringLiteral("1 = 1"),
+         {}},
+        {QStringLiteral("Цени на бързите услуги"),
+         QStringLiteral("short_service"),
+         QStringLiteral("id"),
+         {QStringLiteral("pr1"), QStringLiteral("pr2")},
+         QStringLiteral("1 = 1"),
+         {}},
+        {QStringLiteral("Заплати и ставки на служителите"),
+         QStringLiteral("clerks"),
+         QStringLiteral("id"),
+         {QStringLiteral("Pay"), QStringLiteral("pr_n"), QStringLiteral("pr_w")},
+         QStringLiteral("1 = 1"),
+         {}},
+    };
+}
+
+// Only the placeholders the condition holds: an engine refuses values it has no place for.
+store::Binds conversionBinds(const QString& where, const QDate& day) {
+    store::Binds binds;
+    if (where.contains(QStringLiteral(":no")))
+        binds.insert(QStringLiteral("no"), false);
+    if (where.contains(QStringLiteral(":day")))
+        binds.insert(QStringLiteral("day"), day);
+    return binds;
+}
+
+qint64 countOf(store::Database& db, const Conversion& c, const QDate& day) {
+    return db
+        .scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(c.table, c.where),
+                conversionBinds(c.where, day))
+        .toLongLong();
+}
+
+double converted(double leva, Rounding rounding) {
+    return rounding == Rounding::OwedToEmployee ? store::levaToEuroOwed(leva)
+                                                : store::levaToEuro(leva);
+}
+
+// Row by row, so that every amount is rounded exactly as levaToEuro rounds it on either engine.
+void convert(store::Database& db, const Conversion& c, const QDate& day) {
+    QStringList read = {c.key};
+    read += c.columns;
+    QList<QList<QVariant>> rows;
+    {
+        QSqlQuery q = db.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                                  .arg(read.join(QStringLiteral(", ")), c.table, c.where),
+                              conversionBinds(c.where, day));
+        while (q.next()) {
+            QList<QVariant> row;
+            for (int i = 0; i < read.size(); ++i)
+                row << q.value(i);
+            rows << row;
+        }
+    }
+    QStringList assignments;
+    for (int i = 0; i < c.columns.size(); ++i)
+        assignments << QStringLiteral("%1 = :v%2").arg(c.columns[i]).arg(i);
+    if (!c.set.isEmpty())
+        assignments << c.set;
+    const QString update = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :key")
+                               .arg(c.table, assignments.join(QStringLiteral(", ")), c.key);
+    for (const QList<QVariant>& row : std::as_const(rows)) {
+        store::Binds binds = {{QStringLiteral("key"), row[0]}};
+        for (int i = 0; i < c.columns.size(); ++i) {
+            const QVariant value = row[i + 1];
+            // An empty amount stays empty: there is nothing to convert.
+            binds.insert(QStringLiteral("v%1").arg(i),
+                         value.isNull() ? QVariant()
+                                        : QVariant(converted(value.toDouble(), c.rounding)));
+        }
+        db.exec(update, binds);
+    }
+}
+
+// Every leva balance of the till and of the accounts becomes a pair of records: the leva out,
+// their euro in, so that the cash book and the accounts explain themselves.
+qint64 pairLevaBalances(store::Database& db, const QDateTime& at, int userId) {
+    struct Balance {
+        QString ledger;
+        qint64 partner;
+        double total;
+    };
+    QList<Balance> balances;
+    {
+        QSqlQuery q = db.exec(QStringLiteral("SELECT ledger, partner, total FROM ledger_balances "
+                                             "WHERE idVal = :leva ORDER BY ledger, partner"),
+                              {{QStringLiteral("leva"), store::kLeva}});
+        while (q.next())
+            balances.append(
+                {q.value(0).toString(), q.value(1).toLongLong(), store::amountFromDb(q.value(2))});
+    }
+    qint64 pairs = 0;
+    for (const Balance& b : std::as_const(balances)) {
+        if (std::fabs(b.total) < 0.005)
+            continue;
+        const double euro = store::levaToEuro(b.total);
+        if (b.ledger == QLatin1String("kasa")) {
+            store::postCash(db, {-b.total, store::kLeva, kChangeoverNote, userId}, at);
+            store::postCash(db, {euro, store::kEur, kChangeoverNote, userId}, at);
+        } else if (b.ledger == QLatin1String("payments")) {
+            const int supplier = int(b.partner);
+            store::postSupplierDebt(db, {-b.total, store::kLeva, kChangeoverNote, supplier}, at);
+            store::postSupplierDebt(db, {euro, store::kEur, kChangeoverNote, supplier}, at);
+        } else if (b.ledger == QLatin1String("payClient")) {
+            const int client = int(b.partner);
+            store::postClientDebt(db, {-b.total, store::kLeva, kChangeoverNote, client}, at);
+            store::postClientDebt(db, {euro, store::kEur, kChangeoverNote, client}, at);
+        } else {
+            continue;
+        }
+        ++pairs;
+    }
+    return pairs;
+}
+
+qint64 levaBalances(store::Database& db) {
+    return db
+        .scalar(QStringLiteral("SELECT count(*) FROM ledger_balances WHERE idVal = :leva AND "
+                               "(total > 0.004 OR total < -0.004)"),
+                {{QStringLiteral("leva"), store::kLeva}})
+        .toLongLong();
+}
+
+// The rows of the changeover's own day written before it, in leva though their date says euro.
+void markTheDaysLevaRows(store::Database& db, const QDate& day) {
+    for (const store::NationalAmountsTable& t : store::tablesInNationalCurrency())
+        db.exec(QStringLiteral("UPDATE %1 SET %2 = :leva WHERE %2 IS NULL AND %3 >= :day")
+                    .arg(QLatin1String(t.table), store::kNationalMark, QLatin1String(t.dateColumn)),
+                {{QStringLiteral("leva"), store::kLeva}, {QStringLiteral("day"), day}});
+}
+
+// From the first day in euro, a rate row is the price of a dollar in euro, and of a euro, 1.
+void writeEuroRates(store::Database& db, const QDate& day) {
+    const auto latest = store::latestRates(db);
+    if (!latest)
+        return; // a workshop that never kept foreign currencies needs none
+    const double usd = std::round(latest->usd / store::kLevaPerEuro * 1e6) / 1e6;
+    db.exec(QStringLiteral("DELETE FROM valcourse WHERE Data >= :day"),
+            {{QStringLiteral("day"), day}});
+    db.exec(QStringLiteral("INSERT INTO valcourse (Data, USD, EUR) VALUES (:day, :usd, 1)"),
+            {{QStringLiteral("day"), day}, {QStringLiteral("usd"), usd}});
+}
+
+void convertSettings(store::Database& db) {
+    shell::BusinessSettings settings = shell::BusinessSettings::load(db);
+    for (const QString& key :
+         {shell::settingKeys::taksa, shell::settingKeys::taksaGtp, shell::settingKeys::clerkGtp}) {
+        if (settings.has(key))
+            settings.setNum(db, key, store::levaToEuro(settings.numValue(key)));
+    }
+}
+
+} // namespace
+
+std::optional<QString> changeoverRefusal(store::Database& db, const QDate& day) {
+    if (const auto since = store::euroSince(db))
+        return QStringLiteral("Счетоводството вече се води в евро от %1.")
+            .arg(since->toString(QStringLiteral("dd.MM.yyyy")));
+    if (!day.isValid() || day < kEuroIntroduced)
+        return QStringLiteral("Преминаването към евро е възможно от 01.01.2026.");
+    const qint64 pending = db.scalar(QStringLiteral("SELECT count(*) FROM tmpSales")).toLongLong();
+    if (pending > 0)
+        return QStringLiteral("Има незавършени стокови разписки (%1 реда). Завършете или "
+                              "откажете ги на всички работни места и опитайте отново.")
+            .arg(pending);
+    if (shell::loadOwnData(db).name.trimmed().isEmpty())
+        return QStringLiteral("Липсват данните на фирмата. Попълнете ги от \"Собствени данни\" "
+                              "и опитайте отново.");
+    if (shell::BusinessSettings::load(db).foreignCurrencies() && !store::ratesOf(db, day))
+        return QStringLiteral("Няма валутни курсове за %1. Въведете ги и опитайте отново.")
+            .arg(day.toString(QStringLiteral("dd.MM.yyyy")));
+    return std::nullopt;
+}
+
+QList<ChangeoverCount> changeoverCounts(store::Database& db, const QDate& day) {
+    QList<ChangeoverCount> counts;
+    counts.append({QStringLiteral("Салда в лева на касата и сметките"), levaBalances(db)});
+    for (const Conversion& c : conversions())
+        counts.append({c.what, countOf(db, c, day)});
+    return counts;
+}
+
+QList<ChangeoverCount> changeOverToEuro(store::Database& db, const QDate& day, int userId,
+                                        const ChangeoverProgress& progress) {
+    const auto tell = [&](const QString& step) {
+        if (progress)
+            progress(step);
+    };
+    store::Transaction tx(db);
+    // Again inside the transaction: another workstation may have acted since the question.
+    if (const auto refusal = changeoverRefusal(db, day))
+        throw ChangeoverRefused(*refusal);
+    QList<ChangeoverCount> done;
+    const QDateTime at(day, QTime::currentTime());
+    tell(QStringLiteral("Салда в лева на касата и сметките"));
+    done.append(
+        {QStringLiteral("Салда в лева на касата и сметките"), pairLevaBalances(db, at, userId)});
+    for (const Conversion& c : conversions()) {
+        tell(c.what);
+        const qint64 records = countOf(db, c, day);
+        convert(db, c, day);
+        done.append({c.what, records});
+    }
+    tell(QStringLiteral("Настройки, курсове и записи от днес"));
+    convertSettings(db);
+    markTheDaysLevaRows(db, day);
+    writeEuroRates(db, day);
+    store::setEuroSince(db, day);
+    tx.commit();
+    return done;
+}
+
+} // namespace finance
