@@ -12,7 +12,7 @@ warehouse::ReportSelection salesSelection(store::Database& db, const SalesCriter
         return selection;
     }
     warehouse::addPeriod(selection, QStringLiteral("s.Data"), c.from, c.to);
-    warehouse::addPartsText(db.dialect(), selection, QStringLiteral("s.idPart"), c.text, c.field);
+    warehouse::addPartsText(db, selection, QStringLiteral("s.idPart"), c.text, c.field);
     if (c.clientId)
         selection.add(QStringLiteral("s.idClient = %1").arg(selection.bind(*c.clientId)),
                       QStringLiteral("Клиент: %1").arg(c.clientName));

@@ -4,6 +4,7 @@
 #include "store/list_query.h"
 #include "store/sql_helpers.h"
 #include "store/sql_values.h"
+#include "store/text_search.h"
 
 #include <algorithm>
 
@@ -202,11 +203,15 @@ QSqlQuery searchRows(store::Database& db, const Search& search) {
         return store::listQuery(db, kListColumns + QStringLiteral(" WHERE 1 = 0"));
     const QString pattern = search.match == Match::Contains ? store::containsPattern(text)
                                                             : store::beginsWithPattern(text);
-    return store::listQuery(db,
-                            kListColumns + QStringLiteral(" WHERE ") +
-                                db.dialect().caseInsensitiveLike(column, QStringLiteral(":p")) +
-                                QStringLiteral(" ORDER BY id"),
-                            {{QStringLiteral("p"), pattern}});
+    store::Binds binds{{QStringLiteral("p"), pattern}};
+    QString where = db.dialect().caseInsensitiveLike(column, QStringLiteral(":p"));
+    // The articles' text index looks the text up first.
+    if (const auto narrowed =
+            store::textIndexCondition(db, QStringLiteral("sndhand"), {{{column}, pattern}}, binds))
+        where = *narrowed + QStringLiteral(" AND ") + where;
+    return store::listQuery(
+        db, kListColumns + QStringLiteral(" WHERE ") + where + QStringLiteral(" ORDER BY id"),
+        binds);
 }
 
 QString searchCaption(const QString& serviceName, const Search& search) {

@@ -250,14 +250,36 @@ QString phrase(const QString& text) {
 
 } // namespace
 
-bool Dialect::hasTextIndexes() const {
+bool Dialect::textIndexIsLookedUp() const {
     return engine_ == Engine::SQLite;
+}
+
+bool Dialect::canMakeTextIndexes(const QSqlDatabase& db) const {
+    if (engine_ == Engine::SQLite)
+        return true;
+    // The extension is there, or it is shipped and this user may create it: a superuser
+    // always, the holder of CREATE on the database since version 13, where it is trusted.
+    QSqlQuery q(db);
+    return q.exec(QStringLiteral(
+               "SELECT EXISTS (SELECT 1 FROM pg_extension WHERE extname = 'pg_trgm') OR "
+               "(EXISTS (SELECT 1 FROM pg_available_extensions WHERE name = 'pg_trgm') AND "
+               "has_schema_privilege(current_schema(), 'CREATE') AND "
+               "((SELECT rolsuper FROM pg_roles WHERE rolname = current_user) OR "
+               "(has_database_privilege(current_database(), 'CREATE') AND "
+               "current_setting('server_version_num')::integer >= 130000)))")) &&
+           q.next() && q.value(0).toBool();
 }
 
 QStringList Dialect::createTextIndex(const QString& index, const QString& table, const QString& key,
                                      const QStringList& columns) const {
-    if (!hasTextIndexes())
-        return {};
+    if (engine_ == Engine::PostgreSQL) {
+        QStringList classes;
+        for (const QString& c : columns)
+            classes << c + QStringLiteral(" gin_trgm_ops");
+        return {QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm"),
+                QStringLiteral("CREATE INDEX %1 ON %2 USING gin (%3)")
+                    .arg(index, table, classes.join(QStringLiteral(", ")))};
+    }
     const QString cols = columns.join(QStringLiteral(", "));
     const QString indexed = cols + QStringLiteral(", ") + kTextIndexMarkColumn;
     const auto change = [&](const QString& row, bool removal) {
@@ -287,8 +309,10 @@ QStringList Dialect::createTextIndex(const QString& index, const QString& table,
     };
 }
 
-QString Dialect::rebuildTextIndex(const QString& index) const {
-    return QStringLiteral("INSERT INTO %1 (%1) VALUES ('rebuild')").arg(index);
+QStringList Dialect::rebuildTextIndex(const QString& index) const {
+    if (engine_ == Engine::PostgreSQL)
+        return {};
+    return {QStringLiteral("INSERT INTO %1 (%1) VALUES ('rebuild')").arg(index)};
 }
 
 QString Dialect::checkTextIndex(const QString& index) const {
@@ -296,15 +320,15 @@ QString Dialect::checkTextIndex(const QString& index) const {
 }
 
 QStringList Dialect::textIndexTriggerNames(const QString& index) const {
-    if (!hasTextIndexes())
+    if (engine_ == Engine::PostgreSQL)
         return {};
     return {index + QStringLiteral("_insert"), index + QStringLiteral("_delete"),
             index + QStringLiteral("_update")};
 }
 
 QStringList Dialect::dropTextIndex(const QString& index, const QString& table) const {
-    if (!hasTextIndexes())
-        return {};
+    if (engine_ == Engine::PostgreSQL)
+        return {dropIndex(index, table)};
     QStringList statements;
     for (const QString& trigger : textIndexTriggerNames(index))
         statements << dropTrigger(trigger, table);
@@ -313,7 +337,54 @@ QStringList Dialect::dropTextIndex(const QString& index, const QString& table) c
     return statements;
 }
 
+bool Dialect::textIndexIsCurrent(const QSqlDatabase& db, const QString& index, const QString& table,
+                                 const QString& key, const QStringList& columns) const {
+    QSqlQuery q(db);
+    if (engine_ == Engine::PostgreSQL) {
+        // The server keeps the index's table, method and per column its operator class.
+        q.prepare(QStringLiteral(
+            "SELECT t.relname, m.amname, a.attname, o.opcname FROM pg_class c "
+            "JOIN pg_index i ON i.indexrelid = c.oid JOIN pg_class t ON t.oid = i.indrelid "
+            "JOIN pg_am m ON m.oid = c.relam "
+            "CROSS JOIN LATERAL unnest(i.indkey::int2[], i.indclass::oid[]) WITH ORDINALITY "
+            "AS k(attnum, opclass, n) "
+            "JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = k.attnum "
+            "JOIN pg_opclass o ON o.oid = k.opclass "
+            "WHERE c.relnamespace = current_schema()::regnamespace AND c.relname = lower(:name) "
+            "ORDER BY k.n"));
+        q.bindValue(QStringLiteral(":name"), index);
+        QStringList held;
+        if (!q.exec())
+            return false;
+        while (q.next()) {
+            QStringList fields;
+            for (int i = 0; i < 4; ++i)
+                fields << q.value(i).toString();
+            held << fields.join(QLatin1Char(' '));
+        }
+        QStringList wanted;
+        for (const QString& c : columns)
+            wanted << QStringLiteral("%1 gin %2 gin_trgm_ops").arg(table.toLower(), c.toLower());
+        return held == wanted;
+    }
+    // SQLite keeps the statement each object was created with.
+    q.prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE lower(name) = lower(:name)"));
+    const QStringList statements = createTextIndex(index, table, key, columns);
+    QStringList names{textIndexSource(index), index};
+    names << textIndexTriggerNames(index);
+    if (names.size() != statements.size())
+        return false;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        q.bindValue(QStringLiteral(":name"), names.at(i));
+        if (!q.exec() || !q.next() || q.value(0).toString() != statements.at(i))
+            return false;
+    }
+    return true;
+}
+
 bool Dialect::isTextIndexTable(const QString& table, const QString& index) const {
+    if (engine_ == Engine::PostgreSQL)
+        return false;
     if (table.compare(index, Qt::CaseInsensitive) == 0)
         return true;
     // FTS5 keeps the index in tables of its own beside it.
@@ -331,6 +402,8 @@ QString Dialect::textIndexFilter(const QString& index, const QString& key,
 }
 
 QString Dialect::textIndexMatch(const QList<TextIndexTerm>& terms) const {
+    if (!textIndexIsLookedUp())
+        return {};
     QStringList parts;
     for (const TextIndexTerm& term : terms) {
         QStringList phrases;

@@ -89,23 +89,30 @@ public:
 
     // Text indexes that serve "contains" searches: every run of three characters of the indexed
     // columns, letter case folded. SQLite keeps each in an FTS5 table of its own (trigram
-    // tokenizer) whose content stays in the indexed table, kept in step by triggers. PostgreSQL
-    // has none yet: there the searches keep their plain path (pg_trgm GIN indexes can serve
-    // them later).
-    bool hasTextIndexes() const;
+    // tokenizer) whose content stays in the indexed table, kept in step by triggers; a search
+    // looks it up itself (textIndexFilter). PostgreSQL keeps a GIN index of pg_trgm's trigram
+    // operator class over the columns, which its planner takes for the ILIKE and LIKE conditions
+    // themselves; it needs the extension, which not every server lets a database owner create.
+    bool textIndexIsLookedUp() const;
+    // Whether the database has, or this connection may create, what text indexes need.
+    bool canMakeTextIndexes(const QSqlDatabase& db) const;
     // The shortest text a text index can look up.
     static constexpr int kTextIndexMinLength = 3;
-    // The index over the table's columns, keyed by the table's integer key, and the triggers
-    // that keep it in step. It is empty until rebuilt.
+    // The index over the table's columns, keyed by the table's integer key, with what it needs
+    // (SQLite: the triggers that keep it in step; it is empty until rebuilt).
     QStringList createTextIndex(const QString& index, const QString& table, const QString& key,
                                 const QStringList& columns) const;
-    // Fills the index afresh from its table.
-    QString rebuildTextIndex(const QString& index) const;
-    // Whether the index holds exactly its table's texts: the statement fails when not.
+    // Fills the index afresh from its table (nothing where the engine fills its own).
+    QStringList rebuildTextIndex(const QString& index) const;
+    // Whether the index holds exactly its table's texts: the statement fails when not (SQLite).
     QString checkTextIndex(const QString& index) const;
     // Drops the index and its triggers, those that exist.
     QStringList dropTextIndex(const QString& index, const QString& table) const;
     QStringList textIndexTriggerNames(const QString& index) const;
+    // Whether the database holds the index (with its view and triggers) made exactly as
+    // createTextIndex makes it.
+    bool textIndexIsCurrent(const QSqlDatabase& db, const QString& index, const QString& table,
+                            const QString& key, const QStringList& columns) const;
     // The tables a text index consists of, as the engine lists them among the tables.
     bool isTextIndexTable(const QString& table, const QString& index) const;
     // "key IN (...)": the rows the match value bound to placeholder finds in the index.

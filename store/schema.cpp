@@ -4,6 +4,7 @@
 #include "store/ledger_balances.h"
 #include "store/national_currency.h"
 #include "store/rights.h"
+#include "store/text_search.h"
 
 #include <algorithm>
 
@@ -412,12 +413,24 @@ std::vector<TextIndexDef> buildTextIndexes() {
          {QStringLiteral("clientnames"), QStringLiteral("clientadres"),
           QStringLiteral("clientphones"), QStringLiteral("model"), QStringLiteral("serial"),
           QStringLiteral("fiscal"), QStringLiteral("warName")}},
-        // Every parts search: by name and by the three numbers.
+        // Every parts search: by name and by the three numbers; the sales and delivery
+        // reports also by the description.
         {QStringLiteral("parts_fts"),
          QStringLiteral("parts"),
          QStringLiteral("id"),
          {QStringLiteral("Part"), QStringLiteral("PartNo"), QStringLiteral("catalogs"),
-          QStringLiteral("barcode")}},
+          QStringLiteral("barcode"), QStringLiteral("Opis")}},
+        // The text fields of the second-hand register's search.
+        {QStringLiteral("sndhand_fts"),
+         QStringLiteral("sndhand"),
+         QStringLiteral("id"),
+         {QStringLiteral("art"), QStringLiteral("ArtNote"), QStringLiteral("DlvNames"),
+          QStringLiteral("dlvEGN"), QStringLiteral("clientNames"), QStringLiteral("clientInfo")}},
+        // The inspection register's search: registration, engine and chassis numbers.
+        {QStringLiteral("carsGTP_fts"),
+         QStringLiteral("carsGTP"),
+         QStringLiteral("id"),
+         {QStringLiteral("RegNo"), QStringLiteral("Engine"), QStringLiteral("Couppe")}},
     };
 }
 
@@ -513,12 +526,10 @@ void createSchema(Database& db) {
         db.exec(db.dialect().createIndex(index.name, index.table, index.columns, index.unique,
                                          index.where));
     installBalanceTriggers(db);
-    // The tables are empty: the text indexes need no filling.
-    for (const TextIndexDef& index : schemaTextIndexes()) {
-        for (const QString& statement :
-             db.dialect().createTextIndex(index.name, index.table, index.key, index.columns))
-            db.exec(statement);
-    }
+    // A server that refuses what a text index needs still gets its database: the searches then
+    // read every row.
+    for (const TextIndexDef& index : schemaTextIndexes())
+        tryMakeTextIndex(db, index);
 }
 
 void seedNewDatabase(Database& db) {

@@ -168,9 +168,12 @@ UpgradePlan planUpgrade(const Database& db) {
         if (!triggers.contains(name, Qt::CaseInsensitive))
             plan.missingBalanceTriggers = true;
     }
-    for (const TextIndexDef& index : schemaTextIndexes()) {
-        if (!textIndexIsCurrent(db, index))
-            plan.missingTextIndexes << index.name;
+    // A server that refuses what text indexes need is not asked again at every start.
+    if (textIndexesCanBeMade(db)) {
+        for (const TextIndexDef& index : schemaTextIndexes()) {
+            if (!textIndexIsCurrent(db, index))
+                plan.missingTextIndexes << index.name;
+        }
     }
     return plan;
 }
@@ -242,14 +245,8 @@ UpgradeResult upgradeSchema(Database& db) {
     // A text index is made whole or not at all: without it the searches read every row, as
     // they did before there was one, and the next start tries again.
     for (const TextIndexDef& index : schemaTextIndexes()) {
-        if (!plan.missingTextIndexes.contains(index.name))
-            continue;
-        try {
-            Transaction step(db);
-            makeTextIndex(db, index);
-            step.commit();
-        } catch (const DbError&) {
-        }
+        if (plan.missingTextIndexes.contains(index.name))
+            tryMakeTextIndex(db, index);
     }
     tx.commit();
     return result;

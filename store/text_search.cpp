@@ -2,6 +2,7 @@
 
 #include "store/schema.h"
 #include "store/text_index.h"
+#include "store/transaction.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -32,9 +33,9 @@ QStringList likeLiterals(const QString& likePattern) {
 
 std::optional<QString> textIndexCondition(Database& db, const QString& table,
                                           const QList<TextPattern>& patterns, Binds& binds,
-                                          const QString& placeholder) {
+                                          const QString& placeholder, const QString& rows) {
     const TextIndexDef* index = findTextIndex(table);
-    if (!index || !db.dialect().hasTextIndexes() || patterns.isEmpty())
+    if (!index || !db.dialect().textIndexIsLookedUp() || patterns.isEmpty())
         return std::nullopt;
     QList<TextIndexTerm> terms;
     for (const TextPattern& p : patterns)
@@ -44,39 +45,38 @@ std::optional<QString> textIndexCondition(Database& db, const QString& table,
     if (match.isEmpty() || !db.hasTable(index->name))
         return std::nullopt;
     binds.insert(placeholder, match);
-    return db.dialect().textIndexFilter(index->name, table + QLatin1Char('.') + index->key,
-                                        QLatin1Char(':') + placeholder);
+    return db.dialect().textIndexFilter(
+        index->name, (rows.isEmpty() ? table : rows) + QLatin1Char('.') + index->key,
+        QLatin1Char(':') + placeholder);
+}
+
+bool textIndexesCanBeMade(const Database& db) {
+    return db.dialect().canMakeTextIndexes(db.connection());
 }
 
 bool textIndexIsCurrent(const Database& db, const TextIndexDef& index) {
-    const Dialect& d = db.dialect();
-    if (!d.hasTextIndexes())
-        return true;
-    // SQLite keeps the statement each object was created with.
-    QSqlQuery q(db.connection());
-    q.prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE lower(name) = lower(:name)"));
-    const QStringList statements =
-        d.createTextIndex(index.name, index.table, index.key, index.columns);
-    QStringList names{textIndexSource(index.name), index.name};
-    names << d.textIndexTriggerNames(index.name);
-    if (names.size() != statements.size())
-        return false;
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        q.bindValue(QStringLiteral(":name"), names.at(i));
-        if (!q.exec() || !q.next() || q.value(0).toString() != statements.at(i))
-            return false;
-    }
-    return true;
+    return db.dialect().textIndexIsCurrent(db.connection(), index.name, index.table, index.key,
+                                           index.columns);
 }
 
 void makeTextIndex(Database& db, const TextIndexDef& index) {
     const Dialect& d = db.dialect();
-    for (const QString& statement : d.dropTextIndex(index.name, index.table))
+    QStringList statements = d.dropTextIndex(index.name, index.table);
+    statements << d.createTextIndex(index.name, index.table, index.key, index.columns)
+               << d.rebuildTextIndex(index.name);
+    for (const QString& statement : statements)
         db.exec(statement);
-    for (const QString& statement :
-         d.createTextIndex(index.name, index.table, index.key, index.columns))
-        db.exec(statement);
-    db.exec(d.rebuildTextIndex(index.name));
+}
+
+bool tryMakeTextIndex(Database& db, const TextIndexDef& index) {
+    try {
+        Transaction step(db);
+        makeTextIndex(db, index);
+        step.commit();
+        return true;
+    } catch (const DbError&) {
+        return false;
+    }
 }
 
 namespace {
@@ -121,13 +121,16 @@ qint64 differencesFromFresh(Database& db, const TextIndexDef& index) {
 
 QStringList textIndexProblems(Database& db) {
     QStringList problems;
-    if (!db.dialect().hasTextIndexes())
+    if (!textIndexesCanBeMade(db))
         return problems;
     for (const TextIndexDef& index : schemaTextIndexes()) {
-        if (!db.hasTable(index.name)) {
-            problems << QStringLiteral("text index %1: missing").arg(index.name);
+        if (!textIndexIsCurrent(db, index)) {
+            problems << QStringLiteral("text index %1: missing or made otherwise").arg(index.name);
             continue;
         }
+        // The server keeps its own indexes in step.
+        if (!db.dialect().textIndexIsLookedUp())
+            continue;
         try {
             db.exec(db.dialect().checkTextIndex(index.name));
             if (const qint64 n = differencesFromFresh(db, index))

@@ -9,6 +9,7 @@
 #include "store/registration_number.h"
 #include "store/sql_helpers.h"
 #include "store/sql_values.h"
+#include "store/text_search.h"
 #include "store/transaction.h"
 #include "vehicles/car_register.h"
 
@@ -78,6 +79,7 @@ struct Conditions {
     QStringList sql;
     QStringList shown;
     store::Binds binds;
+    std::optional<store::TextPattern> indexed{}; // the text, when a text index can serve it
 };
 
 Conditions conditionsOf(const store::Dialect& dialect, const InspectionSearch& search) {
@@ -100,15 +102,19 @@ Conditions conditionsOf(const store::Dialect& dialect, const InspectionSearch& s
             c.sql << column + QStringLiteral(" = :text");
             c.shown << column.mid(2) + QStringLiteral(" = ") + quotedText(text);
             c.binds.insert(QStringLiteral("text"), text);
-        } else if (search.field == SearchField::RegNo) {
-            // Numbers are stored and searched in one form, so letter case need not be folded.
-            c.sql << dialect.caseSensitiveMatch(column, QStringLiteral(":text"));
-            c.shown << column.mid(2) + QStringLiteral(" like ") + quotedText(text);
-            c.binds.insert(QStringLiteral("text"), dialect.caseSensitivePattern(text));
         } else {
-            c.sql << dialect.caseInsensitiveLike(column, QStringLiteral(":text"));
+            if (search.field == SearchField::RegNo) {
+                // Numbers are stored and searched in one form, so letter case need not be
+                // folded.
+                c.sql << dialect.caseSensitiveMatch(column, QStringLiteral(":text"));
+                c.binds.insert(QStringLiteral("text"), dialect.caseSensitivePattern(text));
+            } else {
+                c.sql << dialect.caseInsensitiveLike(column, QStringLiteral(":text"));
+                c.binds.insert(QStringLiteral("text"), store::asTypedPattern(text));
+            }
             c.shown << column.mid(2) + QStringLiteral(" like ") + quotedText(text);
-            c.binds.insert(QStringLiteral("text"), store::asTypedPattern(text));
+            // Whichever the match, the rows hold the runs between the stars.
+            c.indexed = store::TextPattern{{column.mid(2)}, store::asTypedPattern(text)};
         }
     }
     return c;
@@ -300,7 +306,14 @@ QString searchDescription(const InspectionSearch& search) {
 }
 
 QSqlQuery inspectionRows(store::Database& db, const InspectionSearch& search) {
-    const Conditions c = conditionsOf(db.dialect(), search);
+    Conditions c = conditionsOf(db.dialect(), search);
+    // The inspections' text index looks the text up first.
+    if (c.indexed) {
+        if (const auto narrowed =
+                store::textIndexCondition(db, QStringLiteral("carsGTP"), {*c.indexed}, c.binds,
+                                          QStringLiteral("textIndex"), QStringLiteral("g")))
+            c.sql.prepend(*narrowed);
+    }
     QString sql = QStringLiteral(
         "SELECT g.dateGTP, g.Taksa, g.marka, g.model, g.modify, g.RegNo, g.YearMade, g.Couppe, "
         "g.Engine, g.OwnerName, g.OwnerAddress, g.OwnerPhone, c.Name, g.id "

@@ -125,11 +125,11 @@ QStringList inspectionHeaders();
 enum class SearchField { RegNo, Engine, Chassis };
 
 struct InspectionSearch {
-    std::optional<QDate> from;
-    std::optional<QDate> to;
+    std::optional<QDate> from{};
+    std::optional<QDate> to{};
     // A pattern as typed: "*" stands for any run of characters, everything else for itself,
     // letter case aside.
-    std::optional<QString> text;
+    std::optional<QString> text{};
     SearchField field = SearchField::RegNo;
 };
 

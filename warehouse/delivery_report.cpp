@@ -7,7 +7,7 @@ namespace warehouse {
 ReportSelection deliverySelection(store::Database& db, const DeliveryCriteria& c) {
     ReportSelection selection;
     addPeriod(selection, QStringLiteral("s.Data"), c.from, c.to);
-    addPartsText(db.dialect(), selection, QStringLiteral("s.partID"), c.text, c.field);
+    addPartsText(db, selection, QStringLiteral("s.partID"), c.text, c.field);
     if (c.supplierId)
         selection.add(QStringLiteral("s.idDost = %1").arg(selection.bind(*c.supplierId)),
                       QStringLiteral("Доставчик: %1").arg(c.supplierName));

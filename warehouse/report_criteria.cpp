@@ -2,6 +2,7 @@
 
 #include "store/sql_helpers.h"
 #include "store/sql_values.h"
+#include "store/text_search.h"
 
 #include <QSqlQuery>
 #include <algorithm>
@@ -86,8 +87,8 @@ QString ReportSelection::bind(const QVariant& value) {
     return QLatin1Char(':') + name;
 }
 
-void addPartsText(const store::Dialect& dialect, ReportSelection& selection,
-                  const QString& partColumn, const QString& text, PartsTextField field) {
+void addPartsText(store::Database& db, ReportSelection& selection, const QString& partColumn,
+                  const QString& text, PartsTextField field) {
     const QString typed = text.trimmed();
     if (typed.isEmpty())
         return;
@@ -97,15 +98,27 @@ void addPartsText(const store::Dialect& dialect, ReportSelection& selection,
     }
     const QString pattern = QLatin1Char('%') + store::literalPattern(typed) + QLatin1Char('%');
     const QString placeholder = selection.bind(pattern);
-    const QString like = dialect.caseInsensitiveLike(fieldColumn(field), placeholder);
-    const QString parts =
-        field == PartsTextField::Type
-            ? QStringLiteral("SELECT id FROM parts WHERE TypeID IN (SELECT id FROM typeParts "
-                             "WHERE %1)")
-                  .arg(like)
-            : QStringLiteral("SELECT id FROM parts WHERE %1").arg(like);
-    selection.partsText = ReportSelection::PartsText{int(selection.conditions.size()), partColumn,
-                                                     parts, placeholder, pattern};
+    store::Binds binds{{placeholder.mid(1), pattern}};
+    const QString column = fieldColumn(field);
+    QString like = db.dialect().caseInsensitiveLike(column, placeholder);
+    QString parts;
+    if (field == PartsTextField::Type) {
+        // The types are few: read them all.
+        parts = QStringLiteral("SELECT id FROM parts WHERE TypeID IN (SELECT id FROM typeParts "
+                               "WHERE %1)")
+                    .arg(like);
+    } else {
+        // The parts' text index looks the text up first.
+        const QString lookup = QStringLiteral("c%1").arg(selection.bindsMade++);
+        if (const auto narrowed = store::textIndexCondition(db, QStringLiteral("parts"),
+                                                            {{{column}, pattern}}, binds, lookup)) {
+            like = *narrowed + QStringLiteral(" AND ") + like;
+            selection.binds.insert(lookup, binds.value(lookup));
+        }
+        parts = QStringLiteral("SELECT id FROM parts WHERE %1").arg(like);
+    }
+    selection.partsText =
+        ReportSelection::PartsText{int(selection.conditions.size()), partColumn, parts, binds};
     selection.add(QStringLiteral("%1 IN (%2)").arg(partColumn, parts),
                   QStringLiteral("%1 съдържа „%2“").arg(fieldWords(field), typed));
 }
@@ -121,7 +134,7 @@ void choosePartsPlan(store::Database& db, ReportSelection& selection, const QStr
         selection.binds.remove(name.mid(1));
     text.idNames.clear();
     // The text is looked for in every part once, here, rather than once per statement.
-    QSqlQuery found = db.exec(text.subquery, {{text.placeholder.mid(1), text.pattern}});
+    QSqlQuery found = db.exec(text.subquery, text.binds);
     QList<qint64> ids;
     while (found.next())
         ids << found.value(0).toLongLong();

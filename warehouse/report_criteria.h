@@ -34,13 +34,12 @@ struct ReportSelection {
     bool textIgnored = false;  // a text was given but too short to search for
 
     // The parts the text selects, kept apart so that the plan can be chosen (see
-    // choosePartsPlan): the statement, its one bound pattern, and which condition uses it.
+    // choosePartsPlan): the statement, its bound values, and which condition uses it.
     struct PartsText {
         int condition = -1;
-        QString column;   // "s.idPart"
-        QString subquery; // "SELECT id FROM parts WHERE ..."
-        QString placeholder;
-        QVariant pattern;
+        QString column;        // "s.idPart"
+        QString subquery;      // "SELECT id FROM parts WHERE ..."
+        store::Binds binds;    // the subquery's own
         QStringList idNames{}; // placeholders of the ids the plan named
         QString table{};       // as choosePartsPlan was given them
         QString dateColumn{};
@@ -62,8 +61,8 @@ struct ReportSelection {
 // Restricts partColumn (the column holding the part's id) to the parts whose field contains
 // the text, letter case ignored, with "%", "_" and "*" taken as the plain characters they are.
 // Nothing is added for an empty text; a text that is too short only sets textIgnored.
-void addPartsText(const store::Dialect& dialect, ReportSelection& selection,
-                  const QString& partColumn, const QString& text, PartsTextField field);
+void addPartsText(store::Database& db, ReportSelection& selection, const QString& partColumn,
+                  const QString& text, PartsTextField field);
 // dateColumn within the period; each end only when given.
 void addPeriod(ReportSelection& selection, const QString& dateColumn,
                const std::optional<QDate>& from, const std::optional<QDate>& to);

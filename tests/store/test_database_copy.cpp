@@ -2,12 +2,15 @@
 // a server, from the file to the server and back.
 #include "orders/order_registration.h"
 #include "sales/counter_sale.h"
+#include "secondhand/consignment_list.h"
 #include "store/database_copy.h"
 #include "store/ledger_balances.h"
 #include "store/schema.h"
+#include "store/text_search.h"
 #include "support/builders.h"
 #include "support/table_reading.h"
 #include "support/test_environment.h"
+#include "vehicles/inspections.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -34,6 +37,28 @@ void fillWorkshop(store::Database& db) {
     sales::recordCounterSale(db, {.partId = part, .price = 15.0, .count = 2}, 1, std::nullopt);
     db.exec("INSERT INTO kasa (Data, Chas, Suma, idVal, Notes) VALUES (:d, :t, 7.35, 3, 'евро')",
             {{"d", QDate(2026, 12, 1)}, {"t", QTime(9, 30, 15)}});
+    db.exec("INSERT INTO carsGTP (dateGTP, RegNo, Engine, Couppe, Taksa) VALUES (:d, 'СА1234ВР', "
+            "'CAYC', 'WVWZZZ1KZ6W000001', 60)",
+            {{"d", QDate(2026, 11, 30)}});
+    db.exec("INSERT INTO sndhand (DogNo, art, DlvNames, dlvPrice) VALUES (4, 'Алуминиеви "
+            "джанти 16\"', 'Петър Петров', 120)");
+}
+
+// The copy's text indexes are there as this version makes them, and the searches they serve
+// find the copied rows (through them, where the program looks them up itself).
+void checkTextIndexes(store::Database& db) {
+    QCOMPARE(store::textIndexProblems(db), QStringList{});
+    QSqlQuery inspection = vehicles::inspectionRows(db, {.text = "*1234*"});
+    QCOMPARE(inspection.lastQuery().contains("MATCH"), !db.isOnServer());
+    QVERIFY(inspection.next());
+    QCOMPARE(inspection.value(vehicles::GridEngine).toString(), QString("CAYC"));
+    QVERIFY(!inspection.next());
+    QSqlQuery article = secondhand::searchRows(
+        db, {secondhand::SearchField::Article, secondhand::Match::Contains, "ДЖАНТИ"});
+    QCOMPARE(article.lastQuery().contains("MATCH"), !db.isOnServer());
+    QVERIFY(article.next());
+    QCOMPARE(article.value(secondhand::ColContract).toLongLong(), 4);
+    QVERIFY(!article.next());
 }
 
 // Every row of every table as text, with values read through the engine-neutral helpers.
@@ -82,6 +107,7 @@ void TestDatabaseCopy::copyHoldsEveryRowAndAmount() {
     QVERIFY(told.contains("porychka"));
     QCOMPARE(store::tallyTables(*target), store::tallyTables(*source));
     QCOMPARE(contents(*target), contents(*source));
+    checkTextIndexes(*target);
     // The copy goes on working: balances follow new postings, keys continue.
     QCOMPARE(store::cashBalances(*target).leva, store::cashBalances(*source).leva);
     builders::makePaid(*target, 2);
@@ -100,6 +126,7 @@ void TestDatabaseCopy::copyToTheServerAndBack() {
         store::copyDatabase(*source, *onServer);
         QCOMPARE(store::tallyTables(*onServer), store::tallyTables(*source));
         QCOMPARE(contents(*onServer), contents(*source));
+        checkTextIndexes(*onServer);
         // A row added on the server after the copy gets a key of its own.
         const qint64 before = onServer->scalar("SELECT max(id) FROM kasa").toLongLong();
         onServer->exec("INSERT INTO kasa (Suma, idVal) VALUES (1, 1)");
@@ -109,6 +136,7 @@ void TestDatabaseCopy::copyToTheServerAndBack() {
         auto back = env.newFileDatabase("back.mdz");
         store::copyDatabase(*onServer, *back);
         QCOMPARE(contents(*back), contents(*source));
+        checkTextIndexes(*back);
     }
     store::Database::dropServerDatabase(*server);
 }

@@ -1,5 +1,7 @@
 #include "orders/order_register.h"
+#include "secondhand/consignment_list.h"
 #include "store/database.h"
+#include "store/registration_number.h"
 #include "store/schema.h"
 #include "store/schema_upgrade.h"
 #include "store/sql_helpers.h"
@@ -7,11 +9,18 @@
 #include "store/text_search.h"
 #include "store/transaction.h"
 #include "support/test_environment.h"
+#include "vehicles/inspections.h"
 #include "warehouse/parts_search.h"
+#include "warehouse/report_criteria.h"
 
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSqlDriver>
+#include <QSqlError>
 #include <QTest>
+#include <QUuid>
+#include <functional>
+#include <span>
 #include <sqlite3.h>
 
 using testing::TestEnvironment;
@@ -28,7 +37,7 @@ bool isUnfolded(char32_t c) {
     return false;
 }
 
-Ids ids(store::Database& db, const QString& sql, const store::Binds& binds) {
+Ids ids(store::Database& db, const QString& sql, const store::Binds& binds = {}) {
     QSqlQuery q = db.exec(sql, binds);
     Ids out;
     while (q.next())
@@ -40,12 +49,12 @@ Ids ids(store::Database& db, const QString& sql, const store::Binds& binds) {
 // in both alphabets, LIKE's own wildcards and escape, the user's star, quotes, letters whose
 // case SQLite's tokenizer folds otherwise than the program, and runs too short for an index.
 const QStringList kWords = {
-    "Иван",     "ПЕТРОВ",    "петрова", "Ёлка",   "ѝ",       "Ѝо",       "О'Брайън",
-    "ул.",      "Шипка",     "50%",     "a_b",    "C:\\дир", "филтър",   "МАСЛЕН",
-    "Golf",     "GOLF",      "VW",      "Straße", "ΣΊΣΥΦΟΣ", "ς",        "\u212A",
-    "İzmir",    "ᲀода", "\uA7ABб", "ǅ",      "\"Бош\"", "*звезда*", "W712/73",
-    "СА1234ВВ", "ca 12",     "100%_x",  "%",      "_",       "\\",       "ВОДА",
-    "Вода",     "ǆemal",     "Ǆ",       "σίσ",    "ab",      "Х",        "х",
+    "Иван",  "ПЕТРОВ",  "петрова",  "Ёлка",    "ѝ",        "Ѝо",     "О'Брайън",  "ул.",
+    "Шипка", "50%",     "a_b",      "C:\\дир", "филтър",   "МАСЛЕН", "Golf",      "GOLF",
+    "VW",    "Straße",  "ΣΊΣΥΦΟΣ",  "ς",       "\u212A",   "İzmir",  "ᲀода", "\uA7ABб",
+    "ǅ",     "\"Бош\"", "*звезда*", "W712/73", "СА1234ВВ", "ca 12",  "100%_x",    "%",
+    "_",     "\\",      "ВОДА",     "Вода",    "ǆemal",    "Ǆ",      "σίσ",       "ab",
+    "Х",     "х",       "Рег[1]?",
 };
 
 QString randomText(QRandomGenerator& random) {
@@ -85,38 +94,69 @@ QString searchFor(QRandomGenerator& random, const QString& stored) {
 
 const char* const kOrderColumns[] = {"clientnames", "clientadres", "clientphones", "model",
                                      "serial",      "fiscal",      "warName"};
+const char* const kPartColumns[] = {"Part", "PartNo", "catalogs", "barcode", "Opis"};
+// The second-hand register's text fields, and the search field of each.
+const char* const kArticleColumns[] = {"art",    "ArtNote",     "DlvNames",
+                                       "dlvEGN", "clientNames", "clientInfo"};
+const secondhand::SearchField kArticleFields[] = {
+    secondhand::SearchField::Article,   secondhand::SearchField::Note,
+    secondhand::SearchField::Consignor, secondhand::SearchField::PersonalNo,
+    secondhand::SearchField::Buyer,     secondhand::SearchField::BuyerInfo};
+const char* const kInspectionColumns[] = {"RegNo", "Engine", "Couppe"};
+const vehicles::SearchField kInspectionFields[] = {
+    vehicles::SearchField::RegNo, vehicles::SearchField::Engine, vehicles::SearchField::Chassis};
+const warehouse::PartsTextField kReportFields[] = {
+    warehouse::PartsTextField::Name, warehouse::PartsTextField::PartNo,
+    warehouse::PartsTextField::Catalogs, warehouse::PartsTextField::Description};
+const QDate kFirstInspection(2024, 1, 1);
 
+// The texts of each table, row by row, in the order of its columns above.
 struct Generated {
-    QList<QStringList> orders; // the texts of kOrderColumns
-    QList<QStringList> parts;  // name, number, catalogues, barcode
+    QList<QStringList> orders;
+    QList<QStringList> parts;
+    QList<QStringList> articles;
+    QList<QStringList> inspections;
 };
 
-// Orders and parts whose texts are drawn from kWords, and a few that only the program's case
-// folding ties to a search.
+// Inserts one row of texts drawn from kWords (a few left empty where empty: true) and returns
+// them.
+QStringList insertRow(store::Database& db, QRandomGenerator& random, const QString& table,
+                      std::span<const char* const> columns, store::Binds binds, bool empty) {
+    QStringList texts;
+    QStringList names = binds.keys();
+    for (const char* column : columns) {
+        const QString text = empty && random.bounded(10) == 0 ? QString() : randomText(random);
+        texts << text;
+        binds.insert(QString::fromLatin1(column), text.isEmpty() ? QVariant() : text);
+        names << QString::fromLatin1(column);
+    }
+    db.exec("INSERT INTO " + table + " (" + names.join(", ") + ") VALUES (:" + names.join(", :") +
+                ")",
+            binds);
+    return texts;
+}
+
+// Orders, parts, second-hand articles and inspections whose texts are drawn from kWords, and
+// a few that only the program's case folding ties to a search.
 Generated generate(store::Database& db, int count) {
     QRandomGenerator random(20261213);
     Generated g;
     store::Transaction tx(db);
     for (int i = 1; i <= count; ++i) {
-        QStringList texts;
-        store::Binds binds{{"id", i}};
-        QStringList names;
-        for (const char* column : kOrderColumns) {
-            const QString text = random.bounded(10) == 0 ? QString() : randomText(random);
-            texts << text;
-            binds.insert(QString::fromLatin1(column), text.isEmpty() ? QVariant() : text);
-            names << QString::fromLatin1(column);
-        }
-        db.exec("INSERT INTO porychka (idPor, " + names.join(", ") +
-                    ") VALUES (:id, :" + names.join(", :") + ")",
-                binds);
-        g.orders << texts;
-        QStringList part;
-        for (int c = 0; c < 4; ++c)
-            part << randomText(random);
-        db.exec("INSERT INTO parts (Part, PartNo, catalogs, barcode) VALUES (:a, :b, :c, :d)",
-                {{"a", part[0]}, {"b", part[1]}, {"c", part[2]}, {"d", part[3]}});
-        g.parts << part;
+        g.orders << insertRow(db, random, "porychka", kOrderColumns, {{"idPor", i}}, true);
+        g.parts << insertRow(db, random, "parts", kPartColumns, {}, false);
+        g.articles << insertRow(db, random, "sndhand", kArticleColumns, {{"DogNo", i}}, true);
+        QStringList inspection;
+        // Registration numbers are kept in their one form, as the inspections write them.
+        inspection << store::normalRegistrationNumber(randomText(random))
+                   << (random.bounded(10) == 0 ? QString() : randomText(random))
+                   << randomText(random);
+        db.exec("INSERT INTO carsGTP (dateGTP, RegNo, Engine, Couppe) VALUES (:d, :r, :e, :c)",
+                {{"d", kFirstInspection.addDays(random.bounded(365))},
+                 {"r", inspection[0]},
+                 {"e", inspection[1].isEmpty() ? QVariant() : inspection[1]},
+                 {"c", inspection[2]}});
+        g.inspections << inspection;
     }
     tx.commit();
     // Rows changed and removed after the index took them.
@@ -124,33 +164,86 @@ Generated generate(store::Database& db, int count) {
     db.exec("UPDATE porychka SET clientadres = clientadres || ' ВОДА' WHERE idPor % 9 = 0");
     db.exec("DELETE FROM porychka WHERE idPor % 13 = 0");
     db.exec("UPDATE parts SET Part = 'ᲀодна помпа' WHERE id = 11");
+    db.exec("UPDATE parts SET Opis = 'Помпа ᲀодна' WHERE id = 12");
     db.exec("DELETE FROM parts WHERE id % 17 = 0");
+    db.exec("UPDATE sndhand SET DlvNames = 'Васил ᲂвчаров' WHERE id = 7");
+    db.exec("UPDATE sndhand SET art = art || ' ВОДА' WHERE id % 9 = 0");
+    db.exec("DELETE FROM sndhand WHERE id % 13 = 0");
+    db.exec("UPDATE carsGTP SET Engine = 'ᲀодна' WHERE id = 5");
+    db.exec("DELETE FROM carsGTP WHERE id % 17 = 0");
     return g;
 }
 
+// A search as a window runs it: its rows, the key of each in column idColumn.
 struct Search {
     QString what;
-    QString sql;
-    store::Binds binds;
+    std::function<QSqlQuery()> run;
+    int idColumn = 0;
 };
 
+struct Found {
+    Ids ids;
+    bool throughIndex = false; // the file's text index was looked up
+};
+
+Found find(const Search& s) {
+    QSqlQuery q = s.run();
+    Found found{{}, q.lastQuery().contains("MATCH")};
+    while (q.next())
+        found.ids << q.value(s.idColumn).toLongLong();
+    return found;
+}
+
+// The searches of every window a text index serves: the order register, the parts search, the
+// part text of the sales and delivery reports, the second-hand register and the inspection
+// register. They build their statements as they run, so the same list runs with the index and
+// without it.
 QList<Search> searches(store::Database& db, const Generated& g, int count) {
     QRandomGenerator random(4242);
     QList<Search> out;
     const auto orderSearch = [&db, &out](const orders::RegisterCriteria& c, const QString& what) {
-        if (const auto s = orders::criteriaSelection(db, c))
-            out.append({what, orders::registerQuery(*s), s->binds});
+        if (orders::criteriaSelection(db, c))
+            out.append({"order " + what, [&db, c] {
+                            const auto s = orders::criteriaSelection(db, c);
+                            return db.exec(orders::registerQuery(*s), s->binds);
+                        }});
     };
     const auto partSearch = [&db, &out](const warehouse::PartsSearch& p, const QString& what) {
-        const auto condition = warehouse::partsSearchCondition(db, p);
-        out.append({what,
-                    "SELECT id FROM parts WHERE " + condition->sql + " ORDER BY " +
-                        db.dialect().withoutIndex("Part") + ", id",
-                    condition->binds});
+        out.append({"part " + what, [&db, p] {
+                        const auto condition = warehouse::partsSearchCondition(db, p);
+                        return db.exec("SELECT id FROM parts WHERE " + condition->sql +
+                                           " ORDER BY " + db.dialect().withoutIndex("Part") +
+                                           ", id",
+                                       condition->binds);
+                    }});
     };
-    // The program folds the rounded ve to "в"; the index has its own mark for such rows.
+    // The parts the report's text selects, as both reports select them.
+    const auto reportSearch = [&db, &out](warehouse::PartsTextField field, const QString& text) {
+        if (text.trimmed().size() < warehouse::kMinReportTextLength)
+            return; // the report leaves it out
+        out.append({QStringLiteral("report %1: %2").arg(int(field)).arg(text), [&db, field, text] {
+                        warehouse::ReportSelection selection;
+                        warehouse::addPartsText(db, selection, "s.idPart", text, field);
+                        return db.exec(selection.partsText->subquery + " ORDER BY id",
+                                       selection.partsText->binds);
+                    }});
+    };
+    const auto articleSearch = [&db, &out](const secondhand::Search& a) {
+        out.append(
+            {QStringLiteral("article %1 %2: %3").arg(int(a.field)).arg(int(a.match)).arg(a.text),
+             [&db, a] { return secondhand::searchRows(db, a); }});
+    };
+    const auto inspectionSearch = [&db, &out](const vehicles::InspectionSearch& i) {
+        out.append({QStringLiteral("inspection %1: %2").arg(int(i.field)).arg(*i.text),
+                    [&db, i] { return vehicles::inspectionRows(db, i); }, vehicles::GridId});
+    };
+    // The program folds the rounded letters to "в" and "о"; the index has its own mark for
+    // the rows that hold them.
     orderSearch({.names = "овчаров"}, "names овчаров");
-    partSearch({.text = "*водна*", .byName = true}, "part *водна*");
+    partSearch({.text = "*водна*", .byName = true}, "*водна*");
+    reportSearch(warehouse::PartsTextField::Description, "водна");
+    articleSearch({secondhand::SearchField::Consignor, secondhand::Match::Contains, "овчаров"});
+    inspectionSearch({.text = "*ВОДНА*", .field = vehicles::SearchField::Engine});
     for (int i = 0; i < count; ++i) {
         const QStringList& row = g.orders.at(random.bounded(g.orders.size()));
         orders::RegisterCriteria c;
@@ -162,7 +255,7 @@ QList<Search> searches(store::Database& db, const Generated& g, int count) {
             const int second = random.bounded(7);
             *fields[second] = searchFor(random, row.at(second));
         }
-        orderSearch(c, QStringLiteral("order %1: %2").arg(first).arg(*fields[first]));
+        orderSearch(c, QStringLiteral("%1: %2").arg(first).arg(*fields[first]));
 
         const QStringList& part = g.parts.at(random.bounded(g.parts.size()));
         const int column = random.bounded(4);
@@ -187,7 +280,35 @@ QList<Search> searches(store::Database& db, const Generated& g, int count) {
         p.byCatalogs = column == 2 || random.bounded(3) == 0;
         p.byBarcode = column == 3 || random.bounded(3) == 0;
         p.inStockOnly = random.bounded(5) == 0;
-        partSearch(p, QStringLiteral("part: %1").arg(text));
+        partSearch(p, text);
+
+        // The reports take the text as plain characters, a star too.
+        const int reported = random.bounded(4);
+        const QStringList& reportedPart = g.parts.at(random.bounded(g.parts.size()));
+        reportSearch(kReportFields[reported],
+                     searchFor(random, reportedPart.at(reported == 3 ? 4 : reported)));
+
+        const QStringList& article = g.articles.at(random.bounded(g.articles.size()));
+        const int field = random.bounded(6);
+        articleSearch(
+            {kArticleFields[field],
+             random.bounded(3) == 0 ? secondhand::Match::BeginsWith : secondhand::Match::Contains,
+             random.bounded(4) == 0 ? article.at(field).left(4)
+                                    : searchFor(random, article.at(field))});
+
+        const QStringList& inspection = g.inspections.at(random.bounded(g.inspections.size()));
+        const int searched = random.bounded(3);
+        vehicles::InspectionSearch search{.field = kInspectionFields[searched]};
+        // As typed, the user's stars included: mostly "contains", now and then an exact value.
+        QString typed = searchFor(random, inspection.at(searched));
+        if (random.bounded(4) != 0)
+            typed = QLatin1Char('*') + typed + QLatin1Char('*');
+        search.text = typed;
+        if (random.bounded(4) == 0) {
+            search.from = kFirstInspection.addDays(random.bounded(180));
+            search.to = search.from->addDays(random.bounded(180));
+        }
+        inspectionSearch(search);
     }
     return out;
 }
@@ -209,8 +330,10 @@ private Q_SLOTS:
     void likeLiteralsAreTheRunsBetweenWildcards_data();
     void likeLiteralsAreTheRunsBetweenWildcards();
     void searchesFindWhatReadingEveryRowFinds();
+    void serverIndexesServeTheLikeConditions();
     void indexKeepsInStepAndIsChecked();
     void upgradeMakesAndFillsTheIndex();
+    void serverWithoutTheExtensionStillSearches();
 };
 
 // The list of letters the trigram tokenizer folds otherwise than the program's LIKE is what the
@@ -290,38 +413,85 @@ void TestTextIndex::likeLiteralsAreTheRunsBetweenWildcards() {
     QCOMPARE(store::likeLiterals(pattern), runs);
 }
 
-// The searches that go through the text index find exactly the rows, in the order, that the
-// same searches find reading every row; most of the generated ones do go through it.
+// The searches that go through the text indexes find exactly the rows, in the order, that the
+// same searches find reading every row; most of the generated ones do go through them. The
+// server's planner takes its indexes for the LIKE conditions by itself: there it is kept from
+// reading the tables in whole while the indexes are there.
 void TestTextIndex::searchesFindWhatReadingEveryRowFinds() {
     TestEnvironment env;
     auto db = env.newDatabase();
-    if (db->isOnServer())
-        QSKIP("the text index is kept on the file engine only");
+    const bool server = db->isOnServer();
     const Generated g = generate(*db, 1500);
     const QList<Search> list = searches(*db, g, 400);
+    if (server)
+        db->exec("SET enable_seqscan = off");
     QList<Ids> indexed;
-    int throughIndex = 0;
+    QMap<QString, std::pair<int, int>> throughIndex; // per window: looked up, searched
     for (const Search& s : list) {
-        indexed << ids(*db, s.sql, s.binds);
-        throughIndex += s.sql.contains("MATCH") ? 1 : 0;
+        const Found found = find(s);
+        indexed << found.ids;
+        auto& [lookedUp, searched] = throughIndex[s.what.section(' ', 0, 0)];
+        lookedUp += found.throughIndex ? 1 : 0;
+        ++searched;
     }
-    QVERIFY2(throughIndex > list.size() * 3 / 4, qPrintable(QString::number(throughIndex)));
-    // The rows only the program's folding finds are found through the index too.
-    QCOMPARE(indexed.at(0), Ids{7});
-    QCOMPARE(indexed.at(1), Ids{11});
+    if (server) {
+        db->exec("RESET enable_seqscan");
+    } else {
+        QCOMPARE(throughIndex.size(), 5);
+        for (auto it = throughIndex.cbegin(); it != throughIndex.cend(); ++it) {
+            const auto [lookedUp, searched] = it.value();
+            QVERIFY2(lookedUp > searched * 3 / 4,
+                     qPrintable(
+                         QStringLiteral("%1: %2 of %3").arg(it.key()).arg(lookedUp).arg(searched)));
+        }
+        // The rows only the program's folding finds are found through the index too.
+        QCOMPARE(indexed.at(0), Ids{7});
+        QCOMPARE(indexed.at(1), Ids{11});
+        QCOMPARE(indexed.at(2), Ids{12});
+        QCOMPARE(indexed.at(3), Ids{7});
+        QCOMPARE(indexed.at(4), Ids{5});
+    }
 
-    // The same searches built afresh: without the index they take their plain path.
+    // The same searches without the indexes take their plain path.
     dropTextIndexes(*db);
-    const QList<Search> plain = searches(*db, g, 400);
-    QCOMPARE(plain.size(), list.size());
     int found = 0;
-    for (int i = 0; i < plain.size(); ++i) {
-        QVERIFY(!plain.at(i).sql.contains("MATCH"));
-        const Ids all = ids(*db, plain.at(i).sql, plain.at(i).binds);
-        QVERIFY2(all == indexed.at(i), qPrintable(plain.at(i).what));
-        found += all.isEmpty() ? 0 : 1;
+    for (int i = 0; i < list.size(); ++i) {
+        const Found plain = find(list.at(i));
+        QVERIFY(!plain.throughIndex);
+        QVERIFY2(plain.ids == indexed.at(i), qPrintable(list.at(i).what));
+        found += plain.ids.isEmpty() ? 0 : 1;
     }
-    QVERIFY2(found > plain.size() / 2, qPrintable(QString::number(found)));
+    QVERIFY2(found > list.size() / 2, qPrintable(QString::number(found)));
+}
+
+// On the server each indexed column's LIKE condition, as the searches write it, is answered
+// through the table's trigram index.
+void TestTextIndex::serverIndexesServeTheLikeConditions() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    if (!db->isOnServer())
+        QSKIP("the file's searches name their index (searchesFindWhatReadingEveryRowFinds)");
+    generate(*db, 300);
+    db->exec("ANALYZE");
+    db->exec("SET enable_seqscan = off");
+    const store::Dialect& d = db->dialect();
+    for (const store::TextIndexDef& index : store::schemaTextIndexes()) {
+        QStringList conditions;
+        for (const QString& column : index.columns)
+            conditions << d.caseInsensitiveLike(column, "'%q7z%'");
+        if (index.table == "carsGTP")
+            conditions << d.caseSensitiveMatch("RegNo", "'%Q7Z%'");
+        for (const QString& condition : conditions) {
+            QStringList plan;
+            QSqlQuery q = db->exec(QString("EXPLAIN SELECT %1 FROM %2 WHERE %3")
+                                       .arg(index.key, index.table, condition));
+            while (q.next())
+                plan << q.value(0).toString();
+            QVERIFY2(plan.join('\n').contains("Bitmap Index Scan on " + index.name.toLower()),
+                     qPrintable(condition + ":\n" + plan.join('\n')));
+        }
+    }
+    db->exec("RESET enable_seqscan");
 }
 
 // Inserts, changes and removals keep the index in step; the check finds an index that is not,
@@ -330,7 +500,7 @@ void TestTextIndex::indexKeepsInStepAndIsChecked() {
     TestEnvironment env;
     auto db = env.newDatabase();
     if (db->isOnServer())
-        QSKIP("the text index is kept on the file engine only");
+        QSKIP("the server keeps its indexes in step by itself");
     generate(*db, 200);
     QCOMPARE(store::textIndexProblems(*db), QStringList{});
     // A change behind the index's back, as a tool without the triggers would make it.
@@ -345,27 +515,42 @@ void TestTextIndex::indexKeepsInStepAndIsChecked() {
     const auto s = orders::criteriaSelection(*db, {.names = "съвсем друг"});
     QVERIFY(s->condition.contains("MATCH"));
     QCOMPARE(ids(*db, orders::registerQuery(*s), s->binds), Ids{5});
+
+    // With its trigger back as it was, the index looks as made; what it holds tells otherwise.
+    db->exec("DROP TRIGGER carsGTP_fts_update");
+    db->exec("UPDATE carsGTP SET Couppe = 'WVWZZZ1KZ6W000001' WHERE id = 3");
+    db->exec(db->dialect()
+                 .createTextIndex("carsGTP_fts", "carsGTP", "id",
+                                  store::findTextIndex("carsGTP")->columns)
+                 .last());
+    QVERIFY(store::planUpgrade(*db).isEmpty());
+    const QStringList drift = store::textIndexProblems(*db);
+    QCOMPARE(drift.size(), 1);
+    QVERIFY2(drift.at(0).startsWith("text index carsGTP_fts: ") &&
+                 drift.at(0).endsWith(" trigrams differ from its table"),
+             qPrintable(drift.at(0)));
 }
 
-// A file made before the indexes gets them, filled, at its first start; a file that has them
-// is not written to.
+// A database made before the indexes gets them, filled, at its first start, and one made
+// otherwise gets them made afresh; a database that has them is not written to.
 void TestTextIndex::upgradeMakesAndFillsTheIndex() {
     TestEnvironment env;
     auto db = env.newDatabase();
-    if (db->isOnServer())
-        QSKIP("the text index is kept on the file engine only");
+    const bool server = db->isOnServer();
     generate(*db, 50);
     db->exec("INSERT INTO parts (Part, PartNo) VALUES ('Турбокомпресор BMW X3', '11657795499')");
     dropTextIndexes(*db);
     QVERIFY(!db->hasTable("parts_fts"));
+    QCOMPARE(store::textIndexProblems(*db).size(), 4);
     const store::UpgradePlan plan = store::planUpgrade(*db);
-    QCOMPARE(plan.missingTextIndexes, (QStringList{"porychka_fts", "parts_fts"}));
+    QCOMPARE(plan.missingTextIndexes,
+             (QStringList{"porychka_fts", "parts_fts", "sndhand_fts", "carsGTP_fts"}));
     store::upgradeSchema(*db);
     QVERIFY(store::planUpgrade(*db).isEmpty());
     QCOMPARE(store::textIndexProblems(*db), QStringList{});
     const auto condition =
         warehouse::partsSearchCondition(*db, {.text = "*bmw x3*", .byName = true});
-    QVERIFY(condition->sql.contains("MATCH"));
+    QCOMPARE(condition->sql.contains("MATCH"), !server);
     QCOMPARE(
         db->scalar("SELECT PartNo FROM parts WHERE " + condition->sql, condition->binds).toString(),
         QString("11657795499"));
@@ -374,13 +559,101 @@ void TestTextIndex::upgradeMakesAndFillsTheIndex() {
                  ->sql.contains("MATCH"));
 
     // An index made otherwise, by an earlier version, is made afresh.
-    db->exec("DROP VIEW parts_fts_source");
-    db->exec("CREATE VIEW parts_fts_source AS SELECT id, Part, PartNo, catalogs, barcode, NULL AS "
-             "unfolded FROM parts");
+    if (server) {
+        db->exec("DROP INDEX parts_fts");
+        db->exec("CREATE INDEX parts_fts ON parts USING gin (Part gin_trgm_ops, PartNo "
+                 "gin_trgm_ops, catalogs gin_trgm_ops, barcode gin_trgm_ops)");
+    } else {
+        db->exec("DROP VIEW parts_fts_source");
+        db->exec("CREATE VIEW parts_fts_source AS SELECT id, Part, PartNo, catalogs, barcode, "
+                 "Opis, NULL AS unfolded FROM parts");
+    }
     QCOMPARE(store::planUpgrade(*db).missingTextIndexes, QStringList{"parts_fts"});
     store::upgradeSchema(*db);
     QVERIFY(store::planUpgrade(*db).isEmpty());
     QCOMPARE(store::textIndexProblems(*db), QStringList{});
+}
+
+namespace {
+
+// A connection of the tests' own (administrating) server user to one of its databases.
+class ServerAdmin {
+public:
+    ServerAdmin(const store::ServerLocation& server, const QString& database)
+        : name_(QUuid::createUuid().toString()) {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", name_);
+        db.setHostName(server.host);
+        db.setPort(server.port);
+        db.setUserName(server.user);
+        db.setPassword(server.password);
+        db.setDatabaseName(database);
+        db.open();
+    }
+    ~ServerAdmin() {
+        QSqlDatabase::database(name_, false).close();
+        QSqlDatabase::removeDatabase(name_);
+    }
+    // The engine's complaint, empty when the statement ran.
+    QString exec(const QString& sql) const {
+        QSqlQuery q(QSqlDatabase::database(name_, false));
+        return q.exec(sql) ? QString() : q.lastError().text() + " (" + sql + ")";
+    }
+
+private:
+    QString name_;
+};
+
+} // namespace
+
+// A user who may not create the trigram extension gets a database that searches every row,
+// and nothing is found missing at each start; once the extension is there, the next start
+// makes the indexes.
+void TestTextIndex::serverWithoutTheExtensionStillSearches() {
+    auto admin = TestEnvironment::testServer();
+    if (!admin)
+        QSKIP("no server given (WORKSHOP_TEST_POSTGRESQL)");
+    const QString suffix = QUuid::createUuid().toString(QUuid::Id128);
+    store::ServerLocation clerk = *admin;
+    clerk.user = "clerk_" + suffix;
+    clerk.password.clear();
+    clerk.database = "limited_" + suffix;
+    admin->database = clerk.database;
+    {
+        ServerAdmin server(*admin, "postgres");
+        QCOMPARE(server.exec("CREATE ROLE " + clerk.user + " LOGIN"), QString());
+        QCOMPARE(server.exec("CREATE DATABASE " + clerk.database +
+                             " TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C.UTF-8' "
+                             "LC_CTYPE 'C.UTF-8'"),
+                 QString());
+    }
+    const auto cleanUp = qScopeGuard([&] {
+        store::Database::dropServerDatabase(*admin);
+        ServerAdmin(*admin, "postgres").exec("DROP ROLE " + clerk.user);
+    });
+    // The database's owner keeps CREATE on the database to itself; the clerk may make tables.
+    QCOMPARE(
+        ServerAdmin(*admin, clerk.database).exec("GRANT CREATE ON SCHEMA public TO " + clerk.user),
+        QString());
+
+    auto db = store::Database::createServer(clerk);
+    QVERIFY(!store::textIndexesCanBeMade(*db));
+    QVERIFY(store::planUpgrade(*db).isEmpty());
+    QCOMPARE(store::textIndexProblems(*db), QStringList{});
+    QVERIFY(!db->dialect().indexNames(db->connection()).contains("porychka_fts"));
+    db->exec("INSERT INTO porychka (idPor, clientnames) VALUES (1, 'Иван Петров'), "
+             "(2, 'Мария Иванова')");
+    const auto petrov = orders::criteriaSelection(*db, {.names = "петров"});
+    QCOMPARE(ids(*db, orders::registerQuery(*petrov), petrov->binds), Ids{1});
+
+    QCOMPARE(ServerAdmin(*admin, clerk.database).exec("CREATE EXTENSION pg_trgm"), QString());
+    QVERIFY(store::textIndexesCanBeMade(*db));
+    QCOMPARE(store::planUpgrade(*db).missingTextIndexes,
+             (QStringList{"porychka_fts", "parts_fts", "sndhand_fts", "carsGTP_fts"}));
+    store::upgradeSchema(*db);
+    QVERIFY(store::planUpgrade(*db).isEmpty());
+    QCOMPARE(store::textIndexProblems(*db), QStringList{});
+    QCOMPARE(ids(*db, orders::registerQuery(*petrov), petrov->binds), Ids{1});
+    db.reset();
 }
 
 QTEST_MAIN(TestTextIndex)
