@@ -41,8 +41,13 @@ std::optional<QString> textIndexCondition(Database& db, const QString& table,
     for (const TextPattern& p : patterns)
         terms.append({p.columns, likeLiterals(p.likePattern)});
     const QString match = db.dialect().textIndexMatch(terms);
-    // A file whose index could not be made is searched the plain way.
-    if (match.isEmpty() || !db.hasTable(index->name))
+    // A file whose index could not be made is searched the plain way. Asked for by name: the
+    // list of every table would cost each search more than a short lookup.
+    if (match.isEmpty() ||
+        db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
+                                 "lower(name) = lower(:name)"),
+                  {{QStringLiteral("name"), index->name}})
+                .toInt() == 0)
         return std::nullopt;
     binds.insert(placeholder, match);
     return db.dialect().textIndexFilter(

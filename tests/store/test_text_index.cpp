@@ -102,7 +102,6 @@ const secondhand::SearchField kArticleFields[] = {
     secondhand::SearchField::Article,   secondhand::SearchField::Note,
     secondhand::SearchField::Consignor, secondhand::SearchField::PersonalNo,
     secondhand::SearchField::Buyer,     secondhand::SearchField::BuyerInfo};
-const char* const kInspectionColumns[] = {"RegNo", "Engine", "Couppe"};
 const vehicles::SearchField kInspectionFields[] = {
     vehicles::SearchField::RegNo, vehicles::SearchField::Engine, vehicles::SearchField::Chassis};
 const warehouse::PartsTextField kReportFields[] = {
@@ -110,7 +109,8 @@ const warehouse::PartsTextField kReportFields[] = {
     warehouse::PartsTextField::Catalogs, warehouse::PartsTextField::Description};
 const QDate kFirstInspection(2024, 1, 1);
 
-// The texts of each table, row by row, in the order of its columns above.
+// The texts of each table, row by row, in the order of its columns above (inspections:
+// registration, engine and chassis numbers).
 struct Generated {
     QList<QStringList> orders;
     QList<QStringList> parts;
@@ -118,14 +118,14 @@ struct Generated {
     QList<QStringList> inspections;
 };
 
-// Inserts one row of texts drawn from kWords (a few left empty where empty: true) and returns
+// Inserts one row of texts drawn from kWords, now and then a NULL where withNulls, and returns
 // them.
 QStringList insertRow(store::Database& db, QRandomGenerator& random, const QString& table,
-                      std::span<const char* const> columns, store::Binds binds, bool empty) {
+                      std::span<const char* const> columns, store::Binds binds, bool withNulls) {
     QStringList texts;
     QStringList names = binds.keys();
     for (const char* column : columns) {
-        const QString text = empty && random.bounded(10) == 0 ? QString() : randomText(random);
+        const QString text = withNulls && random.bounded(10) == 0 ? QString() : randomText(random);
         texts << text;
         binds.insert(QString::fromLatin1(column), text.isEmpty() ? QVariant() : text);
         names << QString::fromLatin1(column);
