@@ -3,6 +3,7 @@
 #include "app/about_box.h"
 #include "app/database_start.h"
 #include "app/version.h"
+#include "finance/euro_changeover_commands.h"
 #include "finance/finance_commands.h"
 #include "invoicing/invoicing_commands.h"
 #include "orders/order_commands.h"
@@ -751,6 +752,14 @@ void TsrMain::openSettings() {
         db_, session_.settings(), [this](const QString& path) { return switchDatabase(path); },
         this);
     connect(&settings, &TsrNastr::currencyModeChosen, this, &TsrMain::showCurrencyCommand);
+    // Moving the books to the euro is the administrator's: settings and restore together.
+    if (session_.holdsRight(store::Right::Settings) && session_.holdsRight(store::Right::Restore))
+        settings.setEuroChangeover([this, &settings] {
+            if (!finance::runEuroChangeover(&settings, db_, session_.userId()))
+                return false;
+            session_.settings() = shell::BusinessSettings::load(db_);
+            return true;
+        });
     ui::runModal(settings);
 }
 

@@ -4,6 +4,7 @@
 #include "shell/archive_commands.h"
 #include "shell/user_settings.h"
 #include "store/compaction.h"
+#include "store/national_currency.h"
 #include "ui/message_box.h"
 
 #include <QApplication>
@@ -98,6 +99,23 @@ std::optional<StartedDatabase> startAskingPassword(QWidget* parent, QSettings& s
 }
 
 // Either answer ends the program; after a restore the user starts it again on the restored file.
+// A workshop whose database was made since the euro came says once which currency its books
+// are kept in; the euro is proposed.
+void chooseNationalCurrency(QWidget* parent, store::Database& db) {
+    if (!store::currencyChoicePending(db))
+        return;
+    const bool euro =
+        ui::ask(parent,
+                QStringLiteral("Счетоводството на тази база данни да се води ли в евро?\n\n"
+                               "Еврото е националната валута на България от 01.01.2026. Изберете "
+                               "\"Не\" само ако отчетността на сервиза се води в лева."),
+                QStringLiteral("Национална валута"));
+    if (euro)
+        store::setEuroSince(db, QDate::currentDate());
+    else
+        store::keepLeva(db);
+}
+
 void offerRestore(QWidget* parent, const QString& databaseFile) {
     if (ui::ask(parent, kRestoreQuestion, QStringLiteral("Възстановяване")))
         shell::restoreAfterFailedStart(parent, databaseFile);
@@ -179,6 +197,7 @@ std::optional<StartedDatabase> runDatabaseStart(QWidget* parent, QSettings& sett
         store::compactIfWorthIt(*started.db);
     for (const store::UpgradeNotice& notice : started.notices)
         ui::message(parent, notice.caption, notice.text, ui::MessageIcon::Exclamation);
+    chooseNationalCurrency(parent, *started.db);
     return started;
 }
 

@@ -17,10 +17,6 @@ namespace finance {
 
 namespace {
 
-// The euro is the only currency a workshop may move its books into, and not before it was
-// Bulgaria's.
-const QDate kEuroIntroduced(2026, 1, 1);
-
 enum class Rounding { HalfUp, OwedToEmployee };
 
 // One kind of record the changeover converts: the amounts in columns of the rows matching where,
@@ -143,10 +139,23 @@ store::Binds conversionBinds(const QString& where, const QDate& day) {
     return binds;
 }
 
+// The rows a conversion changes. Rows that only take the amounts (price lists, order lines)
+// count when they hold one; rows that are also marked or recoded count whatever they hold, an
+// order in work without lines yet being in euro from now on all the same.
+QString rowsOf(const Conversion& c) {
+    if (!c.set.isEmpty())
+        return c.where;
+    QStringList held;
+    for (const QString& column : c.columns)
+        held << column + QStringLiteral(" <> 0");
+    return QStringLiteral("%1 AND (%2)").arg(c.where, held.join(QStringLiteral(" OR ")));
+}
+
 qint64 countOf(store::Database& db, const Conversion& c, const QDate& day) {
+    const QString where = rowsOf(c);
     return db
-        .scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(c.table, c.where),
-                conversionBinds(c.where, day))
+        .scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(c.table, where),
+                conversionBinds(where, day))
         .toLongLong();
 }
 
@@ -161,9 +170,10 @@ void convert(store::Database& db, const Conversion& c, const QDate& day) {
     read += c.columns;
     QList<QList<QVariant>> rows;
     {
+        const QString where = rowsOf(c);
         QSqlQuery q = db.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                                  .arg(read.join(QStringLiteral(", ")), c.table, c.where),
-                              conversionBinds(c.where, day));
+                                  .arg(read.join(QStringLiteral(", ")), c.table, where),
+                              conversionBinds(where, day));
         while (q.next()) {
             QList<QVariant> row;
             for (int i = 0; i < read.size(); ++i)
@@ -275,7 +285,7 @@ std::optional<QString> changeoverRefusal(store::Database& db, const QDate& day) 
     if (const auto since = store::euroSince(db))
         return QStringLiteral("Счетоводството вече се води в евро от %1.")
             .arg(since->toString(QStringLiteral("dd.MM.yyyy")));
-    if (!day.isValid() || day < kEuroIntroduced)
+    if (!day.isValid() || day < store::kEuroIntroduced)
         return QStringLiteral("Преминаването към евро е възможно от 01.01.2026.");
     const qint64 pending = db.scalar(QStringLiteral("SELECT count(*) FROM tmpSales")).toLongLong();
     if (pending > 0)

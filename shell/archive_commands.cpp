@@ -127,6 +127,35 @@ bool archiveNow(QWidget* parent, store::Database& db) {
     return true;
 }
 
+std::optional<QString> archiveBeforeChange(QWidget* parent, store::Database& db,
+                                           const QString& name) {
+    if (db.isOnServer()) {
+        if (!ui::askNoByDefault(parent,
+                                QStringLiteral("Базата данни е на сървър и програмата не "
+                                               "я архивира. Има ли сървърът архив от днес?")))
+            return std::nullopt;
+        return QString();
+    }
+    TsrArhiv window(parent);
+    window.setWindowTitle(kArchiveCaption);
+    window.prepare(db.filePath());
+    QSettings reg = userSettings();
+    const QString target =
+        QDir(archiveFolder(reg)).filePath(name + QLatin1Char('.') + kArchiveExtension);
+    window.showAtWork();
+    try {
+        writeArchive(db.filePath(), target, [&window](const QString& file, int percent) {
+            window.showProgress(file, percent);
+        });
+    } catch (const ArchiveError& e) {
+        window.close();
+        ui::error(parent, withReason(kArchiveFailed, e));
+        return std::nullopt;
+    }
+    window.close();
+    return target;
+}
+
 RestoreResult restoreFromArchive(QWidget* parent, store::Database& db,
                                  const DatabaseRestart& restart) {
     if (refusedOnServer(parent, db))

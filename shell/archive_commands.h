@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -20,6 +21,13 @@ using DatabaseRestart = std::function<bool(const QString& path)>;
 // "Archive now": a save dialog in the archive folder proposing today's date, the archive with
 // its progress, and the result. True when an archive was written.
 bool archiveNow(QWidget* parent, store::Database& db);
+
+// The archive taken before an operation that changes much at once: written without a question
+// into the archive folder as `<name>.bkz`, with its progress. On a server, whose archives are
+// the server's own, the user confirms that the server has one. Returns the archive's path (empty
+// on a server), or nothing when there is none (the reason has been shown).
+std::optional<QString> archiveBeforeChange(QWidget* parent, store::Database& db,
+                                           const QString& name);
 
 enum class RestoreResult {
     NotRestored,  // cancelled or refused; the program works on the database it had

@@ -138,7 +138,12 @@ double BusinessSettings::numValue(const QString& key, double fallback) const {
 
 void BusinessSettings::setValue(store::Database& db, const QString& key,
                                 const std::function<void(SettingRow&)>& assign) {
-    QList<SettingRow> changed = rows_;
+    store::Transaction tx(db);
+    // The one value changes in what is stored now: another workstation may have saved other
+    // values since this copy was loaded, and they must not be written back over.
+    QList<SettingRow> changed = fromText(connectText(db, kSettingsRow));
+    if (changed.isEmpty())
+        changed = rows_;
     auto it = std::find_if(changed.begin(), changed.end(),
                            [&](const SettingRow& row) { return row.key == key; });
     if (it == changed.end()) {
@@ -146,8 +151,9 @@ void BusinessSettings::setValue(store::Database& db, const QString& key,
         it = changed.end() - 1;
     }
     assign(*it);
-    // The table in memory changes only once the database holds the change.
     writeConnect(db, kSettingsRow, textOf(changed));
+    tx.commit();
+    // The table in memory changes only once the database holds the change.
     rows_ = changed;
 }
 

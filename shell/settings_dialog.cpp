@@ -9,8 +9,10 @@
 #include "shell/serial_port_dialog.h"
 #include "shell/serial_port_settings.h"
 #include "shell/user_settings.h"
+#include "store/currency.h"
 #include "store/database.h"
 #include "store/money.h"
+#include "store/national_currency.h"
 #include "store/transaction.h"
 #include "ui/message_box.h"
 #include "ui/named_widgets.h"
@@ -159,14 +161,31 @@ QWidget* TsrNastr::buildGeneralPage() {
     ui::refuseMinus(eTaksaGTP_, QStringLiteral("Таксата не може да бъде отрицателна."));
     eClerkGTP_ = amountEdit(page, "eClerkGTP", true);
 
+    lblNational_ = named(new QLabel(page), "lblNational");
+    btnEuro_ = named(new QPushButton(QStringLiteral("Преминаване към евро..."), page), "btnEuro");
+    btnEuro_->setAutoDefault(false);
+    connect(btnEuro_, &QPushButton::clicked, this, &TsrNastr::changeOverToEuro);
+    auto* nationalRow = new QHBoxLayout;
+    nationalRow->addWidget(lblNational_, 1);
+    nationalRow->addWidget(btnEuro_);
+    chkLevaBeside_ =
+        named(new QCheckBox(QStringLiteral("Показвай и сумата в лева в документите в евро"), page),
+              "chkLevaBeside");
+
+    // Their units are the national currency's, set when the values are shown.
+    lblTaksa_ = new QLabel(page);
+    lblTaksaGTP_ = new QLabel(page);
+    lblClerkGTP_ = new QLabel(page);
     auto* values = new QGroupBox(QStringLiteral("Общи стойности"), page);
     auto* form = new QFormLayout(values);
     form->addRow(QStringLiteral("Цени на доставените части:"), cmbPrices_);
+    form->addRow(QStringLiteral("Национална валута:"), nationalRow);
+    form->addRow(QString(), chkLevaBeside_);
     form->addRow(QStringLiteral("Работа с валути:"), currencyRow);
-    form->addRow(QStringLiteral("Такса обслужване на поръчка (лв.):"), eTaksa_);
+    form->addRow(lblTaksa_, eTaksa_);
     form->addRow(QString(), chkSN_);
-    form->addRow(QStringLiteral("Такса технически преглед (лв.):"), eTaksaGTP_);
-    form->addRow(QStringLiteral("Сума за техника за един преглед (лв.):"), eClerkGTP_);
+    form->addRow(lblTaksaGTP_, eTaksaGTP_);
+    form->addRow(lblClerkGTP_, eClerkGTP_);
 
     radio1_ =
         named(new QRadioButton(QStringLiteral("Матричен принтер (Epson LX-300)"), page), "Radio1");
@@ -316,6 +335,7 @@ void TsrNastr::connectChangeTracking() {
     for (QLineEdit* edit : {eTaksa_, eTaksaGTP_, eClerkGTP_})
         connect(edit, &QLineEdit::textChanged, this, track);
     connect(chkSN_, &QCheckBox::toggled, this, track);
+    connect(chkLevaBeside_, &QCheckBox::toggled, this, track);
     for (QRadioButton* radio : {radio1_, radio2_, rb1_, rb2_, rbPerc_, rbLv_})
         connect(radio, &QRadioButton::toggled, this, track);
 }
@@ -344,6 +364,8 @@ void TsrNastr::prepare() {
     eTaksaGTP_->setText(store::formatMoney(settings_.inspectionFee()));
     eClerkGTP_->setText(store::formatMoney(settings_.inspectionClerkAmount()));
     chkSN_->setChecked(settings_.useSerialNumbers());
+    chkLevaBeside_->setChecked(settings_.showLevaBeside());
+    showNationalCurrency();
     loadStoreChoice();
     (settings_.workByTime() ? rb2_ : rb1_)->setChecked(true);
     (settings_.workByFixedAmount() ? rbLv_ : rbPerc_)->setChecked(true);
@@ -354,6 +376,36 @@ void TsrNastr::prepare() {
     loading_ = false;
     setCleanState();
     pages_->setTabVisible(pages_->indexOf(storePage_), false);
+}
+
+void TsrNastr::setEuroChangeover(std::function<bool()> run) {
+    euroChangeover_ = std::move(run);
+    showNationalCurrency();
+}
+
+void TsrNastr::showNationalCurrency() {
+    const auto since = store::euroSince(db_);
+    lblNational_->setText(
+        since
+            ? QStringLiteral("евро (EUR) от %1").arg(since->toString(QStringLiteral("dd.MM.yyyy")))
+            : QStringLiteral("лев (лв.)"));
+    btnEuro_->setVisible(euroChangeover_ != nullptr && !since);
+    chkLevaBeside_->setEnabled(since.has_value());
+    const QString unit = store::currencyText(store::nationalCurrency(db_));
+    lblTaksa_->setText(QStringLiteral("Такса обслужване на поръчка (%1):").arg(unit));
+    lblTaksaGTP_->setText(QStringLiteral("Такса технически преглед (%1):").arg(unit));
+    lblClerkGTP_->setText(QStringLiteral("Сума за техника за един преглед (%1):").arg(unit));
+}
+
+void TsrNastr::changeOverToEuro() {
+    // The fees on the screen would be saved in leva over the converted ones.
+    if (isChanged()) {
+        ui::warning(this, QStringLiteral("Запишете или откажете промените в настройките преди "
+                                         "преминаването към евро."));
+        return;
+    }
+    if (euroChangeover_ && euroChangeover_())
+        prepare();
 }
 
 void TsrNastr::loadUserValues() {
@@ -485,6 +537,7 @@ void TsrNastr::save() {
         changed.setInt(db_, settingKeys::prices, cmbPrices_->currentIndex());
         changed.setInt(db_, settingKeys::workByTime, rb1_->isChecked() ? 0 : 1);
         changed.setInt(db_, settingKeys::workByPercent, rbPerc_->isChecked() ? 0 : 1);
+        changed.setInt(db_, settingKeys::showLeva, chkLevaBeside_->isChecked() ? 1 : 0);
         tx.commit();
     } catch (const store::DbError& e) {
         // Nothing was saved; the changes stay on screen to be saved again.

@@ -7,6 +7,7 @@
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -53,6 +54,10 @@ public:
     TsrNastr(store::Database& db, shell::BusinessSettings& settings,
              DatabaseSwitch switchDatabase = {}, QWidget* parent = nullptr);
 
+    // The changeover to the euro as the caller runs it (true: the books are now in euro and the
+    // session's settings reloaded). Without one the dialog offers no changeover.
+    void setEuroChangeover(std::function<bool()> run);
+
     // Unsaved changes of the general or pay-mode values.
     bool isChanged() const;
     // The store choice or the list of external databases waits for its own save.
@@ -90,6 +95,8 @@ private:
     void currencyChanged();
     bool currencyCheck();
     bool amountsAreSensible();
+    void showNationalCurrency();
+    void changeOverToEuro();
     void save();
     void cancel();
 
@@ -125,6 +132,13 @@ private:
     QCheckBox* chkSN_ = nullptr;
     QLineEdit* eTaksaGTP_ = nullptr;
     QLineEdit* eClerkGTP_ = nullptr;
+    QLabel* lblTaksa_ = nullptr;
+    QLabel* lblTaksaGTP_ = nullptr;
+    QLabel* lblClerkGTP_ = nullptr;
+    QLabel* lblNational_ = nullptr;
+    QPushButton* btnEuro_ = nullptr;
+    QCheckBox* chkLevaBeside_ = nullptr;
+    std::function<bool()> euroChangeover_;
     QRadioButton* radio1_ = nullptr;
     QRadioButton* radio2_ = nullptr;
     QLineEdit* eDatabase_ = nullptr;

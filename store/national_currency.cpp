@@ -51,6 +51,30 @@ void setEuroSince(Database& db, const QDate& day) {
     tx.commit();
 }
 
+namespace {
+const QString kChoicePending = QStringLiteral("?");
+}
+
+void markCurrencyChoicePending(Database& db) {
+    Transaction tx(db);
+    db.exec(QStringLiteral("DELETE FROM connect WHERE id = :id"),
+            {{QStringLiteral("id"), kEuroSinceRow}});
+    db.exec(QStringLiteral("INSERT INTO connect (id, Special) VALUES (:id, :pending)"),
+            {{QStringLiteral("id"), kEuroSinceRow}, {QStringLiteral("pending"), kChoicePending}});
+    tx.commit();
+}
+
+bool currencyChoicePending(Database& db) {
+    return db.scalar(QStringLiteral("SELECT Special FROM connect WHERE id = :id"),
+                     {{QStringLiteral("id"), kEuroSinceRow}})
+               .toString() == kChoicePending;
+}
+
+void keepLeva(Database& db) {
+    db.exec(QStringLiteral("DELETE FROM connect WHERE id = :id"),
+            {{QStringLiteral("id"), kEuroSinceRow}});
+}
+
 int nationalCurrencyOn(const std::optional<QDate>& euroSince, const QDate& day) {
     return euroSince && day >= *euroSince ? kEur : kLeva;
 }

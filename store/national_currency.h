@@ -21,6 +21,9 @@ struct NationalAmountsTable {
 std::span<const NationalAmountsTable> tablesInNationalCurrency();
 inline const QString kNationalMark = QStringLiteral("natVal");
 
+// The first day the euro was Bulgaria's currency.
+inline const QDate kEuroIntroduced{2026, 1, 1};
+
 // Leva for one euro, fixed by law.
 inline constexpr double kLevaPerEuro = 1.95583;
 
@@ -32,6 +35,13 @@ inline constexpr int kEuroSinceRow = 11;
 std::optional<QDate> euroSince(Database& db);
 // Writes the first day in euro; only the changeover and the choice at a new file's first start.
 void setEuroSince(Database& db, const QDate& day);
+
+// A database made since the euro came asks at its first start which currency to keep: until
+// then it is in leva, with the question pending.
+void markCurrencyChoicePending(Database& db);
+bool currencyChoicePending(Database& db);
+// The answer: leva (the question goes), or the euro from that day on.
+void keepLeva(Database& db);
 
 // The national currency's code on a day: the euro from its first day on, the lev before.
 int nationalCurrencyOn(const std::optional<QDate>& euroSince, const QDate& day);

@@ -544,6 +544,9 @@ void seedNewDatabase(Database& db) {
             {{QStringLiteral("name"), QStringLiteral("Administrator")},
              {QStringLiteral("active"), true},
              {QStringLiteral("rights"), *rightsPresetForLevel(0)}});
+    // A workshop starting since the euro came chooses its currency at the first start.
+    if (QDate::currentDate() >= kEuroIntroduced)
+        markCurrencyChoicePending(db);
 }
 
 } // namespace store

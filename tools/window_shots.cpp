@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 #include "finance/accounts_window.h"
 #include "finance/cash_book_window.h"
+#include "finance/euro_changeover_commands.h"
 #include "finance/financial_summary_window.h"
 #include "finance/income_expense_window.h"
 #include "finance/profit_report_window.h"
@@ -64,6 +65,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QTabWidget>
@@ -394,7 +396,16 @@ int main(int argc, char** argv) {
 
     {
         TsrNastr settingsDialog(*db, session.settings(), [](const QString&) { return false; });
+        settingsDialog.setEuroChangeover([] { return false; });
         shoot(settingsDialog, out + "/settings.png");
+        // The question before the changeover, as the message box shows it.
+        QMessageBox question(
+            QMessageBox::Question, QStringLiteral("Преминаване към евро"),
+            finance::changeoverQuestion(QDate::currentDate(),
+                                        finance::changeoverCounts(*db, QDate::currentDate())),
+            QMessageBox::Yes | QMessageBox::No);
+        question.setDefaultButton(QMessageBox::No);
+        shoot(question, out + "/euro_question.png");
         TfrmServerDatabase server(
             store::parseServerUrl("postgresql://servis@10.0.0.5:5432/servis"));
         shoot(server, out + "/server_database.png");

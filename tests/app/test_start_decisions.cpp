@@ -3,7 +3,9 @@
 #include "app/version.h"
 #include "shell/user_settings.h"
 #include "store/compaction.h"
+#include "store/currency.h"
 #include "store/database.h"
+#include "store/national_currency.h"
 #include "store/transaction.h"
 #include "support/test_environment.h"
 
@@ -20,6 +22,8 @@ namespace {
 const QString kOlder = "В момента стартирате по-стара версия на програмата\n"
                        "в сравнение с последното стартиране.\n\nЖелаете ли да продължите?";
 const QString kMissing = "Не е намерена базата данни!\n\nЖелаете ли да я потърсите ръчно?";
+// What a database made at this start asks once: which currency its books are kept in.
+const QString kCurrency = "Счетоводството на тази база данни да се води ли в евро?";
 
 QSettings settings() {
     return QSettings("Brenvik", "Motrela");
@@ -43,7 +47,8 @@ private Q_SLOTS:
     void olderVersionAsksAndNoEnds();
     void equalOrNewerVersionAsksNothingAndIsStored_data();
     void equalOrNewerVersionAsksNothingAndIsStored();
-    void firstStartCreatesTheDatabaseWithoutAsking();
+    void firstStartCreatesTheDatabaseAndAsksOnlyItsCurrency_data();
+    void firstStartCreatesTheDatabaseAndAsksOnlyItsCurrency();
     void missingStoredDatabaseAsksAndOffersTheSearch_data();
     void missingStoredDatabaseAsksAndOffersTheSearch();
     void commandLineDatabaseIsNotRemembered();
@@ -85,7 +90,9 @@ void TestStartDecisions::olderVersionAsksAndNoEnds() {
     env.responder().answers << true;
     auto started = app::runDatabaseStart(nullptr, s, {});
     QVERIFY(started);
-    QCOMPARE(env.responder().questions, QStringList{kOlder});
+    QCOMPARE(env.responder().questions.size(), 2); // then the new database's currency
+    QCOMPARE(env.responder().questions[0], kOlder);
+    QVERIFY(env.responder().questions[1].startsWith(kCurrency));
     QCOMPARE(s.value("Version").toDouble(), app::kProgramVersion);
 }
 
@@ -103,29 +110,48 @@ void TestStartDecisions::equalOrNewerVersionAsksNothingAndIsStored() {
     if (stored.isValid())
         s.setValue("Version", stored);
     QVERIFY(app::runDatabaseStart(nullptr, s, {}));
-    QVERIFY(env.responder().questions.isEmpty());
+    // No version question; the database made at this start asks its currency.
+    QCOMPARE(env.responder().questions.size(), 1);
+    QVERIFY(env.responder().questions[0].startsWith(kCurrency));
     QCOMPARE(s.value("Version").toDouble(), app::kProgramVersion);
 }
 
-void TestStartDecisions::firstStartCreatesTheDatabaseWithoutAsking() {
+void TestStartDecisions::firstStartCreatesTheDatabaseAndAsksOnlyItsCurrency_data() {
+    QTest::addColumn<bool>("euro");
+    QTest::newRow("the euro") << true;
+    QTest::newRow("leva") << false;
+}
+
+// A workshop starting since the euro came says once which currency it keeps its books in.
+void TestStartDecisions::firstStartCreatesTheDatabaseAndAsksOnlyItsCurrency() {
+    QFETCH(bool, euro);
     TestEnvironment env;
     QSettings s = settings();
     const QString path = app::defaultDatabasePath();
     QVERIFY(path.startsWith(env.path("data")));
+    env.responder().answers << euro;
     auto started = app::runDatabaseStart(nullptr, s, {});
     QVERIFY(started);
     QVERIFY(started->created);
     QVERIFY(QFile::exists(path));
     QCOMPARE(QFileInfo(s.value("BaseFile").toString()), QFileInfo(path));
-    QVERIFY(env.responder().questions.isEmpty());
+    QCOMPARE(env.responder().questions.size(), 1);
+    QVERIFY(env.responder().questions[0].startsWith(kCurrency));
+    QCOMPARE(env.responder().questionCaptions, QStringList{"Национална валута"});
     QVERIFY(env.responder().messages.isEmpty());
+    QCOMPARE(store::euroSince(*started->db),
+             euro ? std::optional<QDate>(QDate::currentDate()) : std::nullopt);
+    QCOMPARE(store::nationalCurrency(*started->db), euro ? store::kEur : store::kLeva);
     // The settings kept in the database are loaded, and a new one gets its first defaults.
     QCOMPARE(started->settings.firstYear(), QDate::currentDate().year());
     QVERIFY(!started->db->scalar("SELECT Special FROM connect WHERE id = 1").isNull());
     started.reset();
-    // The next start opens the stored file.
+    // The next start opens the stored file and asks nothing again.
+    env.responder().clear();
     started = app::runDatabaseStart(nullptr, s, {});
     QVERIFY(started && !started->created);
+    QVERIFY(env.responder().questions.isEmpty());
+    QCOMPARE(store::nationalCurrency(*started->db), euro ? store::kEur : store::kLeva);
 }
 
 void TestStartDecisions::missingStoredDatabaseAsksAndOffersTheSearch_data() {

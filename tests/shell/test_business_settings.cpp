@@ -14,6 +14,7 @@ class TestBusinessSettings : public QObject {
 private Q_SLOTS:
     void newDatabaseGetsTheFirstDefaults();
     void changesAreSavedAndSeenByTheNextReader();
+    void aStaleCopyChangesOnlyItsOwnValue();
     void oldPrefsTableIsTakenOverAndDropped();
     void dialogDefaultsDoNotOverwrite();
     void externalStoreCountsOnlyWithAList();
@@ -51,6 +52,23 @@ void TestBusinessSettings::changesAreSavedAndSeenByTheNextReader() {
     QCOMPARE(again.serviceFee(), 12.5);
     QVERIFY(again.workByTime());
     QCOMPARE(again.rows().size(), 6);
+}
+
+// Two workstations loaded the settings at their start; each saves a different value. Neither
+// writes its stale copy of the other's value back over it.
+void TestBusinessSettings::aStaleCopyChangesOnlyItsOwnValue() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    auto other = env.otherWorkstation();
+    BusinessSettings here = BusinessSettings::load(*db);
+    BusinessSettings there = BusinessSettings::load(*other);
+    there.setNum(*other, settingKeys::taksa, 5.11);
+    here.setInt(*db, settingKeys::useSn, 1);
+    const BusinessSettings stored = BusinessSettings::load(*db);
+    QCOMPARE(stored.serviceFee(), 5.11);
+    QVERIFY(stored.useSerialNumbers());
+    // The copy that saved sees what is stored now.
+    QCOMPARE(here.serviceFee(), 5.11);
 }
 
 void TestBusinessSettings::oldPrefsTableIsTakenOverAndDropped() {

@@ -5,6 +5,7 @@
 #include "shell/settings_dialog.h"
 #include "shell/user_settings.h"
 #include "store/database.h"
+#include "store/national_currency.h"
 #include "support/builders.h"
 #include "support/fake_scanner.h"
 #include "support/test_environment.h"
@@ -14,6 +15,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -70,6 +73,7 @@ private Q_SLOTS:
     void databaseSwitch_data();
     void databaseSwitch();
     void switchToAServerDatabase();
+    void nationalCurrencyAndTheChangeover();
 };
 
 void TestSettingsDialog::openingAddsItsDefaults() {
@@ -620,6 +624,52 @@ void TestSettingsDialog::switchToAServerDatabase() {
     QCOMPARE(shell::userSettings().value("BaseFile").toString(), chosen->url());
     QVERIFY(!shell::userSettings().contains(shell::keys::serverPassword(chosen->url())));
     QVERIFY(!w.isVisible());
+}
+
+// The dialog says which currency the books are in, offers the changeover only where the caller
+// runs one (the administrator's), never over unsaved values, and shows the fees in euro after.
+void TestSettingsDialog::nationalCurrencyAndTheChangeover() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    BusinessSettings settings = BusinessSettings::load(*db);
+    TsrNastr w(*db, settings);
+    w.show();
+    QCOMPARE(child<QLabel>(w, "lblNational")->text(), QString("лев (лв.)"));
+    QVERIFY(child<QPushButton>(w, "btnEuro")->isHidden());
+    QVERIFY(!child<QCheckBox>(w, "chkLevaBeside")->isEnabled());
+
+    int runs = 0;
+    w.setEuroChangeover([&] {
+        ++runs;
+        store::setEuroSince(*db, QDate::currentDate());
+        return true;
+    });
+    QVERIFY(!child<QPushButton>(w, "btnEuro")->isHidden());
+    child<QLineEdit>(w, "eTaksa")->setText("12");
+    click(w, "btnEuro");
+    QCOMPARE(runs, 0);
+    QCOMPARE(env.responder().texts(),
+             QStringList{"Запишете или откажете промените в настройките преди преминаването към "
+                         "евро."});
+    click(w, "BitBtn2");
+
+    click(w, "btnEuro");
+    QCOMPARE(runs, 1);
+    QCOMPARE(child<QLabel>(w, "lblNational")->text(),
+             QString("евро (EUR) от %1").arg(QDate::currentDate().toString("dd.MM.yyyy")));
+    QVERIFY(child<QPushButton>(w, "btnEuro")->isHidden());
+    QVERIFY(cleanState(w));
+    const auto* fee = qobject_cast<QLabel*>(child<QWidget>(w, "TabSheet1")
+                                                ->findChild<QFormLayout*>()
+                                                ->labelForField(child<QLineEdit>(w, "eTaksa")));
+    QVERIFY(fee);
+    QCOMPARE(fee->text(), QString("Такса обслужване на поръчка (EUR):"));
+
+    // The leva beside the euro in documents is a setting of the business.
+    QVERIFY(child<QCheckBox>(w, "chkLevaBeside")->isEnabled());
+    child<QCheckBox>(w, "chkLevaBeside")->setChecked(true);
+    click(w, "BitBtn1");
+    QVERIFY(BusinessSettings::load(*db).showLevaBeside());
 }
 
 QTEST_MAIN(TestSettingsDialog)

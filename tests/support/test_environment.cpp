@@ -1,6 +1,8 @@
 #include "support/test_environment.h"
 
 #include "app/program_start.h"
+#include "store/database.h"
+#include "store/national_currency.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -47,6 +49,17 @@ std::optional<store::ServerLocation> TestEnvironment::testServer() {
     return location;
 }
 
+namespace {
+
+// A workshop that has kept its books in leva: the question a new database asks at its first
+// start is answered, so that the suites see the program as every existing file has it.
+std::unique_ptr<store::Database> inLeva(std::unique_ptr<store::Database> db) {
+    store::keepLeva(*db);
+    return db;
+}
+
+} // namespace
+
 QString TestEnvironment::path(const QString& name) const {
     return QDir(dir_.path()).filePath(name);
 }
@@ -57,11 +70,11 @@ std::unique_ptr<store::Database> TestEnvironment::newDatabase(const QString& nam
         return newFileDatabase(name);
     server->database = QStringLiteral("test_") + QUuid::createUuid().toString(QUuid::Id128);
     serverDatabases_[name] = *server;
-    return store::Database::createServer(*server);
+    return inLeva(store::Database::createServer(*server));
 }
 
 std::unique_ptr<store::Database> TestEnvironment::newFileDatabase(const QString& name) {
-    return store::Database::createFile(path(name));
+    return inLeva(store::Database::createFile(path(name)));
 }
 
 std::unique_ptr<store::Database> TestEnvironment::otherWorkstation(const QString& name) {
