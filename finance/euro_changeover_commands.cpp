@@ -37,7 +37,7 @@ QString changeoverQuestion(const QDate& day, const QList<ChangeoverCount>& count
     if (lines.isEmpty())
         text += QStringLiteral("Няма салда, цени или незавършени документи в лева.\n");
     else
-        text += QStringLiteral("Ще бъдат превърнати в евро %1 записа:\n").arg(total) +
+        text += QStringLiteral("Записи, които ще бъдат превърнати в евро (общо %1):\n").arg(total) +
                 lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
     text += QStringLiteral("\nЗаписаното дотук остава в лева, а от %1 сметките се водят в евро. "
                            "Преминаването не може да бъде отменено; преди него ще бъде направен "

@@ -2,6 +2,7 @@
 // display: window_shots OUTPUT_DIR. Uses a throwaway database with a few sample rows;
 // window_shots OUTPUT_DIR DATABASE shows the finance windows on a copy of that database (the demo).
 #include "app/main_window.h"
+#include "app/program_start.h"
 #include "finance/accounts_window.h"
 #include "finance/cash_book_window.h"
 #include "finance/euro_changeover_commands.h"
@@ -40,6 +41,7 @@
 #include "staff/tools_window.h"
 #include "staff/work_times_report_window.h"
 #include "store/database.h"
+#include "store/ledger.h"
 #include "store/rights.h"
 #include "ui/grid_data.h"
 #include "ui/grid_printer.h"
@@ -367,7 +369,8 @@ int financeShots(const QString& database, const QString& out, const QTemporaryDi
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::Bulgarian, QLocale::Bulgaria));
+    // Qt's own buttons and dialogs in Bulgarian, as the program shows them.
+    app::setUpLocale();
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     QTemporaryDir dir;
     // Never the user's own per-user values; the first-start steps count as done.
@@ -398,7 +401,9 @@ int main(int argc, char** argv) {
         TsrNastr settingsDialog(*db, session.settings(), [](const QString&) { return false; });
         settingsDialog.setEuroChangeover([] { return false; });
         shoot(settingsDialog, out + "/settings.png");
-        // The question before the changeover, as the message box shows it.
+        // The question before the changeover, as the message box shows it, for a till with
+        // leva in it.
+        store::postCash(*db, {1250.40, store::kLeva, QStringLiteral("Начално салдо"), 1});
         QMessageBox question(
             QMessageBox::Question, QStringLiteral("Преминаване към евро"),
             finance::changeoverQuestion(QDate::currentDate(),

@@ -59,7 +59,7 @@ void TestEuroChangeoverCommands::theQuestionNamesDayRateAndRecords() {
                                            "1,95583 лв. за 1 евро.")
                                 .arg(today());
     QVERIFY2(question.startsWith(opening), qPrintable(question));
-    QVERIFY(question.contains("Ще бъдат превърнати в евро 1 записа:\n"
+    QVERIFY(question.contains("Записи, които ще бъдат превърнати в евро (общо 1):\n"
                               "    Салда в лева на касата и сметките: 1\n"));
     QVERIFY(question.contains("ще бъде направен архив"));
     // No: nothing archived, nothing converted.
