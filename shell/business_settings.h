@@ -25,6 +25,7 @@ inline const QString useSn = QStringLiteral("UseSN");
 inline const QString store = QStringLiteral("Store");
 inline const QString workByTime = QStringLiteral("WorkByTime");
 inline const QString workByPercent = QStringLiteral("WorkByPercent");
+inline const QString showLeva = QStringLiteral("ShowLeva");
 } // namespace settingKeys
 
 // One key and its value, which sits in the one column the key uses.
@@ -66,6 +67,7 @@ public:
     bool useSerialNumbers() const { return intValue(settingKeys::useSn) != 0; }
     bool workByTime() const { return intValue(settingKeys::workByTime) != 0; }
     bool workByFixedAmount() const { return intValue(settingKeys::workByPercent) != 0; }
+    bool showLevaBeside() const { return intValue(settingKeys::showLeva) != 0; }
     int firstMonth() const { return int(intValue(settingKeys::firstTimeMonth, 1)); }
     int firstYear() const { return int(intValue(settingKeys::firstTimeYear, 2000)); }
     // 0 own warehouse, 2 the external warehouse databases (only while a list is stored).
