@@ -14,6 +14,7 @@
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -47,6 +48,10 @@ TfrmFinSum::TfrmFinSum(store::Database& db, const shell::Session& session, QWidg
 
     model_ = new QStandardItemModel(0, 5, this);
     grid_ = ui::rowList(this, "grid", model_);
+    // Under the grid while leva rows are counted in a total in euro.
+    lbNote_ = new QLabel(this);
+    lbNote_->setObjectName(QStringLiteral("lbNote"));
+    lbNote_->setVisible(false);
     try {
         euroSince_ = store::euroSince(db_);
     } catch (const store::DbError& e) {
@@ -70,6 +75,7 @@ TfrmFinSum::TfrmFinSum(store::Database& db, const shell::Session& session, QWidg
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(ui::periodRow(this, date1, date2, btnCalc_));
     layout->addWidget(grid_, 1);
+    layout->addWidget(lbNote_);
     layout->addLayout(bottom);
     resize(760, 400);
     date1->setFocus();
@@ -135,6 +141,18 @@ void TfrmFinSum::showRows() {
                            amountCell(row.converted)});
     grid_->resizeColumnsToContents();
     grid_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    const auto note = mixedNote();
+    lbNote_->setText(note.value_or(QString()));
+    lbNote_->setVisible(note.has_value());
+}
+
+std::optional<QString> TfrmFinSum::mixedNote() const {
+    const bool levaInEuro =
+        target_ == store::kEur && std::any_of(summary_.cbegin(), summary_.cend(),
+                                              [](auto& row) { return row.converted && row.leva; });
+    if (!levaInEuro || !euroSince_)
+        return std::nullopt;
+    return store::mixedTotalsNote(*euroSince_);
 }
 
 ui::PrintHeader TfrmFinSum::printHeader() const {
@@ -144,12 +162,10 @@ ui::PrintHeader TfrmFinSum::printHeader() const {
     header.to = computed_.to;
     double total = 0;
     bool converted = false;
-    bool levaInEuro = false;
     for (const finance::SummaryRow& row : summary_) {
         if (row.converted) {
             total += *row.converted;
             converted = true;
-            levaInEuro = levaInEuro || (row.leva && target_ == store::kEur);
         }
     }
     if (converted) {
@@ -157,8 +173,8 @@ ui::PrintHeader TfrmFinSum::printHeader() const {
             QStringLiteral("Общо в %1: %2")
                 .arg(target_ == store::kEur ? QStringLiteral("евро") : QStringLiteral("лева"),
                      store::formatMoney(total))};
-        if (levaInEuro && euroSince_)
-            header.totals << store::mixedTotalsNote(*euroSince_);
+        if (const auto note = mixedNote())
+            header.totals << *note;
     }
     return header;
 }

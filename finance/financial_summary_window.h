@@ -6,6 +6,7 @@
 
 #include <QDialog>
 
+class QLabel;
 class QPushButton;
 class QStandardItemModel;
 class QTableView;
@@ -40,6 +41,8 @@ private:
     void showRows();
     // The currency the rows are converted into, from the period's end, on the button and header.
     void showTarget(const QDate& periodEnd);
+    // What a total in euro that counts leva means, when it does.
+    std::optional<QString> mixedNote() const;
 
     store::Database& db_;
     const shell::Session& session_;
@@ -51,6 +54,7 @@ private:
     int target_ = store::kLeva;
     QPushButton* btnCalc_;
     QPushButton* btnCalcLV_;
+    QLabel* lbNote_;
     QStandardItemModel* model_;
     QTableView* grid_;
 };

@@ -399,6 +399,9 @@ void euroShots(const QString& out, const QTemporaryDir& dir) {
         summary.findChild<QDateEdit*>("date1")->setDate(from);
         summary.findChild<QPushButton*>("btnCalc")->click();
         shoot(summary, out + "/financial_summary_euro.png");
+        ui::GridPrinter(ui::GridData::fromView(*summary.findChild<QTableView*>("grid")),
+                        summary.printHeader())
+            .writePdf(out + "/financial_summary_euro.pdf");
     }
     invoicing::PrintedInvoice invoice;
     invoice.header.number = invoicing::paddedInvoiceNumber(qint64(17));

@@ -362,8 +362,11 @@ void TestProfit::summaryAcrossTheEuroTotalsInEuro() {
     const QString text = testing::printedText(*window.findChild<QTableView*>("grid"),
                                               window.printHeader(), env.path("finsum.pdf"));
     QVERIFY2(text.contains("Общо в евро: 35,56"), qPrintable(text));
-    QVERIFY(text.contains("Сумите преди " + kToday.toString("dd.MM.yyyy") +
-                          " са в лева; общо в евро по курс 1,95583."));
+    const QString note = "Сумите преди " + kToday.toString("dd.MM.yyyy") +
+                         " са в лева; общо в евро по курс 1,95583.";
+    QVERIFY(text.contains(note));
+    QCOMPARE(child<QLabel>(window, "lbNote")->text(), note);
+    QVERIFY(!child<QLabel>(window, "lbNote")->isHidden());
 
     // Wholly before it: in leva, as it was.
     child<QDateEdit>(window, "date2")->setDate(kToday.addDays(-1));
@@ -377,6 +380,7 @@ void TestProfit::summaryAcrossTheEuroTotalsInEuro() {
                                                 window.printHeader(), env.path("before.pdf"));
     QVERIFY2(before.contains("Общо в лева: 50,00"), qPrintable(before));
     QVERIFY(!before.contains("Сумите преди"));
+    QVERIFY(child<QLabel>(window, "lbNote")->isHidden());
 }
 
 void TestProfit::chartAcrossTheEuroIsInEuro() {
