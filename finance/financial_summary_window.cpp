@@ -147,9 +147,9 @@ void TfrmFinSum::showRows() {
 }
 
 std::optional<QString> TfrmFinSum::mixedNote() const {
-    const bool levaInEuro =
-        target_ == store::kEur && std::any_of(summary_.cbegin(), summary_.cend(),
-                                              [](auto& row) { return row.converted && row.leva; });
+    const bool levaInEuro = target_ == store::kEur &&
+                            std::any_of(summary_.cbegin(), summary_.cend(),
+                                        [](const auto& row) { return row.converted && row.leva; });
     if (!levaInEuro || !euroSince_)
         return std::nullopt;
     return store::mixedTotalsNote(*euroSince_);

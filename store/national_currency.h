@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/currency.h"
+
 #include <QDate>
 #include <QString>
 #include <optional>
@@ -61,7 +63,7 @@ QString amountWithCurrency(double amount, int currency, bool levaBeside = false)
 // is in, or, when they mix (a period that spans the first day in euro), the euro, the leva rows
 // counted at the fixed rate. An empty list takes emptyListCurrency.
 struct TotalsCurrency {
-    int code = 1;
+    int code = kLeva;
     bool mixed = false;
 };
 TotalsCurrency totalsCurrency(qint64 levaRows, qint64 rows, int emptyListCurrency);
