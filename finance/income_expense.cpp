@@ -6,6 +6,7 @@
 #include "store/ledger.h"
 #include "store/list_query.h"
 #include "store/money.h"
+#include "store/national_currency.h"
 #include "store/transaction.h"
 
 #include <cmath>
@@ -103,12 +104,36 @@ QSqlQuery ledgerRows(store::Database& db, RegisterKind kind, const store::Period
                             periodBinds(period));
 }
 
-double ledgerTotal(store::Database& db, RegisterKind kind, const store::Period& period) {
-    const QVariant sum = db.scalar(QStringLiteral("SELECT sum(Suma) FROM %1 "
-                                                  "WHERE Data >= :from AND Data <= :to")
-                                       .arg(registerTexts(kind).recordTable),
-                                   periodBinds(period));
-    return sum.isNull() ? 0.0 : store::roundMoney(sum.toDouble());
+LedgerTotal ledgerTotal(store::Database& db, RegisterKind kind, const store::Period& period) {
+    const std::optional<QDate> since = store::euroSince(db);
+    const QString mark = store::kNationalMark;
+    const QString date = QStringLiteral("Data");
+    QSqlQuery q =
+        db.exec(QStringLiteral("SELECT sum(Suma), sum(%1), sum(%2), count(*) FROM %3 "
+                               "WHERE Data >= :from AND Data <= :to")
+                    .arg(store::inNationalSql(since, QStringLiteral("Suma"), mark, date),
+                         store::inLevaSql(since, mark, date), registerTexts(kind).recordTable),
+                periodBinds(period));
+    LedgerTotal total;
+    total.euroSince = since;
+    if (!q.next())
+        return total;
+    const store::TotalsCurrency currency =
+        store::totalsCurrency(q.value(2).toLongLong(), q.value(3).toLongLong(),
+                              store::nationalCurrencyOn(since, period.to));
+    total.currency = currency.code;
+    total.mixed = currency.mixed;
+    const QVariant sum = q.value(currency.mixed ? 1 : 0);
+    total.amount = sum.isNull() ? 0.0 : store::roundMoney(sum.toDouble());
+    return total;
+}
+
+QStringList ledgerTotalLines(const LedgerTotal& total) {
+    QStringList lines = {QStringLiteral("Общо за периода: %1")
+                             .arg(store::amountWithCurrency(total.amount, total.currency))};
+    if (total.mixed && total.euroSince)
+        lines << store::mixedTotalsNote(*total.euroSince);
+    return lines;
 }
 
 QSqlQuery typeRows(store::Database& db, RegisterKind kind) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/currency.h"
 #include "store/period.h"
 
 #include <QDateTime>
@@ -51,8 +52,18 @@ enum LedgerColumn {
 QStringList ledgerHeaders();
 // The entries of the period, latest first.
 QSqlQuery ledgerRows(store::Database& db, RegisterKind kind, const store::Period& period);
-// Sum of the period's amounts, in hundredths (0 for an empty period).
-double ledgerTotal(store::Database& db, RegisterKind kind, const store::Period& period);
+// The sum of a period's amounts, in hundredths (0 for an empty period): in the currency its
+// entries share (an empty period: that of its last day), or, when the period holds entries in
+// leva and in euro, in euro with the leva at the fixed rate.
+struct LedgerTotal {
+    double amount = 0;
+    int currency = store::kLeva;
+    bool mixed = false;
+    std::optional<QDate> euroSince{};
+};
+LedgerTotal ledgerTotal(store::Database& db, RegisterKind kind, const store::Period& period);
+// "Общо за периода: 120,00 лв.", and under it, when the currencies mix, what the total means.
+QStringList ledgerTotalLines(const LedgerTotal& total);
 
 // Columns of the type list: id, text.
 enum TypeColumn { TypeId = 0, TypeText, TypeColumnCount };

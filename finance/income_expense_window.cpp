@@ -36,10 +36,6 @@ namespace {
 constexpr int kTypeTextLength = 240;
 constexpr int kNoteLength = 255;
 
-QString totalText(double total) {
-    return QStringLiteral("Общо за периода: %1 лв.").arg(store::formatMoney(total));
-}
-
 } // namespace
 
 LedgerRegisterWindow::LedgerRegisterWindow(RegisterKind kind, store::Database& db,
@@ -67,7 +63,7 @@ LedgerRegisterWindow::LedgerRegisterWindow(RegisterKind kind, store::Database& d
     model_ = new QSqlQueryModel(this);
     grid_ = ui::rowList(this, "Grid", model_);
     grid_->horizontalHeader()->setStretchLastSection(true);
-    totalLabel_ = new QLabel(totalText(0), this);
+    totalLabel_ = new QLabel(ledgerTotalLines({}).join(QLatin1Char('\n')), this);
     totalLabel_->setObjectName(QStringLiteral("lTotal"));
     totalLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
@@ -225,13 +221,13 @@ void LedgerRegisterWindow::refreshList() {
         total_ = ledgerTotal(db_, kind_, loaded_);
     } catch (const store::DbError& e) {
         model_->clear();
-        total_ = 0;
+        total_ = {};
         ui::error(this, e.message());
     }
     grid_->setColumnHidden(LedgerId, true);
     ui::fitColumnsOnce(grid_);
     grid_->horizontalHeader()->setStretchLastSection(true);
-    totalLabel_->setText(totalText(total_));
+    totalLabel_->setText(ledgerTotalLines(total_).join(QLatin1Char('\n')));
 }
 
 void LedgerRegisterWindow::reloadTypes(std::optional<qint64> focusId) {
@@ -498,7 +494,7 @@ void LedgerRegisterWindow::printList() {
     header.title = registerTexts(kind_).printTitle;
     header.from = loaded_.from;
     header.to = loaded_.to;
-    header.totals = {totalText(total_)};
+    header.totals = ledgerTotalLines(total_);
     ui::printGrid(this, *grid_, header);
 }
 

@@ -43,7 +43,8 @@ public:
     QDateTime now() const;
 
     store::Period loadedPeriod() const { return loaded_; }
-    double periodTotal() const { return total_; }
+    double periodTotal() const { return total_.amount; }
+    const LedgerTotal& periodTotalWithCurrency() const { return total_; }
     bool entryOpen() const { return entryOpen_; }
     bool typeRowOpen() const { return typeRow_.has_value(); }
 
@@ -89,7 +90,7 @@ private:
     const shell::Session& session_;
     std::optional<QDateTime> fixedNow_;
     store::Period loaded_{};
-    double total_ = 0;
+    LedgerTotal total_{};
     bool entryOpen_ = false;
     bool typePanelOpen_ = false;
     // The type row being entered: 0 for a new one, otherwise the id of the one being renamed.

@@ -3,10 +3,12 @@
 #include "store/database.h"
 #include "store/ledger.h"
 #include "store/money.h"
+#include "store/national_currency.h"
 #include "store/sql_values.h"
 
 #include <QSqlQuery>
 #include <algorithm>
+#include <utility>
 
 namespace finance {
 
@@ -50,9 +52,38 @@ QList<ProfitRow> profitRows(store::Database& db, const store::Period& period) {
     return rows;
 }
 
-MonthlyProfit monthlyProfitInLeva(const QList<ProfitRow>& rows, const store::Period& period,
-                                  const std::optional<store::Rates>& rates) {
+bool Conversion::needsRates(int code) const {
+    if (code == store::kUsd)
+        return true;
+    // Books in leva convert euros at the day's rate, books in euro at the fixed one.
+    return code == store::kEur && !euroSince;
+}
+
+std::optional<double> Conversion::operator()(double amount, int code) const {
+    if (!store::isCurrencyCode(code))
+        return std::nullopt;
+    if (needsRates(code) && (!rates || !rates->isValid()))
+        return std::nullopt;
+    if (!euroSince) {
+        if (code == store::kLeva)
+            return amount;
+        return amount * (code == store::kUsd ? rates->usd : rates->eur);
+    }
+    int from = code;
+    if (code == store::kUsd) {
+        amount *= rates->usd;
+        from = store::nationalCurrencyOn(euroSince, rates->date);
+    }
+    if (from == target)
+        return amount;
+    return target == store::kEur ? amount / store::kLevaPerEuro : amount * store::kLevaPerEuro;
+}
+
+MonthlyProfit monthlyProfit(const QList<ProfitRow>& rows, const store::Period& period,
+                            const Conversion& conversion) {
     MonthlyProfit result;
+    result.currency = conversion.target;
+    result.fixedRate = conversion.euroSince.has_value();
     const QDate first(period.from.year(), period.from.month(), 1);
     for (QDate month = first; month <= period.to; month = month.addMonths(1))
         result.months << month;
@@ -61,33 +92,22 @@ MonthlyProfit monthlyProfitInLeva(const QList<ProfitRow>& rows, const store::Per
     };
     for (const ProfitRow& row : rows) {
         const qsizetype index = monthIndex(row.day);
-        if (index < 0 || index >= result.months.size())
+        if (index < 0 || index >= result.months.size() || !store::isCurrencyCode(row.currency))
             continue;
-        double leva = 0;
-        switch (row.currency) {
-        case store::kLeva:
-            leva = row.profit;
-            break;
-        case store::kUsd:
-        case store::kEur:
-            if (!rates || !rates->isValid()) {
-                result.foreignLeftOut = true;
-                continue;
-            }
-            leva = row.profit * (row.currency == store::kUsd ? rates->usd : rates->eur);
-            break;
-        default:
+        const std::optional<double> amount = conversion(row.profit, row.currency);
+        if (!amount) {
+            result.foreignLeftOut = true;
             continue;
         }
-        QList<double>& amounts = result.leva[row.source];
+        QList<double>& amounts = result.amounts[row.source];
         if (amounts.isEmpty()) {
             amounts.fill(0, result.months.size());
             result.sources << row.source;
         }
-        amounts[index] += leva;
+        amounts[index] += *amount;
     }
     std::sort(result.sources.begin(), result.sources.end());
-    for (QList<double>& amounts : result.leva)
+    for (QList<double>& amounts : result.amounts)
         for (double& amount : amounts)
             amount = store::roundMoney(amount);
     return result;
@@ -148,27 +168,49 @@ QList<SummaryRow> financialSummary(store::Database& db, const std::optional<QDat
             break;
         }
     }
-    rows.append(SummaryRow{
-        kAdditionalIncomeRow,
-        sumOf(db.scalar(QStringLiteral("SELECT sum(Suma) FROM prihodi%1").arg(where), binds))});
-    const auto expenses =
-        sumOf(db.scalar(QStringLiteral("SELECT sum(Suma) FROM expenses%1").arg(where), binds));
-    rows.append(SummaryRow{kExpensesRow, expenses ? std::optional(0 - *expenses) : std::nullopt});
+    // Income and expenses are in the national currency of their days: in leva before the
+    // changeover, in euro from it on.
+    const std::optional<QDate> since = store::euroSince(db);
+    const QString currency =
+        store::rowCurrencySql(since, store::kNationalMark, QStringLiteral("Data"));
+    const auto byCurrency = [&](const QString& table, int idNote, bool negated) {
+        SummaryRow row{idNote};
+        QSqlQuery sums = db.exec(QStringLiteral("SELECT %1, sum(Suma) FROM %2%3 GROUP BY %1")
+                                     .arg(currency, table, where),
+                                 binds);
+        while (sums.next()) {
+            const auto sum = sumOf(sums.value(1));
+            const std::optional<double> signedSum = sum && negated ? std::optional(0 - *sum) : sum;
+            (sums.value(0).toInt() == store::kEur ? row.eur : row.leva) = signedSum;
+        }
+        return row;
+    };
+    rows.append(byCurrency(QStringLiteral("prihodi"), kAdditionalIncomeRow, false));
+    rows.append(byCurrency(QStringLiteral("expenses"), kExpensesRow, true));
     return rows;
 }
 
-std::optional<double> rowInLeva(const SummaryRow& row, const store::Rates& rates) {
-    const double leva =
-        row.leva.value_or(0) + row.usd.value_or(0) * rates.usd + row.eur.value_or(0) * rates.eur;
-    if (leva == 0)
+std::optional<double> rowConverted(const SummaryRow& row, const Conversion& conversion) {
+    double total = 0;
+    for (const auto& [amount, code] :
+         {std::pair{row.leva, store::kLeva}, std::pair{row.usd, store::kUsd},
+          std::pair{row.eur, store::kEur}}) {
+        if (!amount)
+            continue;
+        const std::optional<double> converted = conversion(*amount, code);
+        if (!converted)
+            return std::nullopt;
+        total += *converted;
+    }
+    if (total == 0)
         return std::nullopt;
-    return leva;
+    return total;
 }
 
-void convertIntoLeva(QList<SummaryRow>& rows, const store::Rates& rates) {
+void convertRows(QList<SummaryRow>& rows, const Conversion& conversion) {
     for (SummaryRow& row : rows) {
-        if (const auto leva = rowInLeva(row, rates))
-            row.inLeva = leva;
+        if (const auto converted = rowConverted(row, conversion))
+            row.converted = converted;
     }
 }
 

@@ -13,7 +13,7 @@ class Database;
 }
 
 // Reports over the profit ledger: the day-by-day profit report and the financial summary of
-// a period, converted into leva.
+// a period, converted into the national currency of the period's end.
 namespace finance {
 
 struct ProfitRow {
@@ -26,17 +26,34 @@ struct ProfitRow {
 // The profit records of the period, by day, then source, then currency.
 QList<ProfitRow> profitRows(store::Database& db, const store::Period& period);
 
-// The profit of a period in leva, one amount per source and month, for the chart of the
-// report. Dollars and euros count at the given rates; without rates they are left out and
-// the result says so.
-struct MonthlyProfit {
-    QList<QDate> months;              // the first day of each month the period touches
-    QList<int> sources;               // the sources with records in the period, by code
-    QHash<int, QList<double>> leva{}; // per source, one amount per month
-    bool foreignLeftOut = false;      // dollars or euros that no rate could convert
+// How the reports bring leva, dollars and euros into one currency. While the books are in leva
+// (no euroSince): into leva, the dollars and euros at the rates. Once they are in euro: into the
+// target, the lev and the euro into each other at the fixed rate, the dollars at the rates (which
+// are in the national currency of their day).
+struct Conversion {
+    int target = store::kLeva;
+    std::optional<store::Rates> rates{};
+    std::optional<QDate> euroSince{};
+
+    // Whether an amount of this currency can be converted only with rates.
+    bool needsRates(int code) const;
+    // The amount in the target currency, not rounded; none when it needs rates that are missing
+    // (or valid ones) or the code is no currency.
+    std::optional<double> operator()(double amount, int code) const;
 };
-MonthlyProfit monthlyProfitInLeva(const QList<ProfitRow>& rows, const store::Period& period,
-                                  const std::optional<store::Rates>& rates);
+
+// The profit of a period in one currency, one amount per source and month, for the chart of the
+// report. What no rate could convert is left out, and the result says so.
+struct MonthlyProfit {
+    QList<QDate> months;                 // the first day of each month the period touches
+    QList<int> sources;                  // the sources with records in the period, by code
+    QHash<int, QList<double>> amounts{}; // per source, one amount per month
+    int currency = store::kLeva;         // the amounts'
+    bool fixedRate = false;              // leva and euro converted at the fixed rate
+    bool foreignLeftOut = false;         // amounts that no rate could convert
+};
+MonthlyProfit monthlyProfit(const QList<ProfitRow>& rows, const store::Period& period,
+                            const Conversion& conversion);
 
 // The summary's name of a row: a profit source, 8 additional income, 9 expenses; empty for
 // any other code.
@@ -50,21 +67,21 @@ struct SummaryRow {
     std::optional<double> leva{};
     std::optional<double> usd{};
     std::optional<double> eur{};
-    // The row in leva at the day's rates; empty until converted, and left as it was when the
-    // conversion gives 0.
-    std::optional<double> inLeva{};
+    // The row in one currency; empty until converted, and left as it was when the conversion
+    // gives 0.
+    std::optional<double> converted{};
 };
 
 // The period's totals: one row for each profit source (0, 1, 2, 3, 4, 6), with an amount only
 // where the period has records, then the additional income and the expenses (as a negative
-// amount), in leva. A missing date leaves that end of the period open.
+// amount), in the currency of their days. A missing date leaves that end of the period open.
 QList<SummaryRow> financialSummary(store::Database& db, const std::optional<QDate>& from,
                                    const std::optional<QDate>& to);
 
-// leva + dollars x the dollar rate + euros x the euro rate, missing amounts counting as 0;
-// empty when that is 0.
-std::optional<double> rowInLeva(const SummaryRow& row, const store::Rates& rates);
+// The row's leva, dollars and euros converted and added, missing amounts counting as 0; empty
+// when that is 0 or an amount cannot be converted.
+std::optional<double> rowConverted(const SummaryRow& row, const Conversion& conversion);
 // Converts every row whose value is not 0 and keeps the others' earlier value.
-void convertIntoLeva(QList<SummaryRow>& rows, const store::Rates& rates);
+void convertRows(QList<SummaryRow>& rows, const Conversion& conversion);
 
 } // namespace finance

@@ -1,6 +1,8 @@
 #include "finance/profit_chart_panel.h"
 
+#include "store/currency.h"
 #include "store/ledger.h"
+#include "store/national_currency.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -16,12 +18,25 @@
 namespace {
 
 QString ratesLine(const finance::MonthlyProfit& profit, const std::optional<QDate>& ratesDate) {
+    const QString dayOfRates =
+        ratesDate ? ratesDate->toString(QStringLiteral("dd.MM.yyyy")) : QString();
+    if (!profit.fixedRate) {
+        if (profit.foreignLeftOut)
+            return QStringLiteral(
+                "В лева; печалбата в USD и EUR не е включена: няма въведен курс.");
+        if (ratesDate)
+            return QStringLiteral("В лева; USD и EUR по курса от %1.").arg(dayOfRates);
+        return QStringLiteral("В лева.");
+    }
+    // Books in euro: the lev and the euro are fixed to each other, only the dollar has a rate.
+    QString line = profit.currency == store::kEur
+                       ? QStringLiteral("В евро; левовете по курс %1").arg(store::fixedRateText())
+                       : QStringLiteral("В лева; EUR по курс %1").arg(store::fixedRateText());
     if (profit.foreignLeftOut)
-        return QStringLiteral("В лева; печалбата в USD и EUR не е включена: няма въведен курс.");
-    if (ratesDate)
-        return QStringLiteral("В лева; USD и EUR по курса от %1.")
-            .arg(ratesDate->toString(QStringLiteral("dd.MM.yyyy")));
-    return QStringLiteral("В лева.");
+        line += QStringLiteral("; печалбата в USD не е включена: няма въведен курс");
+    else if (ratesDate)
+        line += QStringLiteral("; USD по курса от %1").arg(dayOfRates);
+    return line + QLatin1Char('.');
 }
 
 // A new chart of the profit; the caller owns it (a view or a scene takes it over).
@@ -36,7 +51,7 @@ QChart* buildChart(const finance::MonthlyProfit& profit, const QString& subtitle
     double bottom = 0;
     for (int source : profit.sources) {
         auto* bars = new QBarSet(store::profitSourceText(source));
-        for (double amount : profit.leva.value(source)) {
+        for (double amount : profit.amounts.value(source)) {
             *bars << amount;
             top = std::max(top, amount);
             bottom = std::min(bottom, amount);
@@ -84,7 +99,7 @@ void ProfitChartPanel::showProfit(const finance::MonthlyProfit& profit,
     profit_ = profit;
     ratesDate_ = ratesDate;
     QChart* old = view_->chart();
-    view_->setChart(buildChart(profit_, QStringLiteral("лв.")));
+    view_->setChart(buildChart(profit_, store::currencyText(profit_.currency)));
     delete old; // a view does not delete the chart it lets go of
     note_->setText(ratesLine(profit_, ratesDate_));
 }
@@ -98,7 +113,7 @@ void ProfitChartPanel::paint(QPainter& painter, const QRectF& area) const {
     const QSizeF size(area.width() / scale,
                       std::min((area.height() - noteHeight) / scale, area.width() / scale * 0.7));
     QGraphicsScene scene;
-    QChart* chart = buildChart(profit_, QStringLiteral("лв."));
+    QChart* chart = buildChart(profit_, store::currencyText(profit_.currency));
     scene.addItem(chart);
     chart->resize(size);
     const QRectF target(area.topLeft(), size * scale);

@@ -11,8 +11,8 @@ class QLabel;
 class QPainter;
 class QRectF;
 
-// The profit of the loaded period as bars in leva: for each month one bar per source, so that
-// the owner sees at a glance which source earns what.
+// The profit of the loaded period as bars in one currency: for each month one bar per source, so
+// that the owner sees at a glance which source earns what.
 class ProfitChartPanel : public QWidget {
     Q_OBJECT
 public:

@@ -6,6 +6,7 @@
 #include "store/db_error.h"
 #include "store/ledger.h"
 #include "store/money.h"
+#include "store/national_currency.h"
 #include "ui/grid_export.h"
 #include "ui/message_box.h"
 #include "ui/named_widgets.h"
@@ -99,14 +100,17 @@ void TsrSprPech::loadPeriod() {
             totals[row.currency] += row.profit;
     }
     totals_->setText(currencyTotals(totals));
-    std::optional<store::Rates> rates;
+    // The chart is in the national currency of the period's end.
+    finance::Conversion conversion;
     try {
-        rates = store::latestRates(db_);
+        conversion.euroSince = store::euroSince(db_);
+        conversion.rates = store::latestRates(db_);
     } catch (const store::DbError& e) {
         ui::error(this, e.message());
     }
-    chart_->showProfit(finance::monthlyProfitInLeva(rows, loaded_, rates),
-                       rates ? std::optional(rates->date) : std::nullopt);
+    conversion.target = store::nationalCurrencyOn(conversion.euroSince, loaded_.to);
+    chart_->showProfit(finance::monthlyProfit(rows, loaded_, conversion),
+                       conversion.rates ? std::optional(conversion.rates->date) : std::nullopt);
     btnSpr_->setEnabled(false);
     ui::fitColumnsOnce(grid_);
     if (!rows.isEmpty())

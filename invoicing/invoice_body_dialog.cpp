@@ -5,9 +5,11 @@
 #include "invoicing/invoice_header_dialog.h"
 #include "invoicing/invoice_line_dialog.h"
 #include "shell/own_data.h"
+#include "shell/session.h"
 #include "store/database.h"
 #include "store/db_error.h"
 #include "store/money.h"
+#include "store/national_currency.h"
 #include "ui/document_printer.h"
 #include "ui/message_box.h"
 #include "ui/named_widgets.h"
@@ -114,6 +116,11 @@ invoicing::InvoiceTotals TfmFactSt::totals() const {
     return invoicing::invoiceTotals(lines_, header_.header().vatRegistered);
 }
 
+int TfmFactSt::currency() const {
+    return storedCurrency_ ? *storedCurrency_
+                           : store::nationalCurrencyOn(euroSince_, header_.header().date);
+}
+
 double TfmFactSt::cash() const {
     return amountOf(sumBroy_);
 }
@@ -125,7 +132,9 @@ double TfmFactSt::bank() const {
 void TfmFactSt::startNew() {
     lines_.clear();
     paymentIds_.clear();
+    euroSince_ = store::euroSince(db_);
     storedId_ = 0;
+    storedCurrency_.reset();
     storedNumber_.reset();
     btnOk_->setText(kStoreAndPrint);
     for (QPushButton* b : {btnAdd_, btnOtst_, btnDel_})
@@ -153,6 +162,7 @@ void TfmFactSt::startRepeat(const invoicing::StoredInvoice& invoice) {
     startNew();
     storedId_ = invoice.id;
     storedNumber_ = invoice.number;
+    storedCurrency_ = invoice.currency;
     lines_ = invoice.lines;
     btnOk_->setText(kPrintOnly);
     for (QPushButton* b : {btnAdd_, btnOtst_, btnDel_})
@@ -218,8 +228,8 @@ void TfmFactSt::bankLeft() {
 }
 
 void TfmFactSt::refreshWords() {
-    lbBroy_->setText(invoicing::amountWithWords(cash()));
-    lbBank_->setText(invoicing::amountWithWords(bank()));
+    lbBroy_->setText(invoicing::amountWithWords(cash(), currency()));
+    lbBank_->setText(invoicing::amountWithWords(bank(), currency()));
 }
 
 void TfmFactSt::addLine() {
@@ -307,6 +317,8 @@ invoicing::PrintedInvoice TfmFactSt::printed() const {
     p.lines = lines_;
     p.sumBank = p.header.bank ? bank() : 0;
     p.own = shell::loadOwnData(db_);
+    p.currency = currency();
+    p.levaBeside = header_.session().settings().showLevaBeside();
     return p;
 }
 

@@ -35,6 +35,8 @@ public:
     bool storedAlready() const { return storedId_ != 0 || storedNumber_.has_value(); }
     // The number the invoice was stored under.
     std::optional<QString> storedNumber() const { return storedNumber_; }
+    // A stored invoice's own currency, otherwise that of the header's date.
+    int currency() const;
 
 public Q_SLOTS:
     void addLine();
@@ -62,7 +64,9 @@ private:
     TfmFactData& header_;
     QList<invoicing::InvoiceLine> lines_;
     QList<qint64> paymentIds_;
+    std::optional<QDate> euroSince_;
     qint64 storedId_ = 0; // a repeat print
+    std::optional<int> storedCurrency_;
     std::optional<QString> storedNumber_;
     QStandardItemModel* model_;
     QTableView* gridM_;

@@ -2,6 +2,7 @@
 
 #include "invoicing/amount_in_words.h"
 #include "store/money.h"
+#include "store/national_currency.h"
 
 namespace invoicing {
 
@@ -53,9 +54,9 @@ QString vatCaption(bool registered) {
                       : s("Доставчикът не е регистриран по ЗДДС");
 }
 
-QString amountWithWords(double amount) {
+QString amountWithWords(double amount, int currency) {
     return QString::asprintf("%8.2f", amount) + QStringLiteral(" - ") +
-           amountInWordsRounded(amount);
+           amountInWordsRounded(amount, currency);
 }
 
 QString originalMark() {
@@ -132,20 +133,29 @@ QString invoiceHtml(const PrintedInvoice& inv, const QString& mark) {
     html += QStringLiteral("</table>");
 
     // Totals at the right, the amount in words under them.
-    auto totalRow = [](const QString& label, const QString& value, bool strong) {
-        const QString v = strong ? QStringLiteral("<b>%1</b>").arg(value) : value;
+    const auto money = [&inv](double amount) {
+        return esc(store::amountWithCurrency(amount, inv.currency, inv.levaBeside));
+    };
+    const bool levaBeside = inv.levaBeside && inv.currency == store::kEur;
+    // The amount is bold on the line to pay; its currency and the leva beside it are not.
+    auto totalRow = [&](const QString& label, double amount, bool strong) {
+        const QString number = store::formatMoney(amount);
+        const QString withCurrency =
+            store::amountWithCurrency(amount, inv.currency, inv.levaBeside);
+        const QString v = (strong ? QStringLiteral("<b>%1</b>").arg(number) : number) +
+                          esc(withCurrency.mid(number.size()));
         const QString l = strong ? QStringLiteral("<b>%1</b>").arg(esc(label)) : esc(label);
-        return QStringLiteral("<tr><td align=\"right\">%1</td><td align=\"right\" width=\"30%\">"
-                              "%2 лв.</td></tr>")
-            .arg(l, v);
+        return QStringLiteral("<tr><td align=\"right\">%1</td><td align=\"right\" width=\"%2%\">"
+                              "%3</td></tr>")
+            .arg(l, levaBeside ? QStringLiteral("45") : QStringLiteral("30"), v);
     };
     // A workshop outside VAT has no tax base or tax to show, only the basis for charging none.
     QString totalsHtml;
     if (h.vatRegistered) {
-        totalsHtml += totalRow(s("Данъчна основа:"), store::formatMoney(totals.net), false);
-        totalsHtml += totalRow(s("ДДС 20 %:"), store::formatMoney(totals.vat), false);
+        totalsHtml += totalRow(s("Данъчна основа:"), totals.net, false);
+        totalsHtml += totalRow(s("ДДС 20 %:"), totals.vat, false);
     }
-    totalsHtml += totalRow(s("Сума за плащане:"), store::formatMoney(totals.total), true);
+    totalsHtml += totalRow(s("Сума за плащане:"), totals.total, true);
     html += QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"3\"><tr>"
                            "<td width=\"45%\"></td><td width=\"55%\"><table width=\"100%\" "
                            "cellspacing=\"0\" cellpadding=\"2\">%1</table></td></tr></table>")
@@ -153,7 +163,8 @@ QString invoiceHtml(const PrintedInvoice& inv, const QString& mark) {
     if (!h.vatRegistered)
         html += QStringLiteral("<p>Основание за неначисляване на ДДС: чл. 113, ал. 9 от "
                                "ЗДДС</p>");
-    html += QStringLiteral("<p>Словом: <b>%1</b></p>").arg(esc(amountInWordsRounded(totals.total)));
+    html += QStringLiteral("<p>Словом: <b>%1</b></p>")
+                .arg(esc(amountInWordsRounded(totals.total, inv.currency)));
 
     // Payment.
     QString payment = QStringLiteral("<p><b>Начин на плащане:</b> %1</p>")
@@ -161,11 +172,11 @@ QString invoiceHtml(const PrintedInvoice& inv, const QString& mark) {
                                : h.bank         ? s("по банков път")
                                                 : s("в брой"));
     if (h.cash)
-        payment += QStringLiteral("<p>В брой: %1 лв. - %2</p>")
-                       .arg(store::formatMoney(cash), esc(amountInWordsRounded(cash)));
+        payment += QStringLiteral("<p>В брой: %1 - %2</p>")
+                       .arg(money(cash), esc(amountInWordsRounded(cash, inv.currency)));
     if (h.bank) {
-        payment += QStringLiteral("<p>По сметка: %1 лв. - %2</p>")
-                       .arg(store::formatMoney(bank), esc(amountInWordsRounded(bank)));
+        payment += QStringLiteral("<p>По сметка: %1 - %2</p>")
+                       .arg(money(bank), esc(amountInWordsRounded(bank, inv.currency)));
         payment += QStringLiteral("<p>Банка: <b>%1</b>, банков код: <b>%2</b>, сметка: <b>%3</b>")
                        .arg(esc(h.account.name), esc(h.account.kod), esc(h.account.smetka));
         if (!h.account.ddsSmetka.isEmpty())

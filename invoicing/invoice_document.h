@@ -13,12 +13,17 @@ struct PrintedInvoice {
     QList<InvoiceLine> lines;
     double sumBank = 0;
     shell::OwnData own;
+    // The currency of its date (a stored one: as issued), and whether its euro totals show their
+    // leva beside them.
+    int currency = store::kLeva;
+    bool levaBeside = false;
 };
 
 // The caption of the VAT mark of the header, printed on the invoice as well.
 QString vatCaption(bool registered);
-// "  12,50 - Дванадесет лв. 50 ст.": an amount and its words, as the payment parts are shown.
-QString amountWithWords(double amount);
+// "  12,50 - Дванадесет лв. 50 ст.": an amount and its words in the invoice's currency, as the
+// payment parts are shown.
+QString amountWithWords(double amount, int currency);
 
 // One copy; mark is "ОРИГИНАЛ" on the first, empty on the second, "Преглед на фактура" on
 // the screen. A workshop without VAT prints no tax base and tax, but why it charges none.

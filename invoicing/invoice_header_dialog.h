@@ -38,6 +38,7 @@ public:
     void setBodyOpen(bool open) { bodyOpen_ = open; }
 
     Way way() const { return way_; }
+    const shell::Session& session() const { return session_; }
     invoicing::InvoiceHeader header() const;
     double storedSumBank() const { return storedSumBank_; }
 

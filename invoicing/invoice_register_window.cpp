@@ -2,6 +2,7 @@
 
 #include "invoicing/invoice_body_dialog.h"
 #include "invoicing/invoice_header_dialog.h"
+#include "store/currency.h"
 #include "store/database.h"
 #include "store/db_error.h"
 #include "store/money.h"
@@ -20,12 +21,21 @@
 #include <QStandardItemModel>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
 QStandardItem* cell(const QVariant& value) {
     return ui::valueCell(value);
 }
+
+// A list of invoices issued in leva and in euro says each one's currency.
+bool currenciesMix(const QList<invoicing::StoredInvoice>& invoices) {
+    return std::any_of(invoices.cbegin(), invoices.cend(),
+                       [&](const auto& inv) { return inv.currency != invoices.first().currency; });
+}
+
+const QString kCurrencyHeader = QStringLiteral("Валута");
 
 } // namespace
 
@@ -132,16 +142,22 @@ void TfmSprFact::load() {
         return;
     }
     model_->clear();
-    model_->setHorizontalHeaderLabels(
-        {QStringLiteral("Номер"), QStringLiteral("Клиент"), QStringLiteral("Адрес"),
-         QStringLiteral("МОЛ"), QStringLiteral("Данъчен №"), QStringLiteral("Булстат"),
-         QStringLiteral("Дата"), QStringLiteral("Сума"), QStringLiteral("Без ДДС"),
-         QStringLiteral("ДДС"), QStringLiteral("Анулиране")});
+    const bool mixed = currenciesMix(invoices_);
+    QStringList headers = {
+        QStringLiteral("Номер"), QStringLiteral("Клиент"),    QStringLiteral("Адрес"),
+        QStringLiteral("МОЛ"),   QStringLiteral("Данъчен №"), QStringLiteral("Булстат"),
+        QStringLiteral("Дата"),  QStringLiteral("Сума"),      QStringLiteral("Без ДДС"),
+        QStringLiteral("ДДС"),   QStringLiteral("Анулиране")};
+    if (mixed)
+        headers << kCurrencyHeader;
+    model_->setHorizontalHeaderLabels(headers);
     for (const auto& inv : invoices_) {
         QList<QStandardItem*> row = {
             cell(inv.number),      cell(inv.clientName), cell(inv.clientAdres), cell(inv.clientMol),
             cell(inv.clientTaxNo), cell(inv.clientBul),  cell(inv.date),        cell(inv.endSum),
             cell(inv.net()),       cell(inv.vat()),      cell(inv.deleted)};
+        if (mixed)
+            row << cell(store::currencyText(inv.currency));
         for (const auto& line : inv.lines)
             // A unit price net of VAT keeps its digits for the totals, and shows as an amount.
             row.first()->appendRow({cell(line.stoka), cell(line.amnt),
@@ -235,24 +251,39 @@ void TfmSprFact::printView() {
     if (invoices_.isEmpty())
         return;
     // One row per invoice, its lines under it, indented.
+    const bool mixed = currenciesMix(invoices_);
     QStandardItemModel flat;
     for (const auto& inv : invoices_) {
-        flat.appendRow({cell(inv.number), cell(inv.date), cell(inv.clientName),
-                        cell(inv.clientTaxNo), cell(inv.endSum), cell(inv.net()), cell(inv.vat()),
-                        cell(inv.deleted)});
-        for (const auto& line : inv.lines)
-            flat.appendRow({cell(QString()), cell(QString()),
-                            cell(QStringLiteral("    ") + line.stoka),
-                            cell(QStringLiteral("%1 %2 x %3")
-                                     .arg(line.amnt)
-                                     .arg(line.merka, store::formatMoney(line.price))),
-                            cell(store::roundMoney(line.suma())), cell(QString()), cell(QString()),
-                            cell(QString())});
+        QList<QStandardItem*> row = {cell(inv.number),      cell(inv.date),   cell(inv.clientName),
+                                     cell(inv.clientTaxNo), cell(inv.endSum), cell(inv.net()),
+                                     cell(inv.vat()),       cell(inv.deleted)};
+        if (mixed)
+            row << cell(store::currencyText(inv.currency));
+        flat.appendRow(row);
+        for (const auto& line : inv.lines) {
+            QList<QStandardItem*> lineRow = {
+                cell(QString()),
+                cell(QString()),
+                cell(QStringLiteral("    ") + line.stoka),
+                cell(QStringLiteral("%1 %2 x %3")
+                         .arg(line.amnt)
+                         .arg(line.merka, store::formatMoney(line.price))),
+                cell(store::roundMoney(line.suma())),
+                cell(QString()),
+                cell(QString()),
+                cell(QString())};
+            if (mixed)
+                lineRow << cell(QString());
+            flat.appendRow(lineRow);
+        }
     }
-    flat.setHorizontalHeaderLabels({QStringLiteral("Номер"), QStringLiteral("Дата"),
-                                    QStringLiteral("Клиент"), QStringLiteral("Данъчен №"),
-                                    QStringLiteral("Сума"), QStringLiteral("Без ДДС"),
-                                    QStringLiteral("ДДС"), QStringLiteral("Анулиране")});
+    QStringList headers = {QStringLiteral("Номер"),  QStringLiteral("Дата"),
+                           QStringLiteral("Клиент"), QStringLiteral("Данъчен №"),
+                           QStringLiteral("Сума"),   QStringLiteral("Без ДДС"),
+                           QStringLiteral("ДДС"),    QStringLiteral("Анулиране")};
+    if (mixed)
+        headers << kCurrencyHeader;
+    flat.setHorizontalHeaderLabels(headers);
     ui::PrintHeader header;
     header.title = QStringLiteral("Издадени фактури");
     header.from = frDate_->value();

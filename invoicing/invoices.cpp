@@ -4,6 +4,7 @@
 #include "store/database.h"
 #include "store/db_error.h"
 #include "store/money.h"
+#include "store/national_currency.h"
 #include "store/sql_values.h"
 #include "store/transaction.h"
 
@@ -45,12 +46,16 @@ StoredInvoice invoiceFromRow(const QSqlQuery& q) {
     inv.endSum = store::amountFromDb(q.value(8));
     inv.sumBank = store::amountFromDb(q.value(9));
     inv.deleted = q.value(10).toString().trimmed();
+    inv.currency = q.value(11).toInt();
     return inv;
 }
 
-const QString kInvoiceColumns =
-    QStringLiteral("id, FactNo, data, ClientName, ClientAdres, ClientMOL, ClientNDR, ClientBul, "
-                   "EndSum, sumBank, Deleted");
+QString invoiceColumns(store::Database& db) {
+    return QStringLiteral("id, FactNo, data, ClientName, ClientAdres, ClientMOL, ClientNDR, "
+                          "ClientBul, EndSum, sumBank, Deleted, ") +
+           store::rowCurrencySql(store::euroSince(db), store::kNationalMark,
+                                 QStringLiteral("data"));
+}
 
 } // namespace
 
@@ -244,7 +249,7 @@ StoredNumber storeInvoice(store::Database& db, const InvoiceHeader& header,
 }
 
 std::optional<StoredInvoice> loadInvoice(store::Database& db, qint64 id) {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT ") + kInvoiceColumns +
+    QSqlQuery q = db.exec(QStringLiteral("SELECT ") + invoiceColumns(db) +
                               QStringLiteral(" FROM FactData WHERE id = :id"),
                           {{QStringLiteral("id"), id}});
     if (!q.next())
@@ -329,7 +334,7 @@ QList<StoredInvoice> invoiceRegister(store::Database& db, const std::optional<QD
     QList<StoredInvoice> invoices;
     QHash<QString, int> byNumber;
     QSqlQuery q =
-        db.exec(QStringLiteral("SELECT ") + kInvoiceColumns + QStringLiteral(" FROM FactData") +
+        db.exec(QStringLiteral("SELECT ") + invoiceColumns(db) + QStringLiteral(" FROM FactData") +
                     condition + QStringLiteral(" ORDER BY FactNo"),
                 binds);
     while (q.next()) {

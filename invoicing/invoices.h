@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/currency.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -136,6 +138,8 @@ struct StoredInvoice {
     double endSum = 0;
     double sumBank = 0;
     QString deleted;
+    // The currency it was issued in: that of its date, or the mark the changeover gave it.
+    int currency = store::kLeva;
     QList<InvoiceLine> lines;
 
     double sumBroy() const { return endSum - sumBank; }

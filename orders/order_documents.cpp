@@ -3,12 +3,17 @@
 #include "orders/order_texts.h"
 #include "shell/own_data.h"
 #include "shell/user_settings.h"
+#include "store/currency.h"
 #include "store/database.h"
 #include "store/money.h"
+#include "store/national_currency.h"
 
 #include <QDate>
 #include <QDir>
 #include <QLocale>
+#include <QRegularExpression>
+#include <QTextCursor>
+#include <QTextDocument>
 
 namespace orders {
 
@@ -70,10 +75,23 @@ QString labourLines(store::Database& db, qint64 idPor, bool withPrices) {
     return lines;
 }
 
+// The order with the currency of its amounts as "currency" (its lines share it).
 QSqlQuery orderRow(store::Database& db, qint64 idPor) {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM porychka WHERE idPor = :id"),
+    QSqlQuery q = db.exec(QStringLiteral("SELECT porychka.*, %1 AS currency FROM porychka "
+                                         "WHERE idPor = :id")
+                              .arg(store::rowCurrencySql(store::euroSince(db), store::kNationalMark,
+                                                         QStringLiteral("PorDate"))),
                           {{QStringLiteral("id"), idPor}});
     return q;
+}
+
+const QString kPricePlaceholder = QStringLiteral("%price%");
+const QString kCurrencyPlaceholder = QStringLiteral("%currency%");
+// "%price% лв." of the templates shipped before the euro: the blanks between may vary, the dot
+// may be missing.
+const QRegularExpression& levaAfterPrice() {
+    static const QRegularExpression pattern(QStringLiteral("%price%(\\s*)лв\\.?"));
+    return pattern;
 }
 
 } // namespace
@@ -138,6 +156,8 @@ shell::TemplateValues repairCardValues(store::Database& db, qint64 idPor, bool w
     const bool found = q.next();
     auto column = [&](const char* name) { return found ? text(q, name) : QString(); };
     auto money = [&](const char* name) { return found ? amount(q, name) : 0.0; };
+    const QString currency =
+        store::currencyText(found ? q.value(QStringLiteral("currency")).toInt() : store::kLeva);
 
     const double fee = money("taksa");
     const double total = money("sumall");
@@ -146,8 +166,8 @@ shell::TemplateValues repairCardValues(store::Database& db, qint64 idPor, bool w
     const double difference = store::roundMoney(total - fee - money("sumparts") - money("sumtrud"));
     QString discount;
     if (difference != 0)
-        discount =
-            QStringLiteral("Отстъпка: ") + documentAmount(-difference) + QStringLiteral(" лв.");
+        discount = QStringLiteral("Отстъпка: ") + documentAmount(-difference) + QLatin1Char(' ') +
+                   currency;
 
     return {
         {QStringLiteral("servicename"), own.serviceName},
@@ -165,14 +185,40 @@ shell::TemplateValues repairCardValues(store::Database& db, qint64 idPor, bool w
         {QStringLiteral("type"),
          found ? stateText(q.value(QStringLiteral("porState"))) : QString()},
         {QStringLiteral("taksa"), withPrices ? QStringLiteral("Сервизна такса: ") +
-                                                   documentAmount(fee) + QStringLiteral(" лв.")
+                                                   documentAmount(fee) + QLatin1Char(' ') + currency
                                              : QString()},
         {QStringLiteral("price"), documentAmount(total)},
         {QStringLiteral("parts"), found ? partLines(db, idPor, withPrices) : QString()},
         {QStringLiteral("operations"), found ? labourLines(db, idPor, withPrices) : QString()},
         {QStringLiteral("clerk"), QString()},
         {QStringLiteral("discount"), discount},
+        {QStringLiteral("currency"), currency},
     };
+}
+
+QString withCurrencyPlaceholder(const QString& text) {
+    if (text.contains(kCurrencyPlaceholder))
+        return text;
+    QString adapted = text;
+    adapted.replace(levaAfterPrice(),
+                    kPricePlaceholder + QStringLiteral("\\1") + kCurrencyPlaceholder);
+    return adapted;
+}
+
+void giveCurrencyPlaceholder(QTextDocument& document) {
+    if (!document.find(kCurrencyPlaceholder, 0, QTextDocument::FindCaseSensitively).isNull())
+        return;
+    for (QTextCursor found = document.find(levaAfterPrice()); !found.isNull();
+         found = document.find(levaAfterPrice(), found)) {
+        // Only the leva are replaced: the amount's placeholder keeps its place and format.
+        QTextCursor leva(&document);
+        const QString matched = found.selectedText();
+        const int start = found.selectionStart() + int(matched.indexOf(QStringLiteral("лв")));
+        leva.setPosition(start);
+        leva.setPosition(found.selectionEnd(), QTextCursor::KeepAnchor);
+        leva.insertText(kCurrencyPlaceholder);
+        found = leva;
+    }
 }
 
 QList<PlaceholderInfo> serviceOrderPlaceholders() {
@@ -214,6 +260,7 @@ QList<PlaceholderInfo> repairCardPlaceholders() {
         {QStringLiteral("operations"), QStringLiteral("Извършени работи, по един ред")},
         {QStringLiteral("clerk"), QStringLiteral("Винаги празно")},
         {QStringLiteral("discount"), QStringLiteral("Отстъпка, когато има")},
+        {QStringLiteral("currency"), QStringLiteral("Валута на сумите (лв. или EUR)")},
     };
 }
 

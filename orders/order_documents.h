@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class QTextDocument;
+
 namespace store {
 class Database;
 }
@@ -36,7 +38,14 @@ QString documentAmount(double amount);
 shell::TemplateValues serviceOrderValues(store::Database& db, qint64 idPor, PrintMode mode);
 
 // The values of an order's repair card, in the order they are filled, with or without prices.
+// Its amounts are in the order's currency, whose text "currency" holds.
 shell::TemplateValues repairCardValues(store::Database& db, qint64 idPor, bool withPrices);
+
+// A workshop's repair card template from before the euro says "%price% лв.": read with these, the
+// leva after the amount become "%currency%", so that such a template prints the order's own
+// currency. A template that has "%currency%" anywhere is taken as it is.
+QString withCurrencyPlaceholder(const QString& text);
+void giveCurrencyPlaceholder(QTextDocument& document);
 
 // The placeholders of each document with what they stand for, for the template editor.
 struct PlaceholderInfo {

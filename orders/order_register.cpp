@@ -3,6 +3,7 @@
 #include "orders/order_texts.h"
 #include "orders/warranty_settlements.h"
 #include "staff/employees.h"
+#include "store/national_currency.h"
 #include "store/registration_number.h"
 #include "store/schema.h"
 #include "store/sql_helpers.h"
@@ -198,14 +199,27 @@ QStringList registerHeaders() {
         QStringLiteral("Срок"),          QStringLiteral("Оплакване"),  QStringLiteral("Бележка"),
         QStringLiteral("codeGet"),       QStringLiteral("typeWarr"),   QStringLiteral("porState"),
         QStringLiteral("totalTaksa"),    QStringLiteral("totalTrud"),  QStringLiteral("totalParts"),
-        QStringLiteral("totalAll"),      QStringLiteral("totalPech"),  QStringLiteral("selected")};
+        QStringLiteral("totalAll"),      QStringLiteral("totalPech"),  QStringLiteral("selected"),
+        QStringLiteral("Валута"),        QStringLiteral("euroTaksa"),  QStringLiteral("euroTrud"),
+        QStringLiteral("euroParts"),     QStringLiteral("euroAll"),    QStringLiteral("euroPech"),
+        QStringLiteral("levaOrders")};
 }
 
-QString registerQuery(const Selection& selection) {
+QString registerQuery(const Selection& selection, const std::optional<QDate>& euroSince) {
+    const QString mark = store::kNationalMark;
+    const QString date = QStringLiteral("PorDate");
     // The selected orders with the amounts they add up, read once (their condition may read
     // every order); a grid reads the rest of each row only when it shows it.
     QString sql = QStringLiteral("WITH chosen AS MATERIALIZED (SELECT idPor, taksa, sumtrud, "
-                                 "sumparts, sumall, Pech FROM porychka");
+                                 "sumparts, sumall, Pech, %1 AS inLeva, %2 AS euroTaksa, "
+                                 "%3 AS euroTrud, %4 AS euroParts, %5 AS euroAll, %6 AS euroPech "
+                                 "FROM porychka")
+                      .arg(store::inLevaSql(euroSince, mark, date),
+                           store::inNationalSql(euroSince, QStringLiteral("taksa"), mark, date),
+                           store::inNationalSql(euroSince, QStringLiteral("sumtrud"), mark, date),
+                           store::inNationalSql(euroSince, QStringLiteral("sumparts"), mark, date),
+                           store::inNationalSql(euroSince, QStringLiteral("sumall"), mark, date),
+                           store::inNationalSql(euroSince, QStringLiteral("Pech"), mark, date));
     if (!selection.condition.isEmpty())
         sql += QStringLiteral("\nWHERE ") + selection.condition;
     sql += QStringLiteral(")\n");
@@ -220,12 +234,16 @@ QString registerQuery(const Selection& selection) {
                           "porychka.idPor AND externals.back = false) THEN true ELSE false END, "
                           "Pech, ") +
            kindCase(QStringLiteral("codeGet"), QStringLiteral("typeWarr")) +
+           QStringLiteral(", (SELECT Name FROM clerks WHERE clerks.id = porychka.idClerk), fiscal, "
+                          "warName, endDate, defect, por_note, codeGet, typeWarr, porState, "
+                          "(SELECT sum(taksa) FROM chosen), (SELECT sum(sumtrud) FROM chosen), "
+                          "(SELECT sum(sumparts) FROM chosen), (SELECT sum(sumall) FROM chosen), "
+                          "(SELECT sum(Pech) FROM chosen), (SELECT count(*) FROM chosen), ") +
+           store::rowCurrencySql(euroSince, mark, date) +
            QStringLiteral(
-               ", (SELECT Name FROM clerks WHERE clerks.id = porychka.idClerk), fiscal, "
-               "warName, endDate, defect, por_note, codeGet, typeWarr, porState, "
-               "(SELECT sum(taksa) FROM chosen), (SELECT sum(sumtrud) FROM chosen), "
-               "(SELECT sum(sumparts) FROM chosen), (SELECT sum(sumall) FROM chosen), "
-               "(SELECT sum(Pech) FROM chosen), (SELECT count(*) FROM chosen)\n"
+               ", (SELECT sum(euroTaksa) FROM chosen), (SELECT sum(euroTrud) FROM chosen), "
+               "(SELECT sum(euroParts) FROM chosen), (SELECT sum(euroAll) FROM chosen), "
+               "(SELECT sum(euroPech) FROM chosen), (SELECT sum(inLeva) FROM chosen)\n"
                "FROM porychka WHERE idPor IN (SELECT idPor FROM chosen)\nORDER BY idPor");
 }
 
@@ -233,12 +251,20 @@ RegisterTotals registerTotals(const QSqlRecord& row) {
     RegisterTotals t;
     if (row.count() < ColumnCount)
         return t;
-    t.taksa = store::amountFromDb(row.value(ColTotalTaksa));
-    t.sumTrud = store::amountFromDb(row.value(ColTotalTrud));
-    t.sumParts = store::amountFromDb(row.value(ColTotalParts));
-    t.sumAll = store::amountFromDb(row.value(ColTotalAll));
-    t.pech = store::amountFromDb(row.value(ColTotalPech));
     t.orders = row.value(ColSelected).toLongLong();
+    const store::TotalsCurrency currency =
+        store::totalsCurrency(row.value(ColLevaOrders).toLongLong(), t.orders, store::kLeva);
+    t.currency = currency.code;
+    t.mixed = currency.mixed;
+    // Orders of both currencies add up in euro, the leva ones at the fixed rate.
+    const auto sum = [&](int asStored, int inEuro) {
+        return store::amountFromDb(row.value(t.mixed ? inEuro : asStored));
+    };
+    t.taksa = sum(ColTotalTaksa, ColEuroTaksa);
+    t.sumTrud = sum(ColTotalTrud, ColEuroTrud);
+    t.sumParts = sum(ColTotalParts, ColEuroParts);
+    t.sumAll = sum(ColTotalAll, ColEuroAll);
+    t.pech = sum(ColTotalPech, ColEuroPech);
     return t;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "orders/order_work.h"
+#include "store/currency.h"
 #include "store/database.h"
 
 #include <QDate>
@@ -101,15 +102,29 @@ enum RegisterColumn {
     ColTotalAll,
     ColTotalPech,
     ColSelected, // how many orders are selected
+    // The currency code of the order's amounts, shown only while the list holds both leva and
+    // euro (it comes last so that a grid layout saved before it still fits the columns before).
+    ColCurrency,
+    // Never shown: the same sums with the leva orders in euro at the fixed rate, and how many
+    // selected orders are in leva.
+    ColEuroTaksa,
+    ColEuroTrud,
+    ColEuroParts,
+    ColEuroAll,
+    ColEuroPech,
+    ColLevaOrders,
     ColumnCount
 };
 QStringList registerHeaders();
 
 // The list's statement: every grid column (worded codes included) of the selected orders, and
 // their totals. The orders are selected once: the totals come from that pass, and the rows are
-// read by their numbers as the grid asks for them.
-QString registerQuery(const Selection& selection);
-// Column sums of the selected orders: fee, labour, parts, amount, profit.
+// read by their numbers as the grid asks for them. euroSince: the first day in euro, which
+// decides the currency of each order (none while the books are in leva).
+QString registerQuery(const Selection& selection,
+                      const std::optional<QDate>& euroSince = std::nullopt);
+// Column sums of the selected orders: fee, labour, parts, amount, profit, in the currency the
+// orders share, or in euro when some are in leva and some in euro.
 struct RegisterTotals {
     double taksa = 0;
     double sumTrud = 0;
@@ -117,6 +132,8 @@ struct RegisterTotals {
     double sumAll = 0;
     double pech = 0;
     qint64 orders = 0;
+    int currency = store::kLeva;
+    bool mixed = false;
 };
 // The totals a row of registerQuery carries; all zero without a row.
 RegisterTotals registerTotals(const QSqlRecord& row);

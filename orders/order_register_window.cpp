@@ -11,6 +11,7 @@
 #include "store/database.h"
 #include "store/list_query.h"
 #include "store/money.h"
+#include "store/national_currency.h"
 #include "store/sql_values.h"
 #include "ui/date_limits.h"
 #include "ui/grid_export.h"
@@ -73,6 +74,8 @@ public:
         }
         case ColIdPor:
             return raw.toLongLong();
+        case ColCurrency:
+            return store::currencyText(raw.toInt());
         default:
             if (isAmount(index.column()))
                 return raw.isNull() ? QVariant() : QVariant(raw.toDouble());
@@ -105,7 +108,7 @@ bool hiddenByDefault(int column) {
     return column >= ColTypePor && column < ColCodeGet;
 }
 bool neverShown(int column) {
-    return column >= ColCodeGet;
+    return column >= ColCodeGet && column != ColCurrency;
 }
 
 } // namespace
@@ -548,8 +551,11 @@ void TfrmSprPor::reload(std::optional<qint64> keep) {
     pMess_->repaint();
     std::optional<QString> failure;
     try {
-        ui::showRows(*model_, store::listQuery(db_, registerQuery(*selection_), selection_->binds),
-                     registerHeaders());
+        euroSince_ = store::euroSince(db_);
+        ui::showRows(
+            *model_,
+            store::listQuery(db_, registerQuery(*selection_, euroSince_), selection_->binds),
+            registerHeaders());
     } catch (const store::DbError& e) {
         model_->clear();
         ui::setHeaders(*model_, registerHeaders());
@@ -581,18 +587,36 @@ void TfrmSprPor::applyFixedColumns() {
         if (neverShown(c) || (c == ColPech && !seesProfit_))
             grid_->setColumnHidden(c, true);
     }
+    // Orders in leva and in euro in one list say which is which, beside their amounts.
+    const bool mixed = listTotals().mixed;
+    grid_->setColumnHidden(ColCurrency, !mixed);
+    if (mixed) {
+        QHeaderView* header = grid_->horizontalHeader();
+        const int sum = header->visualIndex(ColSumAll);
+        const int currency = header->visualIndex(ColCurrency);
+        const int beside = currency < sum ? sum : sum + 1;
+        if (currency != beside)
+            header->moveSection(currency, beside);
+    }
+}
+
+RegisterTotals TfrmSprPor::listTotals() const {
+    // Every row carries the totals of the whole selection.
+    return registerTotals(model_->rowCount() > 0 ? model_->record(0) : QSqlRecord());
 }
 
 void TfrmSprPor::updateTotals() {
     if (!seesProfit_ || !selection_)
         return;
-    // Every row carries the totals of the whole selection.
-    const RegisterTotals t =
-        registerTotals(model_->rowCount() > 0 ? model_->record(0) : QSqlRecord());
-    lbTotals_->setText(QStringLiteral("Общо: такса %1; труд %2; части %3; сума %4; печалба %5")
-                           .arg(store::formatMoney(t.taksa), store::formatMoney(t.sumTrud),
-                                store::formatMoney(t.sumParts), store::formatMoney(t.sumAll),
-                                store::formatMoney(t.pech)));
+    const RegisterTotals t = listTotals();
+    QString text = QStringLiteral("%1: такса %2; труд %3; части %4; сума %5; печалба %6")
+                       .arg(t.mixed ? QStringLiteral("Общо в евро") : QStringLiteral("Общо"),
+                            store::formatMoney(t.taksa), store::formatMoney(t.sumTrud),
+                            store::formatMoney(t.sumParts), store::formatMoney(t.sumAll),
+                            store::formatMoney(t.pech));
+    if (t.mixed && euroSince_)
+        text += QLatin1Char('\n') + store::mixedTotalsNote(*euroSince_);
+    lbTotals_->setText(text);
 }
 
 qint64 TfrmSprPor::selectedOrders() const {
@@ -858,7 +882,7 @@ void TfrmSprPor::printList() {
     header.title = lbFilter_->text();
     // The printout carries the totals the window shows, to those who may see them.
     if (seesProfit_ && !lbTotals_->text().isEmpty())
-        header.totals = {lbTotals_->text()};
+        header.totals = lbTotals_->text().split(QLatin1Char('\n'));
     ui::printGrid(this, *grid_, header);
 }
 
@@ -897,7 +921,7 @@ void TfrmSprPor::fillColumnMenu() {
     columnMenu_->clear();
     const QStringList headers = registerHeaders();
     for (int c = 0; c < ColumnCount; ++c) {
-        if (neverShown(c) || (c == ColPech && !seesProfit_))
+        if (neverShown(c) || c == ColCurrency || (c == ColPech && !seesProfit_))
             continue;
         QAction* a = columnMenu_->addAction(headers[c]);
         a->setCheckable(true);

@@ -95,6 +95,7 @@ private:
     void updateCommands();
     void updateInfo();
     void updateTotals();
+    orders::RegisterTotals listTotals() const;
     void runOrderCommand(const OrderCommand& command);
     void saveNote();
     QVariant currentValue(int column) const;
@@ -103,6 +104,7 @@ private:
     void fillColumnMenu();
 
     store::Database& db_;
+    std::optional<QDate> euroSince_;
     const shell::Session& session_;
     const shell::BusinessSettings& settings_;
     const bool seesProfit_;

@@ -1,6 +1,7 @@
 #include "orders/repair_card_window.h"
 
 #include "orders/dot_matrix_window.h"
+#include "orders/order_documents.h"
 #include "shell/document_templates.h"
 #include "store/database.h"
 #include "ui/document_printer.h"
@@ -96,10 +97,12 @@ void TfrmPrnCard::reload() {
         bitBtn1_->setEnabled(false);
         return;
     }
-    if (text)
-        memo1_->setPlainText(content);
-    else
+    if (text) {
+        memo1_->setPlainText(orders::withCurrencyPlaceholder(content));
+    } else {
         richEdit1_->setHtml(content);
+        orders::giveCurrencyPlaceholder(*richEdit1_->document());
+    }
     bitBtn1_->setEnabled(true);
     bitBtn1_->setFocus();
     fill();

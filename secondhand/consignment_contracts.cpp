@@ -3,12 +3,15 @@
 #include "invoicing/amount_in_words.h"
 #include "secondhand/consignment.h"
 #include "shell/own_data.h"
+#include "store/currency.h"
 #include "store/database.h"
 #include "store/money.h"
+#include "store/national_currency.h"
 #include "store/sql_values.h"
 
 #include <QDate>
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace secondhand {
 
@@ -35,15 +38,18 @@ struct Line {
     QString buyerName;
     QString buyerAddress;
     QString buyerInfo;
+    int currency = store::kLeva;
 };
 
 QList<Line> linesWhere(store::Database& db, const QString& column, qint64 number) {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT art, ArtNote, dlvPrice, salePrice, saled, "
-                                         "dateGet, dateSale, saleInfo, DlvNames, dlvAdres, dlvLK, "
-                                         "dlvEGN, clientNames, clientAdres, clientInfo "
-                                         "FROM sndhand WHERE %1 = :n ORDER BY id")
-                              .arg(column),
-                          {{QStringLiteral("n"), number}});
+    QSqlQuery q =
+        db.exec(QStringLiteral("SELECT art, ArtNote, dlvPrice, salePrice, saled, "
+                               "dateGet, dateSale, saleInfo, DlvNames, dlvAdres, dlvLK, "
+                               "dlvEGN, clientNames, clientAdres, clientInfo, %2 "
+                               "FROM sndhand WHERE %1 = :n ORDER BY id")
+                    .arg(column, store::rowCurrencySql(store::euroSince(db), store::kNationalMark,
+                                                       QStringLiteral("dateGet"))),
+                {{QStringLiteral("n"), number}});
     QList<Line> lines;
     while (q.next()) {
         Line l;
@@ -62,6 +68,7 @@ QList<Line> linesWhere(store::Database& db, const QString& column, qint64 number
         l.buyerName = q.value(12).toString();
         l.buyerAddress = q.value(13).toString();
         l.buyerInfo = q.value(14).toString();
+        l.currency = q.value(15).toInt();
         l.givenBack = l.sold && l.buyerName == givenBackText();
         lines << l;
     }
@@ -72,32 +79,44 @@ QString withNote(const QString& note) {
     return note.isEmpty() ? QString() : note + QStringLiteral("; ");
 }
 
+// The currency of a contract's sums: that of its articles, or the euro when some were paid out in
+// leva before the changeover and the others converted by it.
+int contractCurrency(const QList<Line>& lines) {
+    const bool mixed = std::any_of(lines.cbegin(), lines.cend(), [&](const Line& l) {
+        return l.currency != lines.first().currency;
+    });
+    return mixed ? store::kEur : lines.first().currency;
+}
+
 } // namespace
 
-QString contractAmount(double amount) {
+QString contractAmount(double amount, int currency, bool levaBeside) {
     // Non-breaking blanks: an amount is never split over two lines of a contract.
-    QString text = store::formatMoney(amount) + QStringLiteral(" лв.");
+    QString text = store::amountWithCurrency(amount, currency, levaBeside);
     text.replace(QLatin1Char(' '), QChar::Nbsp);
     return text;
 }
 
 std::optional<shell::TemplateValues> consignmentContractValues(store::Database& db, qint64 contract,
-                                                               const QString& userName) {
+                                                               const QString& userName,
+                                                               bool levaBeside) {
     const QList<Line> lines = linesWhere(db, QStringLiteral("DogNo"), contract);
     if (lines.isEmpty())
         return std::nullopt;
     const shell::OwnData own = shell::loadOwnData(db);
+    const int currency = contractCurrency(lines);
     QStringList sets;
     double sumSale = 0;
     double sumGet = 0;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const Line& l = lines[i];
+        // Each article in its own currency, as it stands in the books.
         sets << QStringLiteral("%1. ").arg(i + 1) + l.article + QStringLiteral("; ") +
                     withNote(l.note) + QStringLiteral("изк.цена: ") +
-                    contractAmount(l.consignorPrice) + QStringLiteral("; прод.цена: ") +
-                    contractAmount(l.salePrice);
-        sumSale += l.salePrice;
-        sumGet += l.consignorPrice;
+                    contractAmount(l.consignorPrice, l.currency) + QStringLiteral("; прод.цена: ") +
+                    contractAmount(l.salePrice, l.currency);
+        sumSale += store::atFixedRate(l.salePrice, l.currency, currency);
+        sumGet += store::atFixedRate(l.consignorPrice, l.currency, currency);
     }
     sumSale = store::roundMoney(sumSale);
     sumGet = store::roundMoney(sumGet);
@@ -116,31 +135,34 @@ std::optional<shell::TemplateValues> consignmentContractValues(store::Database& 
         {QStringLiteral("SalorLK"), first.idCard},
         {QStringLiteral("SalorEGN"), first.personalNo},
         {QStringLiteral("sets"), sets.join(QStringLiteral("\r\n\t"))},
-        {QStringLiteral("sumSale"), contractAmount(sumSale)},
-        {QStringLiteral("sumGet"), contractAmount(sumGet)},
-        {QStringLiteral("txtSale"), invoicing::amountInWordsTruncated(sumSale)},
-        {QStringLiteral("txtGet"), invoicing::amountInWordsTruncated(sumGet)},
+        {QStringLiteral("sumSale"), contractAmount(sumSale, currency, levaBeside)},
+        {QStringLiteral("sumGet"), contractAmount(sumGet, currency, levaBeside)},
+        {QStringLiteral("txtSale"), invoicing::amountInWordsTruncated(sumSale, currency)},
+        {QStringLiteral("txtGet"), invoicing::amountInWordsTruncated(sumGet, currency)},
         {QStringLiteral("username"), userName},
     };
 }
 
 std::optional<shell::TemplateValues> saleContractValues(store::Database& db, qint64 saleContract,
-                                                        const QString& userName) {
+                                                        const QString& userName, bool levaBeside) {
     const QList<Line> lines = linesWhere(db, QStringLiteral("saleDog"), saleContract);
     if (lines.isEmpty())
         return std::nullopt;
     const shell::OwnData own = shell::loadOwnData(db);
+    const std::optional<QDate> euroSince = store::euroSince(db);
+    const int currency = contractCurrency(lines);
 
     QStringList units;
     double price = 0;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const Line& l = lines[i];
         QString unit = QStringLiteral("%1. ").arg(i + 1) + l.article + QStringLiteral("; ") +
-                       withNote(l.note) + QStringLiteral("цена: ") + contractAmount(l.salePrice);
+                       withNote(l.note) + QStringLiteral("цена: ") +
+                       contractAmount(l.salePrice, l.currency);
         if (!l.sold || l.givenBack)
             unit += QStringLiteral("(анулирана продажба)");
         units << unit;
-        price += l.salePrice;
+        price += store::atFixedRate(l.salePrice, l.currency, currency);
     }
     price = store::roundMoney(price);
 
@@ -150,8 +172,14 @@ std::optional<shell::TemplateValues> saleContractValues(store::Database& db, qin
     QDate date;
     QString buyerName, buyerAddress, buyerInfo, more;
     double discount = 0;
+    int discountCurrency = currency;
+    const auto currencyOfDate = [&](const char* column) {
+        return store::rowCurrencySql(euroSince, store::kNationalMark, QLatin1String(column));
+    };
     QSqlQuery sale = db.exec(QStringLiteral("SELECT Data, clientNames, clientAdres, clientInfo, "
-                                            "saleInfo, discount FROM sndSales WHERE saleDog = :n"),
+                                            "saleInfo, discount, %1 FROM sndSales "
+                                            "WHERE saleDog = :n")
+                                 .arg(currencyOfDate("Data")),
                              {{QStringLiteral("n"), saleContract}});
     if (sale.next()) {
         date = store::dateFromDb(sale.value(0));
@@ -160,6 +188,7 @@ std::optional<shell::TemplateValues> saleContractValues(store::Database& db, qin
         buyerInfo = sale.value(3).toString();
         more = sale.value(4).toString();
         discount = store::amountFromDb(sale.value(5));
+        discountCurrency = sale.value(6).toInt();
     } else {
         // A cancelled line lost its buyer: the lines still sold tell who bought.
         QList<Line> sold;
@@ -173,10 +202,17 @@ std::optional<shell::TemplateValues> saleContractValues(store::Database& db, qin
         buyerInfo = told.first().buyerInfo;
         more = told.last().saleInfo;
         date = told.first().dateSale;
-        discount = store::amountFromDb(
-            db.scalar(QStringLiteral("SELECT Suma FROM expenses WHERE Notes = :note ORDER BY id"),
-                      {{QStringLiteral("note"), discountNote(saleContract)}}));
+        QSqlQuery expense =
+            db.exec(QStringLiteral("SELECT Suma, %1 FROM expenses WHERE Notes = :note ORDER BY id")
+                        .arg(currencyOfDate("Data")),
+                    {{QStringLiteral("note"), discountNote(saleContract)}});
+        if (expense.next()) {
+            discount = store::amountFromDb(expense.value(0));
+            discountCurrency = expense.value(1).toInt();
+        }
     }
+    // A sale made on the changeover's day before it ran kept its discount in leva.
+    discount = store::atFixedRate(discount, discountCurrency, currency);
 
     return shell::TemplateValues{
         {QStringLiteral("date"), dateText(date)},
@@ -191,10 +227,11 @@ std::optional<shell::TemplateValues> saleContractValues(store::Database& db, qin
         {QStringLiteral("clientinfo"), buyerInfo},
         {QStringLiteral("units"), units.join(QStringLiteral("\r\n\t\t"))},
         {QStringLiteral("more"), more},
-        {QStringLiteral("price"), contractAmount(price)},
-        {QStringLiteral("pricetext"), invoicing::amountInWordsTruncated(price)},
-        {QStringLiteral("reduction"), contractAmount(discount)},
-        {QStringLiteral("suma"), contractAmount(store::roundMoney(price - discount))},
+        {QStringLiteral("price"), contractAmount(price, currency, levaBeside)},
+        {QStringLiteral("pricetext"), invoicing::amountInWordsTruncated(price, currency)},
+        {QStringLiteral("reduction"), contractAmount(discount, currency, levaBeside)},
+        {QStringLiteral("suma"),
+         contractAmount(store::roundMoney(price - discount), currency, levaBeside)},
         {QStringLiteral("dogNo"), QString::number(saleContract)},
         {QStringLiteral("username"), userName},
     };

@@ -597,7 +597,8 @@ void TfrmSndHand::giveBack() {
 
 void TfrmSndHand::printContract() {
     if (const std::optional<Article> article = focusedArticle()) {
-        TfrmDogKons contract(db_, article->contract, session_.userName(), this);
+        TfrmDogKons contract(db_, article->contract, session_.userName(), this,
+                             session_.settings().showLevaBeside());
         contract.preview();
     }
 }
@@ -606,7 +607,8 @@ void TfrmSndHand::printSaleContract() {
     const std::optional<Article> article = focusedArticle();
     if (!article || !article->saleContract)
         return;
-    TfrmRTF_2nd contract(db_, *article->saleContract, session_.userName(), this);
+    TfrmRTF_2nd contract(db_, *article->saleContract, session_.userName(), this,
+                         session_.settings().showLevaBeside());
     contract.preview();
 }
 

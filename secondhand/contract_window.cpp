@@ -16,8 +16,9 @@
 using namespace secondhand;
 
 ContractWindow::ContractWindow(Kind kind, store::Database& db, qint64 number,
-                               const QString& userName, QWidget* parent)
-    : QDialog(parent), kind_(kind), db_(db), number_(number), userName_(userName) {
+                               const QString& userName, QWidget* parent, bool levaBeside)
+    : QDialog(parent), kind_(kind), db_(db), number_(number), userName_(userName),
+      levaBeside_(levaBeside) {
     setWindowTitle(title());
     richEdit_ = new QTextEdit(this);
     richEdit_->setObjectName(QStringLiteral("RichEdit"));
@@ -76,8 +77,8 @@ void ContractWindow::load() {
     }
     std::optional<shell::TemplateValues> values;
     try {
-        values = consignment ? consignmentContractValues(db_, number_, userName_)
-                             : saleContractValues(db_, number_, userName_);
+        values = consignment ? consignmentContractValues(db_, number_, userName_, levaBeside_)
+                             : saleContractValues(db_, number_, userName_, levaBeside_);
     } catch (const store::DbError& e) {
         ok_ = false;
         ui::error(this, e.message());

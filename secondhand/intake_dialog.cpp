@@ -337,7 +337,8 @@ void TfrmGet::accept() {
                            .arg(shownNumber_));
     lines_.clear();
     if (chkPrn_->isChecked()) {
-        TfrmDogKons contract(db_, result_->contract, session_.userName(), this);
+        TfrmDogKons contract(db_, result_->contract, session_.userName(), this,
+                             session_.settings().showLevaBeside());
         contract.preview();
     }
     QDialog::accept();

@@ -225,7 +225,8 @@ void TfrmSale2nd::accept() {
     showLines();
     Q_EMIT recorded(contract);
     if (chkPrn_->isChecked()) {
-        TfrmRTF_2nd document(db_, contract, session_.userName(), this);
+        TfrmRTF_2nd document(db_, contract, session_.userName(), this,
+                             session_.settings().showLevaBeside());
         document.preview();
     }
     QDialog::accept();

@@ -4,6 +4,7 @@
 #include "store/database.h"
 #include "store/ledger.h"
 #include "store/money.h"
+#include "store/national_currency.h"
 #include "store/sql_helpers.h"
 #include "store/sql_values.h"
 #include "store/transaction.h"
@@ -86,12 +87,17 @@ SalaryRecord recordFrom(const QSqlQuery& q) {
     r.deductions = store::amountFromDb(q.value(6));
     r.earnings = q.value(7).toInt();
     r.pay = store::amountFromDb(q.value(8));
+    r.currency = q.value(9).toInt();
     return r;
 }
 
-const QString kSalarySelect = QStringLiteral(
-    "SELECT z.id, z.idClerk, c.Name, z.data, z.godina, z.mesec, z.minus, z.percent, z.zaplata "
-    "FROM zaplati z LEFT JOIN clerks c ON c.id = z.idClerk ");
+QString salarySelect(store::Database& db) {
+    return QStringLiteral("SELECT z.id, z.idClerk, c.Name, z.data, z.godina, z.mesec, z.minus, "
+                          "z.percent, z.zaplata, %1 "
+                          "FROM zaplati z LEFT JOIN clerks c ON c.id = z.idClerk ")
+        .arg(store::rowCurrencySql(store::euroSince(db), QStringLiteral("z.natVal"),
+                                   QStringLiteral("z.data")));
+}
 
 } // namespace
 
@@ -222,9 +228,10 @@ SalaryPayment paySalary(store::Database& db, qint64 clerkId, const SalaryMonth& 
 }
 
 QList<SalaryRecord> salaryRecords(store::Database& db, qint64 clerkId, const SalaryMonth& month) {
-    QSqlQuery q = db.exec(kSalarySelect + QStringLiteral("WHERE z.idClerk = :c AND z.godina = :y "
-                                                         "AND z.mesec = :m ORDER BY z.id"),
-                          keyBinds(clerkId, month));
+    QSqlQuery q =
+        db.exec(salarySelect(db) + QStringLiteral("WHERE z.idClerk = :c AND z.godina = :y "
+                                                  "AND z.mesec = :m ORDER BY z.id"),
+                keyBinds(clerkId, month));
     QList<SalaryRecord> list;
     while (q.next())
         list.append(recordFrom(q));
@@ -233,7 +240,7 @@ QList<SalaryRecord> salaryRecords(store::Database& db, qint64 clerkId, const Sal
 
 QList<SalaryRecord> allSalaryRecords(store::Database& db) {
     QSqlQuery q =
-        db.exec(kSalarySelect + QStringLiteral("ORDER BY z.godina, z.mesec, c.Name, z.id"));
+        db.exec(salarySelect(db) + QStringLiteral("ORDER BY z.godina, z.mesec, c.Name, z.id"));
     QList<SalaryRecord> list;
     while (q.next())
         list.append(recordFrom(q));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "staff/earnings.h"
+#include "store/currency.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -80,10 +81,11 @@ struct SalaryRecord {
     QString clerkName;
     QDate date;
     SalaryMonth month;
-    double deductions = 0; // minus
-    int earnings = 0;      // percent
-    double pay = 0;        // zaplata
-    double total() const;  // percent + zaplata - minus
+    double deductions = 0;       // minus
+    int earnings = 0;            // percent
+    double pay = 0;              // zaplata
+    int currency = store::kLeva; // of the day it was paid, or the changeover's mark
+    double total() const;        // percent + zaplata - minus
 };
 
 // The salary paid to the employee for the month (normally one record, none before payment).

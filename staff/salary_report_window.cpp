@@ -3,6 +3,7 @@
 #include "staff/earnings_controls.h"
 #include "store/database.h"
 #include "store/money.h"
+#include "store/national_currency.h"
 #include "ui/grid_export.h"
 #include "ui/message_box.h"
 #include "ui/named_widgets.h"
@@ -18,8 +19,8 @@
 
 namespace {
 
-QString totalText(double total) {
-    return QStringLiteral("Общо изплатено: %1 лв.").arg(store::formatMoney(total));
+QString totalText(double total, int currency) {
+    return QStringLiteral("Общо изплатено: %1").arg(store::amountWithCurrency(total, currency));
 }
 
 } // namespace
@@ -53,18 +54,28 @@ TsrSprZaplati::TsrSprZaplati(store::Database& db, QWidget* parent) : QDialog(par
 }
 
 void TsrSprZaplati::reload() {
-    total_ = 0;
+    double asPaid = 0;
+    double inEuro = 0;
+    qint64 inLeva = 0;
+    QList<staff::SalaryRecord> records;
+    euroSince_.reset();
     try {
-        const QList<staff::SalaryRecord> records = staff::allSalaryRecords(db_);
-        staff::showSalaries(*model_, records);
-        for (const staff::SalaryRecord& r : records)
-            total_ += r.total();
+        euroSince_ = store::euroSince(db_);
+        records = staff::allSalaryRecords(db_);
     } catch (const store::DbError& e) {
-        staff::showSalaries(*model_, {});
         ui::error(this, e.message());
     }
-    total_ = store::roundMoney(total_);
-    lTotal_->setText(totalText(total_));
+    staff::showSalaries(*model_, records);
+    for (const staff::SalaryRecord& r : records) {
+        asPaid += r.total();
+        // Leva salaries count in a total in euro at the fixed rate.
+        inEuro += r.currency == store::kLeva ? r.total() / store::kLevaPerEuro : r.total();
+        inLeva += r.currency == store::kLeva ? 1 : 0;
+    }
+    totalCurrency_ = store::totalsCurrency(
+        inLeva, records.size(), store::nationalCurrencyOn(euroSince_, QDate::currentDate()));
+    total_ = store::roundMoney(totalCurrency_.mixed ? inEuro : asPaid);
+    lTotal_->setText(totalLines().join(QLatin1Char('\n')));
     grZapl_->setColumnHidden(staff::SalaryId, true);
     grZapl_->resizeColumnsToContents();
     grZapl_->horizontalHeader()->setStretchLastSection(true);
@@ -75,8 +86,15 @@ void TsrSprZaplati::reload() {
 ui::PrintHeader TsrSprZaplati::printHeader() const {
     ui::PrintHeader header;
     header.title = QStringLiteral("Справка изплатени заплати");
-    header.totals = {totalText(total_)};
+    header.totals = totalLines();
     return header;
+}
+
+QStringList TsrSprZaplati::totalLines() const {
+    QStringList lines = {totalText(total_, totalCurrency_.code)};
+    if (totalCurrency_.mixed && euroSince_)
+        lines << store::mixedTotalsNote(*euroSince_);
+    return lines;
 }
 
 void TsrSprZaplati::printList() {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "store/national_currency.h"
 #include "ui/grid_printer.h"
 
 #include <QDialog>
+#include <optional>
 
 class QLabel;
 class QStandardItemModel;
@@ -27,8 +29,13 @@ public Q_SLOTS:
     void exportList();
 
 private:
+    // The total paid, and under it, when leva and euro salaries mix, what it means.
+    QStringList totalLines() const;
+
     store::Database& db_;
+    std::optional<QDate> euroSince_;
     double total_ = 0;
+    store::TotalsCurrency totalCurrency_{};
     QStandardItemModel* model_;
     QTableView* grZapl_;
     QLabel* lTotal_;

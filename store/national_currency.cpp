@@ -2,8 +2,10 @@
 
 #include "store/currency.h"
 #include "store/database.h"
+#include "store/money.h"
 #include "store/transaction.h"
 
+#include <QLocale>
 #include <cmath>
 
 namespace store {
@@ -102,6 +104,43 @@ double levaToEuroOwed(double leva) {
     return cents == 0.0 ? 0.0 : cents / 100.0;
 }
 
+double euroToLeva(double euro) {
+    const double stotinki = std::round(euro * kLevaPerEuro * 100.0); // halves away from zero
+    return stotinki == 0.0 ? 0.0 : stotinki / 100.0;
+}
+
+double atFixedRate(double amount, int fromCurrency, int toCurrency) {
+    if (fromCurrency == toCurrency)
+        return amount;
+    return toCurrency == kEur ? levaToEuro(amount) : euroToLeva(amount);
+}
+
+QString amountWithCurrency(double amount, int currency, bool levaBeside) {
+    const double shown = roundMoney(amount);
+    QString text = formatMoney(shown) + QLatin1Char(' ') + currencyText(currency);
+    // The leva of the euro amount as printed, not of its unrounded value.
+    if (levaBeside && currency == kEur)
+        text += QStringLiteral(" (%1 %2)").arg(formatMoney(euroToLeva(shown)), currencyText(kLeva));
+    return text;
+}
+
+TotalsCurrency totalsCurrency(qint64 levaRows, qint64 rows, int emptyListCurrency) {
+    if (rows <= 0)
+        return {emptyListCurrency, false};
+    if (levaRows >= rows)
+        return {kLeva, false};
+    return {kEur, levaRows > 0};
+}
+
+QString fixedRateText() {
+    return QLocale(QLocale::Bulgarian).toString(kLevaPerEuro, 'f', 5);
+}
+
+QString mixedTotalsNote(const QDate& euroSince) {
+    return QStringLiteral("Сумите преди %1 са в лева; общо в евро по курс %2.")
+        .arg(euroSince.toString(QStringLiteral("dd.MM.yyyy")), fixedRateText());
+}
+
 QString rowCurrencySql(const std::optional<QDate>& euroSince, const QString& markColumn,
                        const QString& dateColumn) {
     if (!euroSince)
@@ -122,6 +161,15 @@ QString inNationalSql(const std::optional<QDate>& euroSince, const QString& amou
         .arg(kLeva)
         .arg(amount)
         .arg(kLevaPerEuro, 0, 'g', 9);
+}
+
+QString inLevaSql(const std::optional<QDate>& euroSince, const QString& markColumn,
+                  const QString& dateColumn) {
+    if (!euroSince)
+        return QStringLiteral("1");
+    return QStringLiteral("(CASE WHEN %1 = %2 THEN 1 ELSE 0 END)")
+        .arg(rowCurrencySql(euroSince, markColumn, dateColumn))
+        .arg(kLeva);
 }
 
 } // namespace store

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/currency.h"
+
 #include <QDate>
 #include <QString>
 #include <optional>
@@ -55,6 +57,32 @@ double levaToEuro(double leva);
 // zero. Amounts the employee owes (below zero) are rounded half-up.
 double levaToEuroOwed(double leva);
 
+// An amount of leva or euro in the other of the two at the fixed rate, rounded half-up to the
+// cent (as is when both are the same).
+double atFixedRate(double amount, int fromCurrency, int toCurrency);
+
+// A euro amount in leva at the fixed rate, rounded half-up to the stotinka: what the documents
+// show beside their euro totals while the workshop wants both.
+double euroToLeva(double euro);
+
+// An amount and its currency as documents print it: "241,52 EUR", "472,37 лв.". With levaBeside,
+// a euro amount is followed by its leva at the fixed rate: "241,52 EUR (472,37 лв.)".
+QString amountWithCurrency(double amount, int currency, bool levaBeside = false);
+
+// The currency a list's totals are in, from how many of its rows are in leva: the one every row
+// is in, or, when they mix (a period that spans the first day in euro), the euro, the leva rows
+// counted at the fixed rate. An empty list takes emptyListCurrency.
+struct TotalsCurrency {
+    int code = kLeva;
+    bool mixed = false;
+};
+TotalsCurrency totalsCurrency(qint64 levaRows, qint64 rows, int emptyListCurrency);
+// Under the totals of a list whose rows mix: "Сумите преди 01.01.2026 са в лева; общо в евро по
+// курс 1,95583."
+QString mixedTotalsNote(const QDate& euroSince);
+// "1,95583"
+QString fixedRateText();
+
 // SQL: the currency code of the amounts of a row that carries no code of its own, from its mark
 // (natVal, set by the changeover on the rows it converted or kept) or else its date. In lev mode
 // simply 1.
@@ -64,5 +92,8 @@ QString rowCurrencySql(const std::optional<QDate>& euroSince, const QString& mar
 // rate once the books are in euro), for totals over a period that spans the changeover.
 QString inNationalSql(const std::optional<QDate>& euroSince, const QString& amount,
                       const QString& markColumn, const QString& dateColumn);
+// SQL: 1 for such a row in leva, else 0; summed, how many rows of a list are in leva.
+QString inLevaSql(const std::optional<QDate>& euroSince, const QString& markColumn,
+                  const QString& dateColumn);
 
 } // namespace store

@@ -1,10 +1,12 @@
 // Renders windows offscreen into PNG files so that their layout can be looked at without a
-// display: window_shots OUTPUT_DIR. Uses a throwaway database with a few sample rows;
-// window_shots OUTPUT_DIR DATABASE shows the finance windows on a copy of that database (the demo).
+// display: window_shots OUTPUT_DIR. Uses a throwaway database with a few sample rows, and a
+// second one whose books moved to the euro today; window_shots OUTPUT_DIR DATABASE shows the
+// finance windows on a copy of that database (the demo).
 #include "app/main_window.h"
 #include "app/program_start.h"
 #include "finance/accounts_window.h"
 #include "finance/cash_book_window.h"
+#include "finance/euro_changeover.h"
 #include "finance/euro_changeover_commands.h"
 #include "finance/financial_summary_window.h"
 #include "finance/income_expense_window.h"
@@ -13,6 +15,7 @@
 #include "invoicing/client_firms.h"
 #include "invoicing/clients_window.h"
 #include "invoicing/invoice_body_dialog.h"
+#include "invoicing/invoice_document.h"
 #include "invoicing/invoice_header_dialog.h"
 #include "invoicing/invoice_register_window.h"
 #include "invoicing/unbilled_payments_window.h"
@@ -42,7 +45,9 @@
 #include "staff/work_times_report_window.h"
 #include "store/database.h"
 #include "store/ledger.h"
+#include "store/national_currency.h"
 #include "store/rights.h"
+#include "ui/document_printer.h"
 #include "ui/grid_data.h"
 #include "ui/grid_printer.h"
 #include "vehicles/all_cars_window.h"
@@ -63,11 +68,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDate>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPrinter>
 #include <QPushButton>
 #include <QSettings>
 #include <QTabWidget>
@@ -365,6 +372,65 @@ int financeShots(const QString& database, const QString& out, const QTemporaryDi
     return 0;
 }
 
+// A workshop whose books moved to the euro today, with the leva of the weeks before: the
+// financial summary and the order register across the changeover, and an invoice in euro with
+// the leva beside its amounts, printed to PDF.
+void euroShots(const QString& out, const QTemporaryDir& dir) {
+    auto db = store::Database::createFile(dir.filePath("Euro.mdz"));
+    shell::saveOwnData(*db, {"Авто Сервиз ООД", "1234567890", "123456789", "София", "Иван Петров",
+                             "Сервиз \"При Иван\"", "София, ул. Витоша 1", "02 123 456"});
+    const QDate today = QDate::currentDate();
+    const QDate from = today.addMonths(-1);
+    for (int day = 30; day > 0; day -= 3) {
+        store::postProfit(*db, store::ProfitSource::PartsSale, store::kLeva, 40 + day,
+                          today.addDays(-day));
+        store::postProfit(*db, store::ProfitSource::LabourInOrders, store::kLeva, 120 + 2 * day,
+                          today.addDays(-day));
+    }
+    store::postExpense(*db, "Наем", 800, "", today.addDays(-20));
+    store::postIncome(*db, "Наем на клетка", 150, "", today.addDays(-10));
+    finance::changeOverToEuro(*db, today, 1);
+    store::postProfit(*db, store::ProfitSource::PartsSale, store::kEur, 35.5, today);
+    store::postProfit(*db, store::ProfitSource::LabourInOrders, store::kEur, 61.36, today);
+    store::postExpense(*db, "Ток", 45.2, "", today);
+
+    shell::Session session({1, "Administrator", "Administrator", *store::rightsPresetForLevel(0)},
+                           "shots", shell::BusinessSettings::load(*db));
+    session.settings().setInt(*db, shell::settingKeys::showLeva, 1);
+    {
+        TfrmFinSum summary(*db, session, nullptr, today);
+        summary.findChild<QDateEdit*>("date1")->setDate(from);
+        summary.findChild<QPushButton*>("btnCalc")->click();
+        shoot(summary, out + "/financial_summary_euro.png");
+        ui::GridPrinter(ui::GridData::fromView(*summary.findChild<QTableView*>("grid")),
+                        summary.printHeader())
+            .writePdf(out + "/financial_summary_euro.pdf");
+    }
+    invoicing::PrintedInvoice invoice;
+    invoice.header.number = invoicing::paddedInvoiceNumber(qint64(17));
+    invoice.header.date = invoice.header.receivedDate = today;
+    invoice.header.clientName = "Транспорт БГ АД";
+    invoice.header.clientTaxNo = "2222222222";
+    invoice.header.clientBul = "222222222";
+    invoice.header.clientAdres = "Пловдив, ул. Гладстон 3";
+    invoice.header.clientMol = invoice.header.receiver = "Георги Колев";
+    invoice.header.place = "София";
+    invoice.header.drawnUpBy = "Иван Петров";
+    invoice.header.bank = true;
+    invoice.header.account = {1, "Банка ДСК", "STSABGSF", "1234567890", {}};
+    invoice.lines = {{"Смяна на масло и филтри", 1, 85, "бр.", false},
+                     {"Накладки предни", 2, 58.1, "к-т", false}};
+    invoice.sumBank = 100;
+    invoice.own = shell::loadOwnData(*db);
+    invoice.currency = store::nationalCurrency(*db, today);
+    invoice.levaBeside = session.settings().showLevaBeside();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(out + "/invoice_euro.pdf");
+    ui::printDocuments(printer, invoicing::invoiceCopies(invoice));
+    QTextStream(stdout) << out << "/invoice_euro.pdf\n";
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -384,6 +450,7 @@ int main(int argc, char** argv) {
         .setValue(QStringLiteral("Fact place"), QStringLiteral("София"));
     if (argc > 2)
         return financeShots(QString::fromLocal8Bit(argv[2]), out, dir);
+    euroShots(out, dir);
     auto db = store::Database::createFile(dir.filePath("Drumvel.mdz"));
     sampleData(*db);
 

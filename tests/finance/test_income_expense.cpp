@@ -1,6 +1,8 @@
+#include "finance/euro_changeover.h"
 #include "finance/finance_commands.h"
 #include "finance/income_expense.h"
 #include "finance/income_expense_window.h"
+#include "shell/own_data.h"
 #include "shell/session.h"
 #include "store/ledger.h"
 #include "store/money.h"
@@ -123,6 +125,8 @@ private Q_SLOTS:
     void theAmountFieldTakesOnlyAnAmount();
     void aTypeChangedElsewhereIsRefused();
     void commandsOpenTheRegisters();
+    void aPeriodAcrossTheEuroTotalsInEuro_data();
+    void aPeriodAcrossTheEuroTotalsInEuro();
 };
 
 void TestIncomeExpense::anEntryMovesItsAmountThroughTheTill_data() {
@@ -551,6 +555,47 @@ void TestIncomeExpense::commandsOpenTheRegisters() {
     finance::openExpenses(nullptr, *db, session);
     finance::openIncomes(nullptr, *db, session);
     QCOMPARE(opened, (QStringList{"TsrRazh: Разходи", "TsrPrih: Допълнителни приходи"}));
+}
+
+void TestIncomeExpense::aPeriodAcrossTheEuroTotalsInEuro_data() {
+    QTest::addColumn<int>("fromDaysBack");
+    QTest::addColumn<int>("toDaysBack");
+    QTest::addColumn<QString>("total");
+    QTest::addColumn<bool>("mixed");
+    QTest::newRow("wholly before the changeover") << 5 << 1 << "100,00 лв." << false;
+    // 100 лв. + 10 лв. = 56,2421 EUR, and 20 EUR
+    QTest::newRow("across the changeover") << 5 << 0 << "76,24 EUR" << true;
+    // Its own day holds the entry made before it ran, in leva.
+    QTest::newRow("the changeover's day") << 0 << 0 << "25,11 EUR" << true;
+}
+
+void TestIncomeExpense::aPeriodAcrossTheEuroTotalsInEuro() {
+    QFETCH(int, fromDaysBack);
+    QFETCH(int, toDaysBack);
+    QFETCH(QString, total);
+    QFETCH(bool, mixed);
+    Register r;
+    shell::saveOwnData(*r.db, {.name = "Бренвик ООД"});
+    const QDate today = QDate::currentDate();
+    const qint64 rent = addType(*r.db, RegisterKind::Expenses, "Наем");
+    const auto record = [&](double amount, const QDateTime& at) {
+        if (finance::recordLedgerEntry(*r.db, RegisterKind::Expenses, rent, amount, {}, 1, at))
+            qFatal("entry refused");
+    };
+    record(100, QDateTime(today.addDays(-2), QTime(9, 0)));
+    record(10, QDateTime(today, QTime(0, 0, 1)));
+    finance::changeOverToEuro(*r.db, today, 1);
+    record(20, QDateTime(today, QTime(23, 59)));
+
+    r.open(RegisterKind::Expenses, QDateTime(today, QTime(23, 59, 30)));
+    child<QDateEdit>(*r.window, "FromDate")->setDate(today.addDays(-fromDaysBack));
+    child<QDateEdit>(*r.window, "ToDate")->setDate(today.addDays(-toDaysBack));
+    click(*r.window, "Button1");
+    QString expected = "Общо за периода: " + total;
+    if (mixed)
+        expected += "\nСумите преди " + today.toString("dd.MM.yyyy") +
+                    " са в лева; общо в евро по курс 1,95583.";
+    QCOMPARE(child<QLabel>(*r.window, "lTotal")->text(), expected);
 }
 
 QTEST_MAIN(TestIncomeExpense)

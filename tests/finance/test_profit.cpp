@@ -7,6 +7,7 @@
 #include "shell/session.h"
 #include "store/currency.h"
 #include "store/ledger.h"
+#include "store/national_currency.h"
 #include "support/builders.h"
 #include "support/pdf_reading.h"
 #include "support/test_environment.h"
@@ -17,6 +18,7 @@
 #include <QChart>
 #include <QDateEdit>
 #include <QLabel>
+#include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
@@ -66,20 +68,24 @@ private Q_SLOTS:
     void profitReportPrintsItsPeriodAndTotals();
     void monthlyProfitIsInLevaBySourceAndMonth();
     void profitReportChartsAndPrintsTheMonths();
+    void conversionOnceTheBooksAreInEuro_data();
+    void conversionOnceTheBooksAreInEuro();
+    void summaryAcrossTheEuroTotalsInEuro();
+    void chartAcrossTheEuroIsInEuro();
 };
 
 void TestProfit::summaryWorkedCaseInLeva() {
     const Rates rates{kToday, 1.6, 1.95583};
     SummaryRow row{0, 100, 10, 10};
-    QCOMPARE(*finance::rowInLeva(row, rates), 135.5583);
-    QVERIFY(!finance::rowInLeva(SummaryRow{1}, rates));
+    QCOMPARE(*finance::rowConverted(row, {kLeva, rates}), 135.5583);
+    QVERIFY(!finance::rowConverted(SummaryRow{1}, {kLeva, rates}));
     // A row that converts to 0 keeps what it had; the others are converted.
     QList<SummaryRow> rows{row, SummaryRow{2, std::nullopt, std::nullopt, std::nullopt, 7.0},
                            SummaryRow{9, -300}};
-    finance::convertIntoLeva(rows, rates);
-    QCOMPARE(*rows[0].inLeva, 135.5583);
-    QCOMPARE(*rows[1].inLeva, 7.0);
-    QCOMPARE(*rows[2].inLeva, -300.0);
+    finance::convertRows(rows, {kLeva, rates});
+    QCOMPARE(*rows[0].converted, 135.5583);
+    QCOMPARE(*rows[1].converted, 7.0);
+    QCOMPARE(*rows[2].converted, -300.0);
 }
 
 void TestProfit::anEmptyPeriodStillHasEveryRow() {
@@ -89,7 +95,7 @@ void TestProfit::anEmptyPeriodStillHasEveryRow() {
     QList<int> notes;
     for (const SummaryRow& r : rows) {
         notes << r.idNote;
-        QVERIFY(!r.leva && !r.usd && !r.eur && !r.inLeva);
+        QVERIFY(!r.leva && !r.usd && !r.eur && !r.converted);
     }
     QCOMPARE(notes, (QList<int>{0, 1, 2, 3, 4, 6, 8, 9}));
 }
@@ -237,17 +243,17 @@ void TestProfit::monthlyProfitIsInLevaBySourceAndMonth() {
         {QDate(2025, 12, 31), 3, 50, kLeva},                                    // before
     };
     const store::Rates rates{QDate(2026, 3, 9), 1.6, 1.95583};
-    const finance::MonthlyProfit profit = finance::monthlyProfitInLeva(rows, period, rates);
+    const finance::MonthlyProfit profit = finance::monthlyProfit(rows, period, {kLeva, rates});
     QCOMPARE(profit.months,
              (QList<QDate>{QDate(2026, 1, 1), QDate(2026, 2, 1), QDate(2026, 3, 1)}));
     QCOMPARE(profit.sources, (QList<int>{0, 2}));
-    QCOMPARE(profit.leva.value(0), (QList<double>{12.26, 0, -4}));
-    QCOMPARE(profit.leva.value(2), (QList<double>{0, 17.96, 0})); // 16 + 1.95583
+    QCOMPARE(profit.amounts.value(0), (QList<double>{12.26, 0, -4}));
+    QCOMPARE(profit.amounts.value(2), (QList<double>{0, 17.96, 0})); // 16 + 1.95583
     QVERIFY(!profit.foreignLeftOut);
 
     // Without rates the dollars and euros cannot count, and the chart says so.
     const finance::MonthlyProfit levaOnly =
-        finance::monthlyProfitInLeva(rows, period, std::nullopt);
+        finance::monthlyProfit(rows, period, {kLeva, std::nullopt});
     QCOMPARE(levaOnly.sources, (QList<int>{0}));
     QVERIFY(levaOnly.foreignLeftOut);
 }
@@ -286,6 +292,113 @@ void TestProfit::profitReportChartsAndPrintsTheMonths() {
     QVERIFY(chartPage.contains("02.2026"));
     QVERIFY(chartPage.contains("Стр. 2 от 2"));
     QVERIFY(testing::pdfText(pdf, 1, 1).contains("Стр. 1 от 2"));
+}
+
+void TestProfit::conversionOnceTheBooksAreInEuro_data() {
+    QTest::addColumn<int>("target");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<double>("amount");
+    QTest::addColumn<QDate>("ratesDay");  // invalid: no rates
+    QTest::addColumn<double>("expected"); // below 0: cannot be converted
+    const QDate since(2026, 1, 1);
+    QTest::newRow("leva into euro at the fixed rate")
+        << kEur << kLeva << 195.583 << QDate() << 100.0;
+    QTest::newRow("euro stay euro") << kEur << kEur << 12.5 << QDate() << 12.5;
+    QTest::newRow("euro into leva for a period before")
+        << kLeva << kEur << 100.0 << QDate() << 195.583;
+    QTest::newRow("leva stay leva") << kLeva << kLeva << 7.0 << QDate() << 7.0;
+    // A rate row from the first day in euro prices the dollar in euro, an older one in leva.
+    QTest::newRow("dollars at euro rates") << kEur << kUsd << 10.0 << since << 9.0;
+    QTest::newRow("dollars at leva rates")
+        << kEur << kUsd << 10.0 << since.addDays(-1) << 9.0 / kLevaPerEuro;
+    QTest::newRow("dollars into leva at euro rates")
+        << kLeva << kUsd << 10.0 << since << 9.0 * kLevaPerEuro;
+    QTest::newRow("dollars without rates") << kEur << kUsd << 10.0 << QDate() << -1.0;
+    QTest::newRow("no currency") << kEur << 4 << 10.0 << since << -1.0;
+}
+
+void TestProfit::conversionOnceTheBooksAreInEuro() {
+    QFETCH(int, target);
+    QFETCH(int, code);
+    QFETCH(double, amount);
+    QFETCH(QDate, ratesDay);
+    QFETCH(double, expected);
+    finance::Conversion conversion{target, std::nullopt, QDate(2026, 1, 1)};
+    if (ratesDay.isValid())
+        conversion.rates = Rates{ratesDay, 0.9, 1};
+    const std::optional<double> converted = conversion(amount, code);
+    QCOMPARE(converted.has_value(), expected >= 0);
+    if (converted)
+        QVERIFY2(qAbs(*converted - expected) < 1e-9, qPrintable(QString::number(*converted)));
+}
+
+void TestProfit::summaryAcrossTheEuroTotalsInEuro() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    postProfit(*db, ProfitSource::PartsSale, kLeva, 100, kToday.addDays(-2));
+    postExpense(*db, "Наем", 50, "", kToday.addDays(-1));
+    setEuroSince(*db, kToday);
+    postProfit(*db, ProfitSource::PartsSale, kEur, 20, kToday);
+    postExpense(*db, "Наем", 10, "", kToday);
+    const shell::Session session = builders::session(*db);
+    ModalAnswer<TsrCurrency> rates([](TsrCurrency* d) { click(*d, "BitBtn2"); });
+    TfrmFinSum window(*db, session, nullptr, kToday);
+    const QStandardItemModel& model = window.rows();
+
+    // Across the changeover: the leva at the fixed rate, no rates asked for without dollars.
+    child<QDateEdit>(window, "date1")->setDate(kToday.addDays(-5));
+    click(window, "btnCalc");
+    const int parts = rowOf(model, 0);
+    const int expenses = rowOf(model, 9);
+    QCOMPARE(rates.seen, 0);
+    QCOMPARE(child<QPushButton>(window, "btnCalcLV")->text(), QString("Превърни в евро"));
+    QCOMPARE(model.horizontalHeaderItem(4)->text(), QString("Общо в евро"));
+    QCOMPARE(cell(model, parts, 1).toDouble(), 100.0);
+    QCOMPARE(cell(model, parts, 3).toDouble(), 20.0);
+    QCOMPARE(cell(model, parts, 4).toDouble(), 71.13); // 51,1292 + 20
+    QCOMPARE(cell(model, expenses, 1).toDouble(), -50.0);
+    QCOMPARE(cell(model, expenses, 3).toDouble(), -10.0);
+    QCOMPARE(cell(model, expenses, 4).toDouble(), -35.56);
+    const QString text = testing::printedText(*window.findChild<QTableView*>("grid"),
+                                              window.printHeader(), env.path("finsum.pdf"));
+    QVERIFY2(text.contains("Общо в евро: 35,56"), qPrintable(text));
+    const QString note = "Сумите преди " + kToday.toString("dd.MM.yyyy") +
+                         " са в лева; общо в евро по курс 1,95583.";
+    QVERIFY(text.contains(note));
+    QCOMPARE(child<QLabel>(window, "lbNote")->text(), note);
+    QVERIFY(!child<QLabel>(window, "lbNote")->isHidden());
+
+    // Wholly before it: in leva, as it was.
+    child<QDateEdit>(window, "date2")->setDate(kToday.addDays(-1));
+    click(window, "btnCalc");
+    QCOMPARE(rates.seen, 0);
+    QCOMPARE(child<QPushButton>(window, "btnCalcLV")->text(), QString("Превърни в лева"));
+    QCOMPARE(model.horizontalHeaderItem(4)->text(), QString("Общо в лева"));
+    QCOMPARE(cell(model, parts, 4).toDouble(), 100.0);
+    QCOMPARE(cell(model, expenses, 4).toDouble(), -50.0);
+    const QString before = testing::printedText(*window.findChild<QTableView*>("grid"),
+                                                window.printHeader(), env.path("before.pdf"));
+    QVERIFY2(before.contains("Общо в лева: 50,00"), qPrintable(before));
+    QVERIFY(!before.contains("Сумите преди"));
+    QVERIFY(child<QLabel>(window, "lbNote")->isHidden());
+}
+
+void TestProfit::chartAcrossTheEuroIsInEuro() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    const QDate since = kToday.addDays(-kToday.day() + 1); // the first of this month
+    postProfit(*db, ProfitSource::PartsSale, kLeva, 195.583, since.addDays(-1));
+    setEuroSince(*db, since);
+    postProfit(*db, ProfitSource::PartsSale, kEur, 10, since);
+    TsrSprPech report(*db, nullptr, kToday);
+    child<QDateEdit>(report, "date1")->setDate(since.addMonths(-1));
+    click(report, "btnSpr");
+    const auto* bars =
+        qobject_cast<const QBarSeries*>(report.chart().chart().series().constFirst());
+    QVERIFY(bars);
+    QCOMPARE(bars->barSets()[0]->at(0), 100.0); // last month's leva
+    QCOMPARE(bars->barSets()[0]->at(1), 10.0);
+    QCOMPARE(report.chart().noteText(), QString("В евро; левовете по курс 1,95583."));
 }
 
 QTEST_MAIN(TestProfit)

@@ -1,13 +1,17 @@
+#include "finance/euro_changeover.h"
 #include "invoicing/amount_in_words.h"
 #include "invoicing/invoice_body_dialog.h"
+#include "invoicing/invoice_document.h"
 #include "invoicing/invoice_header_dialog.h"
 #include "invoicing/invoice_line_dialog.h"
 #include "invoicing/invoice_register_window.h"
 #include "invoicing/invoice_settings.h"
 #include "invoicing/invoices.h"
 #include "invoicing/unbilled_payments_window.h"
+#include "shell/business_settings.h"
 #include "shell/own_data.h"
 #include "shell/session.h"
+#include "store/national_currency.h"
 #include "support/builders.h"
 #include "support/pdf_reading.h"
 #include "support/test_environment.h"
@@ -15,11 +19,16 @@
 #include "ui/optional_date_edit.h"
 
 #include <QAction>
+#include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QTest>
+#include <QTextDocument>
+#include <QTreeView>
 
 using namespace invoicing;
 using testing::child;
@@ -89,6 +98,24 @@ void typeLine(QDialog& d, const QString& opis, const QString& qty, const QString
     static_cast<TfmFactAdd&>(d).accept();
 }
 
+// A header of Транс ООД, paid in cash, as the register's stored invoices have it.
+InvoiceHeader storedHeader(const QString& number, const QDate& date) {
+    InvoiceHeader h;
+    h.number = number;
+    h.date = h.receivedDate = date;
+    h.clientName = "Транс ООД";
+    h.clientTaxNo = "2222222222";
+    h.clientBul = "222222222";
+    h.clientAdres = "Пловдив";
+    h.clientMol = h.receiver = h.clientResponsible = "Иван Иванов";
+    h.place = "София";
+    return h;
+}
+
+void showLevaBeside(Fixture& f, bool shown) {
+    f.session.settings().setInt(*f.db, shell::settingKeys::showLeva, shown ? 1 : 0);
+}
+
 void fillClient(TfmFactData& h) {
     child<QLineEdit>(h, "eClient")->setText("Транс ООД");
     child<QLineEdit>(h, "eDN")->setText("2222222222");
@@ -111,6 +138,10 @@ private Q_SLOTS:
     void headerRefusesTakenNumberAndIncompleteData();
     void registerCancelsAndReprints();
     void invoicingSelectedUnbilledPayments();
+    void invoiceFromBeforeTheEuroReprintsAsIssued();
+    void typedInvoiceIsInTheCurrencyOfItsDate_data();
+    void typedInvoiceIsInTheCurrencyOfItsDate();
+    void bankPartShowsItsLevaBeside();
 };
 
 void TestInvoiceWindows::typedInvoicePrintsBothCopies() {
@@ -314,6 +345,130 @@ void TestInvoiceWindows::invoicingSelectedUnbilledPayments() {
              150.0);
     QCOMPARE(f.db->scalar("SELECT count(*) FROM factopis WHERE FactNo = '0000000011'").toInt(), 2);
     QVERIFY(testing::pdfText(f.pdf, 1, 1).contains("Иван Иванов"));
+}
+
+void TestInvoiceWindows::invoiceFromBeforeTheEuroReprintsAsIssued() {
+    Fixture f;
+    const QDate yesterday = kToday.addDays(-1);
+    // 102,875 net + 20 % = 123,45
+    storeInvoice(*f.db, storedHeader("0000000001", yesterday),
+                 {{"Ремонт", 1, 102.875, "бр.", false}}, 0);
+    TfmSprFact reg(*f.db, f.session, nullptr, kToday);
+    child<ui::OptionalDateEdit>(reg, "frDate")->clearValue();
+    reg.load();
+    reg.selectNumber("0000000001");
+    click(reg, "Button1");
+    const QString issued = testing::pdfText(f.pdf);
+    QVERIFY2(issued.simplified().contains("Сума за плащане: 123,45 лв."), qPrintable(issued));
+    QVERIFY(issued.simplified().contains("Словом: Сто двадесет и три лв. 45 ст."));
+    QVERIFY(issued.simplified().contains("В брой: 123,45 лв. - Сто двадесет и три лв. 45 ст."));
+
+    // The books move to the euro today, and the workshop shows the leva beside euro amounts:
+    // the leva invoice of yesterday still reprints word for word.
+    finance::changeOverToEuro(*f.db, kToday, 1);
+    showLevaBeside(f, true);
+    f.printerFile = f.env.path("again.pdf");
+    reg.load();
+    reg.selectNumber("0000000001");
+    QCOMPARE(reg.current()->currency, store::kLeva);
+    click(reg, "Button1");
+    QCOMPARE(testing::pdfText(f.printerFile), issued);
+
+    // A list of invoices in both currencies says which is which.
+    storeInvoice(*f.db, storedHeader("0000000002", kToday), {{"Ремонт", 1, 50, "бр.", false}}, 0);
+    reg.load();
+    const auto* model =
+        qobject_cast<const QStandardItemModel*>(child<QTreeView>(reg, "mView")->model());
+    QCOMPARE(model->columnCount(), 12);
+    QCOMPARE(model->horizontalHeaderItem(11)->text(), QString("Валута"));
+    QCOMPARE(model->item(0, 11)->text(), QString("лв."));
+    QCOMPARE(model->item(1, 11)->text(), QString("EUR"));
+}
+
+void TestInvoiceWindows::typedInvoiceIsInTheCurrencyOfItsDate_data() {
+    QTest::addColumn<int>("daysBack");
+    QTest::addColumn<bool>("levaBeside");
+    QTest::addColumn<QStringList>("printed");
+    QTest::addColumn<QStringList>("absent");
+    QTest::addColumn<QString>("cashWords");
+    const QString euroWords = "Двеста четиридесет и едно евро и 52 евроцента";
+    QTest::newRow("euro") << 0 << false
+                          << QStringList{"Данъчна основа: 201,27 EUR", "ДДС 20 %: 40,25 EUR",
+                                         "Сума за плащане: 241,52 EUR", "Словом: " + euroWords,
+                                         "В брой: 241,52 EUR - " + euroWords}
+                          << QStringList{"лв."} << euroWords;
+    QTest::newRow("euro with the leva beside")
+        << 0 << true
+        << QStringList{"Данъчна основа: 201,27 EUR (393,65 лв.)", "ДДС 20 %: 40,25 EUR (78,72 лв.)",
+                       "Сума за плащане: 241,52 EUR (472,37 лв.)", "Словом: " + euroWords,
+                       "В брой: 241,52 EUR (472,37 лв.) - " + euroWords}
+        << QStringList{} << euroWords;
+    // Typed later with the date of a day in leva: in leva, and no leva beside leva.
+    const QString levaWords = "Двеста четиридесет и един лв. 52 ст.";
+    QTest::newRow("dated before the changeover")
+        << 1 << true
+        << QStringList{"Сума за плащане: 241,52 лв.", "Словом: " + levaWords,
+                       "В брой: 241,52 лв. - " + levaWords}
+        << QStringList{"EUR", "472,37", "евро"} << levaWords;
+}
+
+void TestInvoiceWindows::typedInvoiceIsInTheCurrencyOfItsDate() {
+    QFETCH(int, daysBack);
+    QFETCH(bool, levaBeside);
+    QFETCH(QStringList, printed);
+    QFETCH(QStringList, absent);
+    QFETCH(QString, cashWords);
+    Fixture f;
+    store::setEuroSince(*f.db, kToday);
+    showLevaBeside(f, levaBeside);
+    TfmFactData header(*f.db, f.session);
+    header.prepareNew();
+    child<QLineEdit>(header, "eFNo")->setText("7");
+    child<QDateEdit>(header, "eDate")->setDate(kToday.addDays(-daysBack));
+    fillClient(header);
+    header.accept();
+    TfmFactSt body(*f.db, header);
+    body.startNew();
+    f.onLine = [](QDialog& d) {
+        typeLine(d, "Ремонт на спирачки", "1", "241,52");
+        return d.result();
+    };
+    click(body, "btnAdd");
+    click(body, "btnSlovom");
+    QVERIFY2(child<QLabel>(body, "lbBroy")->text().endsWith(cashWords),
+             qPrintable(child<QLabel>(body, "lbBroy")->text()));
+    click(body, "btnOk");
+    QCOMPARE(body.result(), int(QDialog::Accepted));
+    for (const QString& page : {testing::pdfText(f.pdf, 1, 1), testing::pdfText(f.pdf, 2, 2)}) {
+        const QString text = page.simplified();
+        for (const QString& expected : printed)
+            QVERIFY2(text.contains(expected), qPrintable(expected + "\n---\n" + text));
+        for (const QString& unexpected : absent)
+            QVERIFY2(!text.contains(unexpected), qPrintable(unexpected + "\n---\n" + text));
+    }
+}
+
+void TestInvoiceWindows::bankPartShowsItsLevaBeside() {
+    PrintedInvoice invoice;
+    invoice.header = storedHeader("0000000003", kToday);
+    invoice.header.bank = true;
+    invoice.header.account = {1, "Банка ДСК", "12345678", "1234567890", {}};
+    invoice.lines = {{"Ремонт", 1, 250, "бр.", false}};
+    invoice.sumBank = 100;
+    invoice.currency = store::kEur;
+    invoice.levaBeside = true;
+    QTextDocument page;
+    page.setHtml(invoiceHtml(invoice, QString()));
+    const QString text = page.toPlainText().simplified();
+    QVERIFY2(text.contains("В брой: 200,00 EUR (391,17 лв.) - Двеста евро и 00 евроцента"),
+             qPrintable(text));
+    QVERIFY(text.contains("По сметка: 100,00 EUR (195,58 лв.) - Сто евро и 00 евроцента"));
+    // Without the setting the euro stand alone.
+    invoice.levaBeside = false;
+    page.setHtml(invoiceHtml(invoice, QString()));
+    QVERIFY(page.toPlainText().simplified().contains(
+        "По сметка: 100,00 EUR - Сто евро и 00 евроцента"));
+    QVERIFY(!page.toPlainText().contains("лв."));
 }
 
 QTEST_MAIN(TestInvoiceWindows)

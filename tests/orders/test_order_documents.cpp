@@ -1,4 +1,5 @@
 #include "app/database_start.h"
+#include "finance/euro_changeover.h"
 #include "orders/order_commands.h"
 #include "orders/order_documents.h"
 #include "orders/order_register_window.h"
@@ -410,6 +411,71 @@ private Q_SLOTS:
         QVERIFY(lines[1].startsWith("MANN Филтри Маслен филтър W712"));
         QVERIFY(lines[2].startsWith("Bosch Спирачки"));
         QCOMPARE(lines[3], QStringLiteral("Край |"));
+    }
+
+    // The order's currency ----------------------------------------------------------------
+
+    void repairCardValuesInEuro() {
+        Workshop w;
+        w.setMoney(10, 148.3, 65, 213.3);
+        // Ready but unpaid at the changeover: the order is converted to euro.
+        finance::changeOverToEuro(*w.db, QDate::currentDate(), 1);
+        const auto card = valueMap(orders::repairCardValues(*w.db, w.idPor, true));
+        QCOMPARE(card["currency"], QStringLiteral("EUR"));
+        QCOMPARE(card["price"], QStringLiteral("  109,06"));
+        QCOMPARE(card["taksa"], QStringLiteral("Сервизна такса:     5,11 EUR"));
+        // 109,06 - 5,11 - 75,82 - 33,23
+        QCOMPARE(card["discount"], QStringLiteral("Отстъпка:     5,10 EUR"));
+        QVERIFY(card["parts"].contains("   33,18\r\n")); // 64,90 лв.
+    }
+
+    void repairCardSaysTheOrdersCurrency_data() {
+        QTest::addColumn<bool>("euro");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("ownTemplate"); // empty: the shipped one
+        QTest::addColumn<QString>("printed");
+        const QString oldRich = "<p>Сума за плащане: <b>%price%</b> лв.</p>";
+        const QString oldText = "Сума за плащане: %price% лв.\r\n";
+        QTest::newRow("shipped, leva")
+            << false << "Windows" << QString() << "Сума за плащане: 213,30 лв.";
+        QTest::newRow("shipped, euro")
+            << true << "Windows" << QString() << "Сума за плащане: 109,06 EUR";
+        QTest::newRow("shipped text, euro")
+            << true << "Matrix" << QString() << "Сума за плащане: 109,06 EUR";
+        // A workshop's own template from before the euro: its leva after the amount follow
+        // the order's currency.
+        QTest::newRow("old template, leva")
+            << false << "Windows" << oldRich << "Сума за плащане: 213,30 лв.";
+        QTest::newRow("old template, euro")
+            << true << "Windows" << oldRich << "Сума за плащане: 109,06 EUR";
+        QTest::newRow("old text template, euro")
+            << true << "Matrix" << oldText << "Сума за плащане: 109,06 EUR";
+        QTest::newRow("no blank, no dot") << true << "Matrix"
+                                          << "Сума: %price%лв\r\n"
+                                          << "Сума: 109,06EUR";
+        // One that names the currency itself is its author's to word.
+        QTest::newRow("own currency placeholder") << true << "Windows"
+                                                  << "<p>%price% лв. (%currency%)</p>"
+                                                  << "109,06 лв. (EUR)";
+    }
+    void repairCardSaysTheOrdersCurrency() {
+        QFETCH(bool, euro);
+        QFETCH(QString, mode);
+        QFETCH(QString, ownTemplate);
+        QFETCH(QString, printed);
+        Workshop w;
+        setPrintMode(mode);
+        w.setMoney(10, 148.3, 65, 213.3);
+        if (euro)
+            finance::changeOverToEuro(*w.db, QDate::currentDate(), 1);
+        if (!ownTemplate.isEmpty())
+            w.writeTemplate(mode == "Matrix" ? "ready_card.txt" : "ready_card.html", ownTemplate);
+        TfrmPrnCard card(*w.db, w.idPor);
+        QVERIFY(w.env.responder().messages.isEmpty());
+        const QString text = card.printedText().simplified();
+        QVERIFY2(text.contains(printed), qPrintable(text));
+        QVERIFY2(!text.contains('%'), qPrintable(text));
+        QCOMPARE(text.contains("лв."), !euro || ownTemplate.contains("%currency%"));
     }
 
     // Templates beside the database ----------------------------------------------------------

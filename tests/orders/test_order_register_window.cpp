@@ -1,5 +1,7 @@
+#include "finance/euro_changeover.h"
 #include "orders/order_register_window.h"
 #include "shell/business_settings.h"
+#include "shell/own_data.h"
 #include "shell/session.h"
 #include "store/transaction.h"
 #include "support/builders.h"
@@ -73,6 +75,7 @@ private Q_SLOTS:
     void restoreAndWaitForParts();
     void columnWidthsStayAcrossSearches();
     void totalsCoverOrdersNotReadYet();
+    void periodAcrossTheEuroTotalsInEuro();
 };
 
 void TestOrderRegisterWindow::shortCriterionIsRefused() {
@@ -377,6 +380,82 @@ void TestOrderRegisterWindow::totalsCoverOrdersNotReadYet() {
     QCOMPARE(r.w.selectedOrders(), 300);
     QVERIFY2(child<QLabel>(r.w, "lbTotals")->text().contains("сума 375,00; печалба 150,00"),
              qPrintable(child<QLabel>(r.w, "lbTotals")->text()));
+}
+
+void TestOrderRegisterWindow::periodAcrossTheEuroTotalsInEuro() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    shell::saveOwnData(*db, {.name = "Бренвик ООД"});
+    // Paid in leva before the changeover.
+    order(*db, {.id = 1,
+                .porDate = kToday.addDays(-3),
+                .ready = true,
+                .readyDate = kToday.addDays(-2),
+                .payed = true,
+                .payDate = kToday.addDays(-2),
+                .taksa = 10,
+                .sumTrud = 40,
+                .sumParts = 50,
+                .sumAll = 100,
+                .pech = 30});
+    // Still in work at the changeover: converted to euro, though received before it.
+    order(*db, {.id = 2,
+                .porDate = kToday.addDays(-2),
+                .taksa = 19.56,
+                .sumTrud = 58.67,
+                .sumParts = 117.35,
+                .sumAll = 195.58});
+    finance::changeOverToEuro(*db, kToday, 1);
+    order(*db, {.id = 3, .taksa = 5, .sumTrud = 20, .sumParts = 25, .sumAll = 50, .pech = 10});
+
+    Register r(*db);
+    auto* grid = child<QTableView>(r.w, "grid");
+    const auto runReport = [&](const char* report, int fromDaysBack, int toDaysBack) {
+        child<QRadioButton>(r.w, report)->setChecked(true);
+        child<QDateEdit>(r.w, "date1")->setDate(kToday.addDays(-fromDaysBack));
+        child<QDateEdit>(r.w, "date2")->setDate(kToday.addDays(-toDaysBack));
+        r.click("BitBtn1");
+    };
+
+    // Paid wholly before the changeover: leva, as always, and no currency column.
+    runReport("rb5", 5, 1);
+    QCOMPARE(r.w.listedRows(), 1);
+    QCOMPARE(child<QLabel>(r.w, "lbTotals")->text(),
+             QString("Общо: такса 10,00; труд 40,00; части 50,00; сума 100,00; печалба 30,00"));
+    QVERIFY(grid->isColumnHidden(orders::ColCurrency));
+
+    // Received across it: each order as stored, the totals in euro (10 лв. = 5,1129 EUR ...).
+    runReport("rb3", 5, 0);
+    QCOMPARE(r.w.listedRows(), 3);
+    const QString note = "Сумите преди " + kToday.toString("dd.MM.yyyy") +
+                         " са в лева; общо в евро по курс 1,95583.";
+    QCOMPARE(child<QLabel>(r.w, "lbTotals")->text(),
+             "Общо в евро: такса 20,11; труд 70,45; части 110,56; сума 201,13; печалба 25,34\n" +
+                 note);
+    QVERIFY(!grid->isColumnHidden(orders::ColCurrency));
+    const QHeaderView* header = grid->horizontalHeader();
+    QCOMPARE(header->visualIndex(orders::ColCurrency), header->visualIndex(orders::ColSumAll) + 1);
+    const QAbstractItemModel* model = grid->model();
+    const auto shown = [&](int row, int column) { return model->index(row, column).data(); };
+    QCOMPARE(shown(0, orders::ColSumAll).toDouble(), 100.0);
+    QCOMPARE(shown(0, orders::ColCurrency).toString(), QString("лв."));
+    QCOMPARE(shown(1, orders::ColSumAll).toDouble(), 100.0); // 195,58 лв. converted
+    QCOMPARE(shown(1, orders::ColCurrency).toString(), QString("EUR"));
+    QCOMPARE(shown(2, orders::ColCurrency).toString(), QString("EUR"));
+
+    // The printed list says the same under its rows.
+    const QString pdf = env.path("register.pdf");
+    testing::ModalAnswer<QPrintPreviewDialog> preview([&](QPrintPreviewDialog* d) {
+        d->printer()->setOutputFormat(QPrinter::PdfFormat);
+        d->printer()->setOutputFileName(pdf);
+        emit d->paintRequested(d->printer());
+        d->reject();
+    });
+    r.click("prnGrid");
+    const QString printed = testing::pdfText(pdf).simplified();
+    QVERIFY2(printed.contains("Валута"), qPrintable(printed));
+    QVERIFY2(printed.contains("сума 201,13; печалба 25,34"), qPrintable(printed));
+    QVERIFY2(printed.contains(note), qPrintable(printed));
 }
 
 QTEST_MAIN(TestOrderRegisterWindow)

@@ -1,3 +1,4 @@
+#include "finance/euro_changeover.h"
 #include "invoicing/amount_in_words.h"
 #include "secondhand/consignment.h"
 #include "secondhand/consignment_contracts.h"
@@ -124,6 +125,8 @@ private Q_SLOTS:
     void missingTemplateOrArticlesPrintNothing();
     void shippedTemplatesPrintFromThePreview();
     void workshopRtfTemplateIsConverted();
+    void contractsAcrossTheEuro();
+    void contractsInEuroShowTheLevaWhenAsked();
 };
 
 void TestConsignmentContracts::consignmentContractFillsEveryPlaceholder() {
@@ -350,6 +353,99 @@ void TestConsignmentContracts::workshopRtfTemplateIsConverted() {
     QVERIFY(QFile::exists(w.folder + "dog_kons.html"));
     QCOMPARE(document.document()->toPlainText().trimmed(),
              QString("Договор 1\nИван Петров Иванов"));
+}
+
+namespace {
+
+QMap<QString, QString> valuesOf(const std::optional<shell::TemplateValues>& values) {
+    QMap<QString, QString> map;
+    for (const auto& value : values.value_or(shell::TemplateValues{}))
+        map[value.name] = QString(value.value).replace(QChar::Nbsp, ' ');
+    return map;
+}
+
+const Consignor kOwner{QStringLiteral("Петър Иванов"), QStringLiteral("Варна"),
+                       QStringLiteral("645123988"), QStringLiteral("7501011235")};
+const Buyer kBuyer{QStringLiteral("Георги Колев"), QStringLiteral("Пловдив"), QString()};
+
+} // namespace
+
+// Taken in yesterday, in leva; one article sold and paid out before the changeover keeps its
+// leva, the two still unpaid became euro.
+void TestConsignmentContracts::contractsAcrossTheEuro() {
+    Workshop w;
+    const QDate yesterday = QDate::currentDate().addDays(-1);
+    const auto intake =
+        takeOnConsignment(*w.db,
+                          {kOwner,
+                           {{QStringLiteral("Телевизор"), QString(), 80, 100},
+                            {QStringLiteral("Радио"), QString(), 30.5, 50},
+                            {QStringLiteral("Усилвател"), QString(), 1000, 1234.56}},
+                           false,
+                           1},
+                          QDateTime(yesterday, QTime(10, 0)));
+    QVERIFY(intake.done);
+    const qint64 radio = intake.done->articles[1];
+    const auto sale = sellArticles(*w.db, {{{radio, 50}}, kBuyer, QString(), 0, 1},
+                                   QDateTime(yesterday, QTime(12, 0)));
+    QVERIFY(sale.done);
+    QVERIFY(payConsignor(*w.db, radio, 30.5, 1, QDateTime(yesterday, QTime(13, 0))).done);
+    finance::changeOverToEuro(*w.db, QDate::currentDate(), 1);
+
+    auto v = valuesOf(consignmentContractValues(*w.db, intake.done->contract, kUserName));
+    QCOMPARE(v["sets"], QString("1. Телевизор; изк.цена: 40,90 EUR; прод.цена: 51,13 EUR\r\n\t"
+                                "2. Радио; изк.цена: 30,50 лв.; прод.цена: 50,00 лв.\r\n\t"
+                                "3. Усилвател; изк.цена: 511,29 EUR; прод.цена: 631,22 EUR"));
+    // The sums in euro, the leva article at the fixed rate.
+    QCOMPARE(v["sumGet"], QString("567,78 EUR"));
+    QCOMPARE(v["sumSale"], QString("707,91 EUR"));
+    QCOMPARE(v["txtGet"], QString("Петстотин шестдесет и седем евро и 78 евроцента"));
+    QCOMPARE(v["txtSale"], QString("Седемстотин и седем евро и 91 евроцент"));
+
+    // The radio's sale, made and paid out in leva, reprints in leva.
+    v = valuesOf(saleContractValues(*w.db, sale.done->contract, kUserName, true));
+    QCOMPARE(v["units"], QString("1. Радио; цена: 50,00 лв."));
+    QCOMPARE(v["price"], QString("50,00 лв."));
+    QCOMPARE(v["pricetext"], QString("Петдесет лв. 00 ст."));
+    QCOMPARE(v["suma"], QString("50,00 лв."));
+}
+
+void TestConsignmentContracts::contractsInEuroShowTheLevaWhenAsked() {
+    Workshop w;
+    finance::changeOverToEuro(*w.db, QDate::currentDate(), 1);
+    const auto intake = takeOnConsignment(
+        *w.db, {kOwner, {{QStringLiteral("Колело"), QString(), 12.34, 21.01}}, false, 1});
+    QVERIFY(intake.done);
+    const auto sale =
+        sellArticles(*w.db, {{{intake.done->articles[0], 21.01}}, kBuyer, QString(), 1, 1});
+    QVERIFY(sale.done);
+
+    auto v = valuesOf(consignmentContractValues(*w.db, intake.done->contract, kUserName));
+    QCOMPARE(v["sets"], QString("1. Колело; изк.цена: 12,34 EUR; прод.цена: 21,01 EUR"));
+    QCOMPARE(v["sumSale"], QString("21,01 EUR"));
+    // Cut, not rounded, and the euro is neuter: "едно евро", "01 евроцент".
+    QCOMPARE(v["txtSale"], QString("Двадесет и едно евро и 01 евроцент"));
+    QCOMPARE(v["txtGet"], QString("Дванадесет евро и 34 евроцента"));
+    v = valuesOf(consignmentContractValues(*w.db, intake.done->contract, kUserName, true));
+    QCOMPARE(v["sumSale"], QString("21,01 EUR (41,09 лв.)"));
+    QCOMPARE(v["sumGet"], QString("12,34 EUR (24,13 лв.)"));
+    // The articles themselves stay in euro alone.
+    QCOMPARE(v["sets"], QString("1. Колело; изк.цена: 12,34 EUR; прод.цена: 21,01 EUR"));
+
+    v = valuesOf(saleContractValues(*w.db, sale.done->contract, kUserName));
+    QCOMPARE(v["price"], QString("21,01 EUR"));
+    QCOMPARE(v["reduction"], QString("1,00 EUR"));
+    QCOMPARE(v["suma"], QString("20,01 EUR"));
+    QCOMPARE(v["pricetext"], QString("Двадесет и едно евро и 01 евроцент"));
+
+    // The window fills the shipped template so, and prints it.
+    TfrmRTF_2nd document(*w.db, sale.done->contract, kUserName, nullptr, true);
+    QVERIFY(document.ok());
+    const QString pdf = w.env.path("sale.pdf");
+    QVERIFY(document.writePdf(pdf));
+    const QString printed = testing::pdfText(pdf).simplified();
+    QVERIFY2(printed.contains("20,01 EUR (39,14 лв.)"), qPrintable(printed));
+    QVERIFY2(printed.contains("Двадесет и едно евро и 01 евроцент"), qPrintable(printed));
 }
 
 QTEST_MAIN(TestConsignmentContracts)

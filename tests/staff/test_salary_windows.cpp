@@ -10,6 +10,7 @@
 #include "store/database.h"
 #include "store/ledger.h"
 #include "store/money.h"
+#include "store/national_currency.h"
 #include "store/sql_values.h"
 #include "support/builders.h"
 #include "support/pdf_reading.h"
@@ -151,6 +152,7 @@ private Q_SLOTS:
     void monthsBeforeTheFirstUse();
     void printAndExportTheMonth();
     void theReportListsEverySalary();
+    void theReportTotalsLevaAndEuroSalariesInEuro();
     void commandsOpenTheirWindows();
 };
 
@@ -602,6 +604,28 @@ void TestSalaryWindows::commandsOpenTheirWindows() {
     w.useFrom(SalaryMonth::of(today));
     QVERIFY(!openSalaries(nullptr, *w.db, w.session));
     QCOMPARE(w.env.responder().texts().last(), notInstalledPreviousMonthMessage());
+}
+
+void TestSalaryWindows::theReportTotalsLevaAndEuroSalariesInEuro() {
+    Workshop w;
+    w.example();
+    QVERIFY(!paySalary(*w.db, w.maria, {2024, 1}, 1, QDateTime(QDate(2024, 2, 25), QTime(9, 0)))
+                 .refusal);
+    QVERIFY(!paySalary(*w.db, w.ivan, kFebruary, 1, kNow).refusal);
+    {
+        // All of them paid in one currency: as paid.
+        TsrSprZaplati report(*w.db);
+        QCOMPARE(child<QLabel>(report, "lTotal")->text(), QString("Общо изплатено: 1 771,00 лв."));
+    }
+    // Books in euro from the 1st of March: Мария's January salary was paid in leva.
+    store::setEuroSince(*w.db, QDate(2024, 3, 1));
+    TsrSprZaplati report(*w.db);
+    // 700 лв. = 357,9043 EUR, and 1 071 EUR
+    const QStringList expected = {"Общо изплатено: 1 428,90 EUR",
+                                  "Сумите преди 01.03.2024 са в лева; общо в евро по курс "
+                                  "1,95583."};
+    QCOMPARE(child<QLabel>(report, "lTotal")->text(), expected.join('\n'));
+    QCOMPARE(report.printHeader().totals, expected);
 }
 
 QTEST_MAIN(TestSalaryWindows)

@@ -17,6 +17,9 @@ private Q_SLOTS:
     void levaBecomeEuroAtTheFixedRate();
     void theFirstDayInEuroDecidesAndIsReadAfresh();
     void rowsWithoutCodeTakeTheirMarkOrTheirDate();
+    void amountsAsDocumentsPrintThem_data();
+    void amountsAsDocumentsPrintThem();
+    void totalsOfAListTakeTheCurrencyItsRowsShare();
 };
 
 void TestNationalCurrency::levaBecomeEuroAtTheFixedRate_data() {
@@ -121,6 +124,61 @@ void TestNationalCurrency::rowsWithoutCodeTakeTheirMarkOrTheirDate() {
     // In leva mode every row is in leva and the total is the plain sum.
     QCOMPARE(currencies(std::nullopt), QList<int>(rows.size(), kLeva));
     QCOMPARE(total(std::nullopt), 250.14);
+
+    // How many rows are in leva, in the same pass.
+    const auto inLeva = [&](const std::optional<QDate>& since) {
+        return db
+            ->scalar(QStringLiteral("SELECT sum(%1) FROM amounts")
+                         .arg(inLevaSql(since, "natVal", "Data")))
+            .toInt();
+    };
+    QCOMPARE(inLeva(QDate(2026, 1, 1)), 2);
+    QCOMPARE(inLeva(std::nullopt), 5);
+}
+
+void TestNationalCurrency::amountsAsDocumentsPrintThem_data() {
+    QTest::addColumn<double>("amount");
+    QTest::addColumn<int>("currency");
+    QTest::addColumn<bool>("levaBeside");
+    QTest::addColumn<QString>("printed");
+    QTest::newRow("leva") << 472.37 << kLeva << false << "472,37 лв.";
+    QTest::newRow("no leva beside leva") << 472.37 << kLeva << true << "472,37 лв.";
+    QTest::newRow("euro") << 241.52 << kEur << false << "241,52 EUR";
+    QTest::newRow("euro with leva") << 241.52 << kEur << true << "241,52 EUR (472,37 лв.)";
+    // The leva of the amount as printed (201,27), not of 201,26666...
+    QTest::newRow("leva of the rounded euro")
+        << 241.52 / 1.2 << kEur << true << "201,27 EUR (393,65 лв.)";
+    QTest::newRow("thousands") << 1234.5 << kEur << true << "1 234,50 EUR (2 414,47 лв.)";
+    QTest::newRow("a refund") << -10.0 << kEur << true << "-10,00 EUR (-19,56 лв.)";
+    QTest::newRow("dollars stay alone") << 5.0 << kUsd << true << "5,00 USD";
+}
+
+void TestNationalCurrency::amountsAsDocumentsPrintThem() {
+    QFETCH(double, amount);
+    QFETCH(int, currency);
+    QFETCH(bool, levaBeside);
+    QFETCH(QString, printed);
+    QCOMPARE(amountWithCurrency(amount, currency, levaBeside), printed);
+}
+
+void TestNationalCurrency::totalsOfAListTakeTheCurrencyItsRowsShare() {
+    // All in leva, all in euro, mixed, empty.
+    QCOMPARE(totalsCurrency(3, 3, kEur).code, kLeva);
+    QVERIFY(!totalsCurrency(3, 3, kEur).mixed);
+    QCOMPARE(totalsCurrency(0, 3, kLeva).code, kEur);
+    QVERIFY(!totalsCurrency(0, 3, kLeva).mixed);
+    QCOMPARE(totalsCurrency(1, 3, kLeva).code, kEur);
+    QVERIFY(totalsCurrency(1, 3, kLeva).mixed);
+    QCOMPARE(totalsCurrency(0, 0, kEur).code, kEur);
+    QCOMPARE(totalsCurrency(0, 0, kLeva).code, kLeva);
+    QVERIFY(!totalsCurrency(0, 0, kEur).mixed);
+    QCOMPARE(mixedTotalsNote(QDate(2026, 1, 1)),
+             QString("Сумите преди 01.01.2026 са в лева; общо в евро по курс 1,95583."));
+    // Between the two at the fixed rate, to the cent.
+    QCOMPARE(atFixedRate(100, kLeva, kEur), 51.13);
+    QCOMPARE(atFixedRate(51.13, kEur, kLeva), 100.0);
+    QCOMPARE(atFixedRate(12.345, kEur, kEur), 12.345);
+    QCOMPARE(euroToLeva(1), 1.96);
 }
 
 QTEST_MAIN(TestNationalCurrency)
