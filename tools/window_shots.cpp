@@ -7,6 +7,7 @@
 #include "finance/financial_summary_window.h"
 #include "finance/income_expense_window.h"
 #include "finance/profit_report_window.h"
+#include "finance/rate_dialog.h"
 #include "invoicing/bank_accounts_window.h"
 #include "invoicing/client_firms.h"
 #include "invoicing/clients_window.h"
@@ -39,6 +40,7 @@
 #include "staff/tools_window.h"
 #include "staff/work_times_report_window.h"
 #include "store/database.h"
+#include "store/national_currency.h"
 #include "store/rights.h"
 #include "ui/grid_data.h"
 #include "ui/grid_printer.h"
@@ -361,6 +363,19 @@ int financeShots(const QString& database, const QString& out, const QTemporaryDi
     return 0;
 }
 
+// The same workshop once its books are in euro: the settings, the day's rates and an inspection
+// name the euro.
+void euroShots(store::Database& db, shell::Session& session, const QString& out) {
+    store::setEuroSince(db, QDate::currentDate());
+    TsrNastr settingsDialog(db, session.settings(), [](const QString&) { return false; });
+    shoot(settingsDialog, out + "/settings_euro.png");
+    TsrCurrency rates(db, QDate::currentDate());
+    shoot(rates, out + "/rates_euro.png");
+    rates.reject();
+    TfrmAddGTP inspection(db, session);
+    shoot(inspection, out + "/inspection_euro.png");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -501,5 +516,6 @@ int main(int argc, char** argv) {
         sale.openSalePanel();
         shoot(sale, out + "/counter_sale.png");
     }
+    euroShots(*db, session, out);
     return 0;
 }
