@@ -705,10 +705,10 @@ bool TfrmPackSale::needsRates() const {
         return false;
     const int national = store::nationalCurrency(db_);
     for (const sales::PendingLine& line : lines_) {
-        if (line.currency != national)
+        if (store::needsRateRow(line.currency, national))
             return true;
         const auto part = warehouse::loadPart(db_, line.partId);
-        if (part && part->ipVal != national)
+        if (part && store::needsRateRow(part->ipVal, national))
             return true;
     }
     return false;

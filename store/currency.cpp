@@ -34,36 +34,6 @@ Rates ratesIn(const QDate& date, double usd, int national) {
 
 } // namespace
 
-bool isCurrencyCode(int code) {
-    return code == kLeva || code == kUsd || code == kEur;
-}
-
-QString currencyText(int code) {
-    switch (code) {
-    case kLeva:
-        return QStringLiteral("лв.");
-    case kUsd:
-        return QStringLiteral("USD");
-    case kEur:
-        return QStringLiteral("EUR");
-    default:
-        return {};
-    }
-}
-
-QString currencyName(int code) {
-    switch (code) {
-    case kLeva:
-        return QStringLiteral("лева");
-    case kUsd:
-        return QStringLiteral("долари");
-    case kEur:
-        return QStringLiteral("евро");
-    default:
-        return {};
-    }
-}
-
 double Rates::rate(int code) const {
     if (!isCurrencyCode(code))
         throw std::invalid_argument("unknown currency code " + std::to_string(code));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/currency_codes.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -10,19 +12,8 @@ namespace store {
 
 class Database;
 
-// Currency codes (`idVal`) as stored with every amount.
-inline constexpr int kLeva = 1;
-inline constexpr int kUsd = 2;
-inline constexpr int kEur = 3;
-
 // Whether the workshop works in leva only or also in dollars and euros (setting "Currency").
 enum class CurrencyMode { LevaOnly = 0, ThreeCurrencies = 1 };
-
-bool isCurrencyCode(int code);
-// "лв.", "USD", "EUR"; empty for any other code.
-QString currencyText(int code);
-// The currency's name as a sentence says it ("в лева", "в евро"): "лева", "долари", "евро".
-QString currencyName(int code);
 
 // One row of `valcourse`: what one dollar and one euro cost on a date, in the national currency
 // of that date (leva before the euro, euro from its first day on, when the euro column is 1).

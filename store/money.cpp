@@ -1,6 +1,6 @@
 #include "store/money.h"
 
-#include "store/currency.h"
+#include "store/currency_codes.h"
 
 #include <cfenv>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "ui/currency_picker.h"
 
-#include "store/currency.h"
+#include "store/currency_codes.h"
 
 #include <QComboBox>
 #include <QSignalBlocker>

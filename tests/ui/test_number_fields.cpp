@@ -1,3 +1,4 @@
+#include "store/currency.h"
 #include "support/scripted_responder.h"
 #include "ui/message_box.h"
 #include "ui/named_widgets.h"
