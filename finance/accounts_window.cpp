@@ -4,6 +4,7 @@
 #include "store/currency.h"
 #include "store/database.h"
 #include "store/money.h"
+#include "ui/currency_picker.h"
 #include "ui/grid_export.h"
 #include "ui/message_box.h"
 #include "ui/named_widgets.h"
@@ -123,8 +124,7 @@ AccountsWindow::AccountsWindow(AccountKind kind, store::Database& db, const shel
                                            "казва накъде отиват парите."));
     eVal_ = new QComboBox(pPay_);
     eVal_->setObjectName(QStringLiteral("eVal"));
-    for (int currency : {store::kLeva, store::kUsd, store::kEur})
-        eVal_->addItem(store::currencyText(currency), currency);
+    ui::fillCurrencyPicker(eVal_, store::currenciesOffered(db_));
     eNote_ = ui::namedEdit(pPay_, "eNote", 255);
     eNote_->setMinimumWidth(300);
     btnRec_ = ui::namedButton(pPay_, "btnRec", QStringLiteral("Запис"));

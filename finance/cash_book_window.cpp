@@ -7,6 +7,8 @@
 #include "store/database.h"
 #include "store/db_error.h"
 #include "store/money.h"
+#include "store/national_currency.h"
+#include "ui/currency_picker.h"
 #include "ui/grid_export.h"
 #include "ui/grid_printer.h"
 #include "ui/message_box.h"
@@ -55,10 +57,11 @@ TsrKasa::TsrKasa(store::Database& db, const shell::Session& session, QWidget* pa
     auto* balanceRow = new QHBoxLayout(balances_);
     balanceRow->setContentsMargins(0, 0, 0, 0);
     balanceRow->addWidget(new QLabel(QStringLiteral("В касата:"), balances_));
-    for (auto [label, edit] :
-         {std::pair{"лв.", eBGN_}, std::pair{"USD", eUSD_}, std::pair{"EUR", eEUR_}}) {
+    // The till per currency, the lev among them: its old balance stays to be seen.
+    for (auto [code, edit] : {std::pair{store::kLeva, eBGN_}, std::pair{store::kUsd, eUSD_},
+                              std::pair{store::kEur, eEUR_}}) {
         balanceRow->addWidget(edit);
-        balanceRow->addWidget(new QLabel(QString::fromUtf8(label), balances_));
+        balanceRow->addWidget(new QLabel(store::currencyText(code), balances_));
     }
     balanceRow->addWidget(btnNal);
 
@@ -84,8 +87,7 @@ TsrKasa::TsrKasa(store::Database& db, const shell::Session& session, QWidget* pa
     payType_->addItems({QStringLiteral("Изплащане от касата"), QStringLiteral("Внасяне в касата")});
     eVal_ = new QComboBox(pTrans_);
     eVal_->setObjectName(QStringLiteral("eVal"));
-    for (int code : {store::kLeva, store::kUsd, store::kEur})
-        eVal_->addItem(store::currencyText(code), code);
+    ui::fillCurrencyPicker(eVal_, store::currenciesOffered(db_, today_));
     editNote_ = ui::namedEdit(pTrans_, "EditNote", 255);
     auto* btnRec = ui::namedButton(pTrans_, "btnRec", QStringLiteral("Запис"));
     connect(btnRec, &QPushButton::clicked, this, &TsrKasa::recordEntry);
@@ -194,7 +196,8 @@ void TsrKasa::startEntry() {
 void TsrKasa::recordEntry() {
     const finance::ManualCashEntry entry{
         store::parseMoney(editSum_->text()).value_or(0), payType_->currentIndex() == 1,
-        eVal_->isEnabled() ? eVal_->currentData().toInt() : store::kLeva, editNote_->text()};
+        eVal_->isEnabled() ? eVal_->currentData().toInt() : store::nationalCurrency(db_, today_),
+        editNote_->text()};
     using Field = finance::EntryRefusal::Field;
     if (const auto refusal = finance::checkManualEntry(entry)) {
         ui::message(this, ui::captionMessage(), refusal->text, ui::MessageIcon::Warning);

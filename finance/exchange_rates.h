@@ -8,7 +8,7 @@
 // store::addRates only.
 namespace finance {
 
-// Every day's rates, newest first.
+// Every day's rates, newest first, each knowing the national currency of its date.
 QList<store::Rates> rateHistory(store::Database& db);
 
 } // namespace finance

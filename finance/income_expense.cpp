@@ -185,7 +185,10 @@ std::optional<LedgerRefusal> recordLedgerEntry(store::Database& db, RegisterKind
     if (shownTypeText && *shownTypeText != *text)
         return LedgerRefusal{typeRenamedMessage(*text), LedgerRefusal::Field::Type};
     // The till first, then the entry, as the cash book is the record people check.
-    store::postCash(db, {t.cashSign * sum, store::kLeva, t.cashPrefix + *text, userId}, at);
+    store::postCash(
+        db,
+        {t.cashSign * sum, store::nationalCurrency(db, at.date()), t.cashPrefix + *text, userId},
+        at);
     const QString note = notes.trimmed();
     if (kind == RegisterKind::Expenses)
         store::postExpense(db, *text, sum, note, at.date());

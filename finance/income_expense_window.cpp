@@ -2,8 +2,10 @@
 
 #include "shell/help_window.h"
 #include "shell/session.h"
+#include "store/currency.h"
 #include "store/database.h"
 #include "store/money.h"
+#include "store/national_currency.h"
 #include "ui/grid_export.h"
 #include "ui/grid_printer.h"
 #include "ui/message_box.h"
@@ -40,7 +42,8 @@ constexpr int kNoteLength = 255;
 
 LedgerRegisterWindow::LedgerRegisterWindow(RegisterKind kind, store::Database& db,
                                            const shell::Session& session, QWidget* parent)
-    : QDialog(parent), kind_(kind), db_(db), session_(session) {
+    : QDialog(parent), kind_(kind), db_(db), session_(session),
+      currency_(store::nationalCurrency(db)) {
     const bool expenses = kind == RegisterKind::Expenses;
     setWindowTitle(registerTexts(kind).windowTitle);
 
@@ -123,7 +126,7 @@ LedgerRegisterWindow::LedgerRegisterWindow(RegisterKind kind, store::Database& d
     typeChoice->addWidget(lookType_, 1);
     typeChoice->addWidget(addTypeButton);
     auto* entryForm = new QFormLayout;
-    entryForm->addRow(QStringLiteral("Сума (лв.):"), editSum_);
+    entryForm->addRow(QStringLiteral("Сума (%1):").arg(store::currencyText(currency_)), editSum_);
     entryForm->addRow(QStringLiteral("Вид:"), typeChoice);
     entryForm->addRow(QStringLiteral("Бележка:"), eNote_);
     auto* entryButtons = new QHBoxLayout;

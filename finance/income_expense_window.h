@@ -88,6 +88,7 @@ private:
     RegisterKind kind_;
     store::Database& db_;
     const shell::Session& session_;
+    int currency_; // the national currency, read when the window opens
     std::optional<QDateTime> fixedNow_;
     store::Period loaded_{};
     LedgerTotal total_{};

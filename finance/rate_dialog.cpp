@@ -1,6 +1,7 @@
 #include "finance/rate_dialog.h"
 
 #include "store/database.h"
+#include "store/national_currency.h"
 #include "ui/message_box.h"
 
 #include <QCloseEvent>
@@ -31,8 +32,8 @@ QLineEdit* rateEdit(const QString& name, QWidget* parent) {
 } // namespace
 
 TsrCurrency::TsrCurrency(store::Database& db, const QDate& date, QWidget* parent)
-    : QDialog(parent), db_(db), date_(date), dateLabel_(new QLabel(this)),
-      usd_(rateEdit(QStringLiteral("DBEdit1"), this)),
+    : QDialog(parent), db_(db), date_(date), national_(store::nationalCurrency(db, date)),
+      dateLabel_(new QLabel(this)), usd_(rateEdit(QStringLiteral("DBEdit1"), this)),
       eur_(rateEdit(QStringLiteral("DBEdit2"), this)) {
     setObjectName(QStringLiteral("TsrCurrency"));
     setWindowTitle(QStringLiteral("Валутен курс"));
@@ -42,10 +43,13 @@ TsrCurrency::TsrCurrency(store::Database& db, const QDate& date, QWidget* parent
     bold.setBold(true);
     dateLabel_->setFont(bold);
 
+    // Each rate is the price of one unit in the national currency of the date.
+    const QString unit = store::currencyText(national_);
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Дата:"), dateLabel_);
-    form->addRow(QStringLiteral("1 USD = (лв.)"), usd_);
-    form->addRow(QStringLiteral("1 EUR = (лв.)"), eur_);
+    form->addRow(QStringLiteral("1 USD = (%1)").arg(unit), usd_);
+    form->addRow(QStringLiteral("1 EUR = (%1)").arg(unit), eur_);
+    form->setRowVisible(eur_, national_ != store::kEur);
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("BitBtn1"));
@@ -74,14 +78,13 @@ void TsrCurrency::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (pending_)
         return;
-    store::Rates proposal{date_, store::kDefaultUsdRate, store::kDefaultEurRate};
     try {
-        proposal = store::proposedRates(db_, date_);
+        const store::Rates proposal = store::proposedRates(db_, date_);
+        usd_->setText(rateText(proposal.usd));
+        eur_->setText(rateText(proposal.eur));
     } catch (const store::DbError& e) {
         ui::error(this, e.message());
     }
-    usd_->setText(rateText(proposal.usd));
-    eur_->setText(rateText(proposal.eur));
     pending_ = true;
     usd_->setFocus();
     usd_->selectAll();
@@ -97,7 +100,7 @@ double TsrCurrency::valueOf(const QLineEdit* edit) const {
 
 void TsrCurrency::confirm() {
     const double usd = valueOf(usd_);
-    const double eur = valueOf(eur_);
+    const double eur = national_ == store::kEur ? 1.0 : valueOf(eur_);
     if (usd <= 0 || eur <= 0) {
         ui::message(this, ui::captionWarning(), refusalText(), ui::MessageIcon::Error);
         if (usd == 0)
@@ -106,7 +109,7 @@ void TsrCurrency::confirm() {
             eur_->setFocus();
         return;
     }
-    const store::Rates rates{date_, usd, eur};
+    const store::Rates rates{date_, usd, eur, national_};
     try {
         store::addRates(db_, rates);
     } catch (const store::DbError& e) {

@@ -41,6 +41,7 @@ private:
 
     store::Database& db_;
     QDate date_;
+    int national_; // of the date: once the euro, only the dollar is asked
     bool pending_ = false;
     std::optional<store::Rates> saved_;
     QLabel* dateLabel_;

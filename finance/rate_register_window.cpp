@@ -1,7 +1,9 @@
 #include "finance/rate_register_window.h"
 
 #include "finance/exchange_rates.h"
+#include "store/currency.h"
 #include "store/database.h"
+#include "store/national_currency.h"
 #include "ui/message_box.h"
 #include "ui/row_list.h"
 
@@ -37,8 +39,15 @@ TsrCourse::TsrCourse(store::Database& db, QWidget* parent)
       grid_(new QTableView(this)) {
     setObjectName(QStringLiteral("TsrCourse"));
     setWindowTitle(QStringLiteral("Валутни курсове"));
-    model_->setHorizontalHeaderLabels(
-        {QStringLiteral("Дата"), QStringLiteral("USD (лв.)"), QStringLiteral("EUR (лв.)")});
+    // While the books are in leva every rate is in leva; once in euro, each row says its own
+    // currency and the euro has no rate from its first day on.
+    euroSince_ = store::euroSince(db_).has_value();
+    if (euroSince_)
+        model_->setHorizontalHeaderLabels(
+            {QStringLiteral("Дата"), QStringLiteral("1 USD ="), QStringLiteral("1 EUR =")});
+    else
+        model_->setHorizontalHeaderLabels(
+            {QStringLiteral("Дата"), QStringLiteral("USD (лв.)"), QStringLiteral("EUR (лв.)")});
     grid_->setObjectName(QStringLiteral("grid"));
     grid_->setModel(model_);
     ui::prepareRowList(grid_);
@@ -60,10 +69,16 @@ void TsrCourse::reload() {
     model_->removeRows(0, model_->rowCount());
     try {
         for (const store::Rates& day : finance::rateHistory(db_)) {
+            const auto shown = [&](double rate) {
+                return euroSince_
+                           ? rateText(rate) + QLatin1Char(' ') + store::currencyText(day.national)
+                           : rateText(rate);
+            };
             model_->appendRow(
                 {readOnly(day.date.toString(QStringLiteral("dd.MM.yyyy")), Qt::AlignHCenter),
-                 readOnly(rateText(day.usd), Qt::AlignRight),
-                 readOnly(rateText(day.eur), Qt::AlignRight)});
+                 readOnly(shown(day.usd), Qt::AlignRight),
+                 readOnly(day.national == store::kEur ? QString() : shown(day.eur),
+                          Qt::AlignRight)});
         }
     } catch (const store::DbError& e) {
         ui::error(this, e.message());

@@ -27,6 +27,7 @@ protected:
 
 private:
     store::Database& db_;
+    bool euroSince_ = false; // the books are in euro: each rate shows its currency
     QStandardItemModel* model_;
     QTableView* grid_;
 };

@@ -2,8 +2,10 @@
 
 #include "invoicing/client_firms.h"
 #include "invoicing/clients_window.h"
+#include "store/currency.h"
 #include "store/database.h"
 #include "store/money.h"
+#include "store/national_currency.h"
 #include "ui/message_box.h"
 #include "ui/named_widgets.h"
 
@@ -78,7 +80,9 @@ void TfrmNewDog::buildForm() {
     datesRow->addStretch();
     auto* feeRow = new QHBoxLayout;
     feeRow->addWidget(eTaksa_);
-    feeRow->addWidget(new QLabel(QStringLiteral("лв.   Плащане на число:"), this));
+    feeRow->addWidget(new QLabel(store::currencyText(store::nationalCurrency(db_)) +
+                                     QStringLiteral("   Плащане на число:"),
+                                 this));
     feeRow->addWidget(pickPay_);
     feeRow->addWidget(new QLabel(QStringLiteral("от месеца"), this));
     feeRow->addStretch();

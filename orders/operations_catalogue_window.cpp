@@ -6,6 +6,7 @@
 #include "store/database.h"
 #include "store/list_query.h"
 #include "store/money.h"
+#include "store/national_currency.h"
 #include "ui/grid_export.h"
 #include "ui/grid_printer.h"
 #include "ui/message_box.h"
@@ -89,8 +90,10 @@ public:
         if (!amount || *amount < 0)
             return false;
         if (*amount > store::kPriceCeiling) {
-            ui::message(nullptr, ui::captionError(),
-                        store::amountRangeMessage(0, store::kPriceCeiling), ui::MessageIcon::Error);
+            ui::message(
+                nullptr, ui::captionError(),
+                store::amountRangeMessage(0, store::kPriceCeiling, store::nationalCurrency(db_)),
+                ui::MessageIcon::Error);
             return false;
         }
         const qint64 id = this->index(index.row(), ColId).data().toLongLong();
@@ -829,7 +832,8 @@ void TfrmWorkOp::saveOperation() {
             op = *stored;
     }
     for (QLineEdit* price : {clientPrice_, workerPrice_, warrantyPrice_}) {
-        if (!ui::amountWithin(this, price, -store::kPriceCeiling, store::kPriceCeiling))
+        if (!ui::amountWithin(this, price, -store::kPriceCeiling, store::kPriceCeiling,
+                              store::nationalCurrency(db_)))
             return;
     }
     op.code = eCode_->text();
@@ -1104,7 +1108,8 @@ void TfrmWorkOp::confirmEntry() {
         return;
     }
     for (QLineEdit* price : {clPrice_, payClerk_}) {
-        if (!ui::amountWithin(this, price, -store::kPriceCeiling, store::kPriceCeiling))
+        if (!ui::amountWithin(this, price, -store::kPriceCeiling, store::kPriceCeiling,
+                              store::nationalCurrency(db_)))
             return;
     }
     const QString description = eInsOp_->text().trimmed();

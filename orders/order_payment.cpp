@@ -4,6 +4,7 @@
 #include "store/database.h"
 #include "store/ledger.h"
 #include "store/money.h"
+#include "store/national_currency.h"
 #include "store/sql_values.h"
 #include "store/transaction.h"
 
@@ -22,31 +23,32 @@ const QString kStockLines = QStringLiteral(
     "LEFT JOIN parts p ON p.id = l.idPart "
     "WHERE l.idPor = :o AND l.idPart IS NOT NULL AND (l.microPart IS NULL OR l.microPart = '')");
 
-int purchaseCurrency(const QVariant& ipVal) {
+// A part without a purchase currency was bought in the national currency.
+int purchaseCurrency(const QVariant& ipVal, int national) {
     const int code = ipVal.toInt();
-    return code == store::kUsd || code == store::kEur ? code : store::kLeva;
+    return store::isCurrencyCode(code) ? code : national;
 }
 
 struct PartsProfit {
-    double inLeva = 0; // counted in the order's profit
+    double inNational = 0; // counted in the order's profit
     double byCurrency[4] = {0, 0, 0, 0};
 };
 
-PartsProfit stockPartsProfit(store::Database& db, qint64 idPor,
+PartsProfit stockPartsProfit(store::Database& db, qint64 idPor, int national,
                              const std::optional<store::Rates>& rates) {
     PartsProfit p;
+    const store::Rates fixed{QDate(), 0, 0, national};
     QSqlQuery q = db.exec(kStockLines, {{QStringLiteral("o"), idPor}});
     while (q.next()) {
-        const int currency = purchaseCurrency(q.value(3));
-        if (currency != store::kLeva && !rates)
+        const int currency = purchaseCurrency(q.value(3), national);
+        if (store::needsRateRow(currency, national) && !rates)
             throw std::invalid_argument("parts bought in foreign currency need the day's rates");
-        const double cost = currency == store::kLeva
-                                ? store::amountFromDb(q.value(2))
-                                : store::toLeva(store::amountFromDb(q.value(2)), currency, *rates);
+        // A part still bought in leva once the euro is national goes over at the fixed rate.
+        const store::Rates& r = rates ? *rates : fixed;
+        const double cost = store::toNational(store::amountFromDb(q.value(2)), currency, r);
         const double gain = (store::amountFromDb(q.value(0)) - cost) * q.value(1).toInt();
-        p.inLeva += gain;
-        p.byCurrency[currency] +=
-            currency == store::kLeva ? gain : store::fromLeva(gain, currency, *rates);
+        p.inNational += gain;
+        p.byCurrency[currency] += store::fromNational(gain, currency, r);
     }
     return p;
 }
@@ -107,7 +109,7 @@ struct Steps {
     }
 };
 
-void postMoney(store::Database& db, const PaymentInput& in, const QDateTime& now,
+void postMoney(store::Database& db, const PaymentInput& in, int national, const QDateTime& now,
                const Steps& step) {
     const QString number = QString::number(in.idPor);
     if (in.amount > 0) {
@@ -116,14 +118,13 @@ void postMoney(store::Database& db, const PaymentInput& in, const QDateTime& now
             if (!in.clientId)
                 throw store::DbError(
                     QStringLiteral("A payment on account needs a registered client"));
-            store::postClientDebt(db,
-                                  {in.amount, store::kLeva, QStringLiteral("От поръчка №") + number,
-                                   int(*in.clientId)},
-                                  now);
+            store::postClientDebt(
+                db,
+                {in.amount, national, QStringLiteral("От поръчка №") + number, int(*in.clientId)},
+                now);
         } else {
             store::postCash(
-                db,
-                {in.amount, store::kLeva, QStringLiteral("Плащане поръчка №") + number, in.userId},
+                db, {in.amount, national, QStringLiteral("Плащане поръчка №") + number, in.userId},
                 now);
         }
         if (in.clientId) {
@@ -151,9 +152,10 @@ void postMoney(store::Database& db, const PaymentInput& in, const QDateTime& now
 bool paymentNeedsRates(store::Database& db, qint64 idPor, bool foreignCurrencies) {
     if (foreignCurrencies)
         return true;
+    const int national = store::nationalCurrency(db);
     QSqlQuery q = db.exec(kStockLines, {{QStringLiteral("o"), idPor}});
     while (q.next()) {
-        if (purchaseCurrency(q.value(3)) != store::kLeva)
+        if (store::needsRateRow(purchaseCurrency(q.value(3), national), national))
             return true;
     }
     return false;
@@ -164,6 +166,7 @@ PaymentResult payOrder(store::Database& db, const PaymentInput& in, const QDateT
     const QDate today = now.date();
     const Steps step{status};
     store::Transaction tx(db);
+    const int national = store::nationalCurrency(db, today);
     PaymentResult result;
     step("Редакция поръчка");
     markPaid(db, in, today, result.paid);
@@ -173,15 +176,15 @@ PaymentResult payOrder(store::Database& db, const PaymentInput& in, const QDateT
     step("Запис печалба");
     const double labour = in.labourClient - in.labourClerk;
     if (labour != 0)
-        store::postProfit(db, store::ProfitSource::LabourInOrders, store::kLeva, roundMoney(labour),
+        store::postProfit(db, store::ProfitSource::LabourInOrders, national, roundMoney(labour),
                           today);
     if (in.fee > 0)
-        store::postProfit(db, store::ProfitSource::OrderFees, store::kLeva, in.fee, today);
+        store::postProfit(db, store::ProfitSource::OrderFees, national, in.fee, today);
     double total = labour + in.fee;
 
     step("Печалба от части");
-    const PartsProfit stock = stockPartsProfit(db, in.idPor, in.rates);
-    total += stock.inLeva;
+    const PartsProfit stock = stockPartsProfit(db, in.idPor, national, in.rates);
+    total += stock.inNational;
     total = roundMoney(total);
     for (const int currency : {store::kLeva, store::kUsd, store::kEur}) {
         const double amount = roundMoney(stock.byCurrency[currency]);
@@ -190,11 +193,11 @@ PaymentResult payOrder(store::Database& db, const PaymentInput& in, const QDateT
     }
     if (const auto external = externalPartsProfit(db, in.idPor, in.externalDatabases)) {
         const double amount = roundMoney(*external);
-        store::postProfit(db, store::ProfitSource::PartsInOrders, store::kLeva, amount, today);
+        store::postProfit(db, store::ProfitSource::PartsInOrders, national, amount, today);
         total += amount;
     }
 
-    postMoney(db, in, now, step);
+    postMoney(db, in, national, now, step);
 
     step("Запис печалбата за поръчката");
     result.profit = roundMoney(total - in.discount);

@@ -39,7 +39,8 @@ struct PaymentInput {
 };
 
 // Today's rates are needed when the workshop works in three currencies, and also when a part
-// of the order was bought in dollars or euros (its cost must be converted either way).
+// of the order was bought in another currency than today's national one (its cost must be
+// converted either way).
 bool paymentNeedsRates(store::Database& db, qint64 idPor, bool foreignCurrencies);
 
 struct PaymentResult {

@@ -162,7 +162,9 @@ void TfrmOtchet::buildMoney() {
     connect(eOtst_, &QLineEdit::textEdited, this, &TfrmOtchet::discountEdited);
     connect(eSuma_, &QLineEdit::textEdited, this, &TfrmOtchet::amountEdited);
 
-    auto* box = new QGroupBox(QStringLiteral("Суми (лв.)"), this);
+    auto* box = new QGroupBox(this);
+    box->setObjectName(QStringLiteral("boxSums"));
+    moneyBox_ = box;
     auto* g = new QGridLayout(box);
     auto add = [&](int row, int col, const QString& label, QWidget* field) {
         g->addWidget(new QLabel(label, box), row, col * 2);
@@ -216,6 +218,7 @@ bool TfrmOtchet::openOrder(qint64 idPor, OrderMode mode) {
     idPor_ = idPor;
     head_ = *head;
     mode_ = mode;
+    moneyBox_->setTitle(QStringLiteral("Суми (%1)").arg(store::currencyText(head_.currency)));
     listMode_->setCurrentIndex(static_cast<int>(mode));
     setWindowTitle(titleFor(mode, head_.type));
     dxDBEdit1_->setText(QString::number(idPor));
@@ -528,12 +531,12 @@ void TfrmOtchet::addStockPart() {
         price = *first;
     } else {
         std::optional<store::Rates> rates;
-        if (priceNeedsRates(*part, head_.type)) {
+        if (priceNeedsRates(*part, head_.type, head_.currency)) {
             rates = finance::ensureRates(this, db_);
             if (!rates)
                 return;
         }
-        price = newLinePrice(*part, head_.type, rates);
+        price = newLinePrice(*part, head_.type, head_.currency, rates);
     }
     try {
         applyChange(orders::addStockPart(

@@ -9,6 +9,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -119,6 +120,7 @@ private:
     QLineEdit* eDiscJobs_;
     QLineEdit* eOtst_;
     QLineEdit* eSuma_;
+    QGroupBox* moneyBox_;
     QPushButton* btnReady_;
     QPushButton* btnPay_;
     QPushButton* btnExit_;

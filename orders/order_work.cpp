@@ -6,6 +6,7 @@
 #include "orders/order_ready.h"
 #include "store/database.h"
 #include "store/money.h"
+#include "store/national_currency.h"
 #include "store/sql_helpers.h"
 #include "store/sql_values.h"
 #include "store/transaction.h"
@@ -18,8 +19,10 @@ using store::roundMoney;
 
 std::optional<OrderHead> loadOrderHead(store::Database& db, qint64 idPor) {
     QSqlQuery q = db.exec(QStringLiteral("SELECT idPor, typeWarr, clientnames, idClerk, taksa, "
-                                         "sumall, ready, payed, porState FROM porychka "
-                                         "WHERE idPor = :id"),
+                                         "sumall, ready, payed, porState, %1 FROM porychka "
+                                         "WHERE idPor = :id")
+                              .arg(store::rowCurrencySql(store::euroSince(db), store::kNationalMark,
+                                                         QStringLiteral("PorDate"))),
                           {{QStringLiteral("id"), idPor}});
     if (!q.next())
         return std::nullopt;
@@ -33,6 +36,7 @@ std::optional<OrderHead> loadOrderHead(store::Database& db, qint64 idPor) {
     h.ready = store::boolFromDb(q.value(6));
     h.payed = store::boolFromDb(q.value(7));
     h.porState = q.value(8).toInt();
+    h.currency = q.value(9).toInt();
     return h;
 }
 
@@ -244,20 +248,31 @@ std::optional<double> existingLinePrice(store::Database& db, qint64 idPor, qint6
     return store::amountFromDb(q.value(0));
 }
 
-bool priceNeedsRates(const warehouse::Part& part, int orderType) {
-    return orderType == 0 && part.opVal > store::kLeva;
+namespace {
+
+// A price without a currency of its own is in the national currency.
+int sellingCurrency(const warehouse::Part& part, int national) {
+    return store::isCurrencyCode(part.opVal) ? part.opVal : national;
 }
 
-double newLinePrice(const warehouse::Part& part, int orderType,
+} // namespace
+
+bool priceNeedsRates(const warehouse::Part& part, int orderType, int national) {
+    return orderType == 0 && store::needsRateRow(sellingCurrency(part, national), national);
+}
+
+double newLinePrice(const warehouse::Part& part, int orderType, int national,
                     const std::optional<store::Rates>& rates) {
     if (orderType != 0)
         return 0;
-    if (part.opVal <= store::kLeva)
+    const int currency = sellingCurrency(part, national);
+    if (currency == national)
         return roundMoney(part.outPrice);
-    if (!rates)
+    if (store::needsRateRow(currency, national) && !rates)
         throw std::invalid_argument("a price in a foreign currency needs the day's rates");
-    return roundMoney(store::toLeva(part.outPrice,
-                                    part.opVal == store::kUsd ? store::kUsd : store::kEur, *rates));
+    // A price still in leva once the euro is national goes over at the fixed rate.
+    const store::Rates fixed{QDate(), 0, 0, national};
+    return roundMoney(store::toNational(part.outPrice, currency, rates.value_or(fixed)));
 }
 
 OrderMoney addStockPart(store::Database& db, const PartTaking& t, const MoneyContext& context,

@@ -34,6 +34,7 @@ struct OrderHead {
     bool ready = false;
     bool payed = false;
     int porState = 0;
+    int currency = 0; // of its amounts: the national currency of its date, or its mark
 };
 
 std::optional<OrderHead> loadOrderHead(store::Database& db, qint64 idPor);
@@ -132,10 +133,12 @@ double storeReportOpening(store::Database& db, qint64 idPor, double defaultFee,
 
 // The price of the order's first line of this part, when it has one.
 std::optional<double> existingLinePrice(store::Database& db, qint64 idPor, qint64 partId);
-// A part sold in dollars or euros into a paying order needs today's rates for its price.
-bool priceNeedsRates(const warehouse::Part& part, int orderType);
-// Unpaid orders (types 1 and 2) get parts free; others pay the order price in leva.
-double newLinePrice(const warehouse::Part& part, int orderType,
+// A part sold in another currency than the order's national one into a paying order needs
+// today's rates for its price.
+bool priceNeedsRates(const warehouse::Part& part, int orderType, int national);
+// Unpaid orders (types 1 and 2) get parts free; others pay the order price in the national
+// currency.
+double newLinePrice(const warehouse::Part& part, int orderType, int national,
                     const std::optional<store::Rates>& rates);
 
 struct PartTaking {

@@ -4,6 +4,7 @@
 #include "store/ledger.h"
 #include "store/list_query.h"
 #include "store/money.h"
+#include "store/national_currency.h"
 #include "store/sql_values.h"
 #include "store/transaction.h"
 
@@ -276,7 +277,7 @@ QList<QDate> instalmentDueDates(int payDay, const QDate& begin, const QDate& end
     return dues;
 }
 
-std::optional<ContractRefusal> checkContractTerms(const ContractTerms& t) {
+std::optional<ContractRefusal> checkContractTerms(const ContractTerms& t, int currency) {
     if (t.number <= 0)
         return ContractRefusal{ContractField::Number,
                                QStringLiteral("Въведете номер на договора!")};
@@ -294,7 +295,7 @@ std::optional<ContractRefusal> checkContractTerms(const ContractTerms& t) {
                                QStringLiteral("Tаксата трябва да е положително число!")};
     if (t.fee > store::kPriceCeiling)
         return ContractRefusal{ContractField::Fee,
-                               store::amountRangeMessage(0, store::kPriceCeiling)};
+                               store::amountRangeMessage(0, store::kPriceCeiling, currency)};
     if (!store::hasAtMostHundredths(t.fee))
         return ContractRefusal{ContractField::Fee, store::hundredthsMessage()};
     if (t.payDay < 1 || t.payDay > 31)
@@ -334,7 +335,7 @@ std::optional<ContractRefusal> checkContractTerms(const ContractTerms& t) {
 
 std::optional<ContractRefusal> createContract(store::Database& db, const ContractTerms& t,
                                               const QDate& today) {
-    if (auto refusal = checkContractTerms(t))
+    if (auto refusal = checkContractTerms(t, store::nationalCurrency(db, today)))
         return refusal;
     const QList<QDate> visits = contractVisitDates(t.plan, t.begin, t.end, today);
     if (visits.isEmpty())
@@ -432,7 +433,7 @@ std::optional<ContractRefusal> changeContractTerms(store::Database& db, qint64 n
     t.number = number;
     t.clientId = stored->clientId;
     t.begin = stored->begin;
-    if (auto refusal = checkContractTerms(t))
+    if (auto refusal = checkContractTerms(t, store::nationalCurrency(db, today)))
         return refusal;
     if (hasFuturePaidInstalment(db, number, today))
         return ContractRefusal{ContractField::Fee, changeRefusedText()};
@@ -585,9 +586,10 @@ std::optional<QString> payInstalment(store::Database& db, qint64 instalmentId, c
         return QStringLiteral("Вноската за %1 вече е платена от друго работно място!")
             .arg(shownDate(due));
     const QString period = instalmentPeriodText(due);
+    const int national = store::nationalCurrency(db, day);
     store::postIncome(db, kIncomeType, amount, incomeNotes(number, clientName, period), day);
-    store::postCash(db, {amount, store::kLeva, cashNotes(number, clientName), userId}, at);
-    store::postProfit(db, store::ProfitSource::ServiceContracts, store::kLeva, amount, day);
+    store::postCash(db, {amount, national, cashNotes(number, clientName), userId}, at);
+    store::postProfit(db, store::ProfitSource::ServiceContracts, national, amount, day);
     store::postUnbilledPayment(db, {clientId, amount, unbilledText(number, period)}, day);
     tx.commit();
     return std::nullopt;
@@ -708,8 +710,11 @@ QStringList contractConsistencyProblems(store::Database& db) {
     QHash<qint64, std::pair<int, qint64>> cash;
     QHash<QDate, qint64> cashByDay;
     const QRegularExpression cashForm(QStringLiteral("^По абонаментен договор No(\\d+), "));
+    // The till and the profit in the national currency of each record's day.
+    const auto since = store::euroSince(db);
     QSqlQuery kasa = db.exec(QStringLiteral("SELECT Notes, Suma, Data FROM kasa WHERE Notes LIKE "
-                                            ":p AND idVal = 1"),
+                                            ":p AND idVal = %1")
+                                 .arg(store::nationalCurrencySql(since, QStringLiteral("Data"))),
                              {{QStringLiteral("p"), QStringLiteral("По абонаментен договор No%")}});
     while (kasa.next()) {
         const auto match = cashForm.match(kasa.value(0).toString());
@@ -761,7 +766,8 @@ QStringList contractConsistencyProblems(store::Database& db) {
     // The profit of the contracts is, day by day, what they paid into the till.
     QHash<QDate, qint64> profit;
     QSqlQuery pech = db.exec(
-        QStringLiteral("SELECT Data, Pech FROM pech WHERE idNote = :note AND idVal = 1"),
+        QStringLiteral("SELECT Data, Pech FROM pech WHERE idNote = :note AND idVal = %1")
+            .arg(store::nationalCurrencySql(since, QStringLiteral("Data"))),
         {{QStringLiteral("note"), static_cast<int>(store::ProfitSource::ServiceContracts)}});
     while (pech.next())
         profit[store::dateFromDb(pech.value(0))] += cents(store::amountFromDb(pech.value(1)));

@@ -52,7 +52,7 @@ struct ContractTerms {
     QDate begin;
     QDate end;
     QString covers{}; // opisUredi
-    double fee = 0;   // monthly, in leva
+    double fee = 0;   // monthly, in the national currency
     int payDay = 1;   // of the month
     VisitPlan plan{};
 };
@@ -64,8 +64,9 @@ struct ContractRefusal {
     QString text;
 };
 
-// The checks that need no database, in the order the dialog asks for them.
-std::optional<ContractRefusal> checkContractTerms(const ContractTerms& terms);
+// The checks that need no database, in the order the dialog asks for them; currency: the
+// national currency the fee is typed in.
+std::optional<ContractRefusal> checkContractTerms(const ContractTerms& terms, int currency);
 
 // Another contract has this number.
 bool contractNumberTaken(store::Database& db, qint64 number);

@@ -1,8 +1,10 @@
 #include "orders/warranty_claim_dialog.h"
 
 #include "shell/help_window.h"
+#include "store/currency.h"
 #include "store/database.h"
 #include "store/money.h"
+#include "store/national_currency.h"
 #include "ui/message_box.h"
 #include "ui/named_widgets.h"
 
@@ -17,7 +19,7 @@
 TfrmNewWarr::TfrmNewWarr(store::Database& db, qint64 idPor,
                          const QList<orders::WarrantyGiver>& givers,
                          const orders::ClaimProposal& proposal, QWidget* parent)
-    : QDialog(parent), db_(db), idPor_(idPor) {
+    : QDialog(parent), db_(db), idPor_(idPor), currency_(store::nationalCurrency(db)) {
     setObjectName(QStringLiteral("TfrmNewWarr"));
     setWindowTitle(QStringLiteral("Гаранционна претенция по поръчка №%1").arg(idPor));
 
@@ -50,9 +52,10 @@ TfrmNewWarr::TfrmNewWarr(store::Database& db, qint64 idPor,
     hint->setWordWrap(true);
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Гарант:"), cmbGarant_);
-    form->addRow(QStringLiteral("Части (лв.):"), eParts_);
-    form->addRow(QStringLiteral("Труд (лв.):"), eTrud_);
-    form->addRow(QStringLiteral("Общо (лв.):"), lbTotal_);
+    const QString unit = store::currencyText(currency_);
+    form->addRow(QStringLiteral("Части (%1):").arg(unit), eParts_);
+    form->addRow(QStringLiteral("Труд (%1):").arg(unit), eTrud_);
+    form->addRow(QStringLiteral("Общо (%1):").arg(unit), lbTotal_);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btnRec_);
@@ -81,9 +84,10 @@ void TfrmNewWarr::record() {
     for (QLineEdit* e : {eParts_, eTrud_}) {
         if (!e->text().trimmed().isEmpty() &&
             !ui::fieldAccepted(this, e, store::parseMoney(e->text()).has_value(),
-                               QStringLiteral("Въведете сума в лева, например 125,50!")))
+                               QStringLiteral("Въведете сума в %1, например 125,50!")
+                                   .arg(store::currencyName(currency_))))
             return;
-        if (!ui::amountWithin(this, e, 0, store::kPriceCeiling))
+        if (!ui::amountWithin(this, e, 0, store::kPriceCeiling, currency_))
             return;
     }
     const orders::NewClaim claim{idPor_, cmbGarant_->currentData().toLongLong(),

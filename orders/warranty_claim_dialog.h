@@ -36,6 +36,7 @@ private:
 
     store::Database& db_;
     qint64 idPor_;
+    int currency_; // the national currency of today, in which the claim is put up
     std::optional<QDateTime> fixedNow_;
     std::optional<qint64> claimId_;
 

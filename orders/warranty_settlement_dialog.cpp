@@ -2,6 +2,7 @@
 
 #include "orders/warranty_settlements.h"
 #include "shell/help_window.h"
+#include "store/currency.h"
 #include "store/money.h"
 #include "ui/message_box.h"
 #include "ui/named_widgets.h"
@@ -17,14 +18,16 @@
 
 namespace {
 
-QString notAnAmountText() {
-    return QStringLiteral("Въведете сума в лева, например 125,50!");
+QString notAnAmountText(int currency) {
+    return QStringLiteral("Въведете сума в %1, например 125,50!")
+        .arg(store::currencyName(currency));
 }
 
 } // namespace
 
-TfrmAddWarr::TfrmAddWarr(double claimedParts, double claimedLabour, QWidget* parent)
-    : QDialog(parent), claimedTotal_(store::roundMoney(claimedParts + claimedLabour)) {
+TfrmAddWarr::TfrmAddWarr(double claimedParts, double claimedLabour, int currency, QWidget* parent)
+    : QDialog(parent), claimedTotal_(store::roundMoney(claimedParts + claimedLabour)),
+      currency_(currency) {
     setObjectName(QStringLiteral("TfrmAddWarr"));
     setWindowTitle(QStringLiteral("Отчет на гаранция"));
 
@@ -54,8 +57,11 @@ TfrmAddWarr::TfrmAddWarr(double claimedParts, double claimedLabour, QWidget* par
     connect(btnCancel_, &QPushButton::clicked, this, &TfrmAddWarr::reject);
 
     auto* grid = new QGridLayout;
-    grid->addWidget(new QLabel(QStringLiteral("Очаквано (лв.)"), this), 0, 1, Qt::AlignCenter);
-    grid->addWidget(new QLabel(QStringLiteral("Прието (лв.)"), this), 0, 2, Qt::AlignCenter);
+    const QString unit = store::currencyText(currency_);
+    grid->addWidget(new QLabel(QStringLiteral("Очаквано (%1)").arg(unit), this), 0, 1,
+                    Qt::AlignCenter);
+    grid->addWidget(new QLabel(QStringLiteral("Прието (%1)").arg(unit), this), 0, 2,
+                    Qt::AlignCenter);
     const QStringList rows{QStringLiteral("Части:"), QStringLiteral("Труд:"),
                            QStringLiteral("Общо:")};
     const QList<QLineEdit*> claimed{sPart_, sTrud_, sAll_};
@@ -116,7 +122,7 @@ bool TfrmAddWarr::readAmounts() {
         // An emptied field counts as 0, as anywhere an amount is typed.
         if (!e->text().trimmed().isEmpty() &&
             !ui::fieldAccepted(this, e, store::parseMoney(e->text()).has_value(),
-                               notAnAmountText()))
+                               notAnAmountText(currency_)))
             return false;
     }
     applyPendingLink();
@@ -138,10 +144,10 @@ void TfrmAddWarr::record() {
         }
     }
     for (QLineEdit* e : {oPart_, oTrud_, oAll_}) {
-        if (!ui::amountWithin(this, e, 0, store::kPriceCeiling))
+        if (!ui::amountWithin(this, e, 0, store::kPriceCeiling, currency_))
             return;
     }
-    if (const auto why = orders::acceptedAmountRefusal(parts_, labour_)) {
+    if (const auto why = orders::acceptedAmountRefusal(parts_, labour_, currency_)) {
         ui::error(this, *why);
         oPart_->setFocus();
         return;

@@ -10,7 +10,8 @@ class QPushButton;
 class TfrmAddWarr : public QDialog {
     Q_OBJECT
 public:
-    TfrmAddWarr(double claimedParts, double claimedLabour, QWidget* parent = nullptr);
+    // The amounts are in the currency of that code (the national currency of the settling day).
+    TfrmAddWarr(double claimedParts, double claimedLabour, int currency, QWidget* parent = nullptr);
 
     double acceptedParts() const { return parts_; }
     double acceptedLabour() const { return labour_; }
@@ -33,6 +34,7 @@ private:
     enum class Pending { None, PartsOrLabour, Total };
 
     double claimedTotal_;
+    int currency_;
     double parts_ = 0;
     double labour_ = 0;
     Pending pending_ = Pending::None;

@@ -9,6 +9,7 @@
 #include "store/ledger.h"
 #include "store/list_query.h"
 #include "store/money.h"
+#include "store/national_currency.h"
 #include "store/sql_helpers.h"
 #include "store/sql_values.h"
 #include "store/transaction.h"
@@ -76,29 +77,32 @@ std::optional<Claim> firstClaim(store::Database& db, const QString& where, const
 }
 
 // An amount the workshop or the giver states: not below 0, within the ceiling, in hundredths.
-std::optional<QString> amountRefusal(double amount) {
+std::optional<QString> amountRefusal(double amount, int currency) {
     if (!std::isfinite(amount) || amount < 0 || amount > store::kPriceCeiling)
-        return store::amountRangeMessage(0, store::kPriceCeiling);
+        return store::amountRangeMessage(0, store::kPriceCeiling, currency);
     if (!store::hasAtMostHundredths(amount))
         return store::hundredthsMessage();
     return std::nullopt;
 }
 
-// Purchase value in leva of the order's own-stock parts.
+// Purchase value in today's national currency of the order's own-stock parts.
 double stockPartsValue(store::Database& db, qint64 idPor) {
     QSqlQuery q = db.exec(QStringLiteral("SELECT l.amnt, p.inPrice, p.ipVal FROM PartsInPor l "
                                          "JOIN parts p ON p.id = l.idPart WHERE l.idPor = :o "
                                          "AND (l.microPart IS NULL OR l.microPart = '')"),
                           {{QStringLiteral("o"), idPor}});
+    const QDate today = QDate::currentDate();
+    const int national = store::nationalCurrency(db, today);
     std::optional<store::Rates> rates;
     double value = 0;
     while (q.next()) {
         const int currency = q.value(2).toInt();
         double price = store::amountFromDb(q.value(1));
-        if (currency == store::kUsd || currency == store::kEur) {
+        // A price without a currency of its own is in the national currency.
+        if (store::isCurrencyCode(currency) && currency != national) {
             if (!rates)
-                rates = store::proposedRates(db, QDate::currentDate());
-            price = store::toLeva(price, currency, *rates);
+                rates = store::proposedRates(db, today);
+            price = store::toNational(price, currency, *rates);
         }
         value += price * q.value(0).toInt();
     }
@@ -314,14 +318,15 @@ ClaimProposal proposeClaim(store::Database& db, qint64 idPor,
 }
 
 qint64 putUpForSettlement(store::Database& db, const NewClaim& c, const QDateTime& now) {
+    store::Transaction tx(db);
+    const int national = store::nationalCurrency(db, now.date());
     for (const double amount : {c.parts, c.labour}) {
-        if (const auto why = amountRefusal(amount))
+        if (const auto why = amountRefusal(amount, national))
             throw ClaimRefused(*why);
     }
     const double total = roundMoney(c.parts + c.labour);
     if (total <= 0)
         throw ClaimRefused(QStringLiteral("Въведете сума на претенцията, по-голяма от нула!"));
-    store::Transaction tx(db);
     // Writing the order's row holds it until the end, so that two workstations cannot both put
     // it up.
     db.exec(QStringLiteral("UPDATE porychka SET porState = porState WHERE idPor = :id"),
@@ -340,26 +345,26 @@ qint64 putUpForSettlement(store::Database& db, const NewClaim& c, const QDateTim
          {QStringLiteral("no"), false}});
     // The giver now owes the workshop the claim, and the claim makes up for the parts and
     // labour that the order's payment booked as a loss.
-    store::postSupplierDebt(db, {-total, store::kLeva, claimDebtNote(c.idPor), int(c.giverId)},
-                            now);
-    store::postProfit(db, store::ProfitSource::WarrantyOrders, store::kLeva, total, now.date());
+    store::postSupplierDebt(db, {-total, national, claimDebtNote(c.idPor), int(c.giverId)}, now);
+    store::postProfit(db, store::ProfitSource::WarrantyOrders, national, total, now.date());
     tx.commit();
     return id;
 }
 
-std::optional<QString> acceptedAmountRefusal(double parts, double labour) {
+std::optional<QString> acceptedAmountRefusal(double parts, double labour, int currency) {
     for (const double amount : {parts, labour}) {
-        if (const auto why = amountRefusal(amount))
+        if (const auto why = amountRefusal(amount, currency))
             return why;
     }
     return std::nullopt;
 }
 
 SettlementResult settleClaim(store::Database& db, const Settlement& s, const QDateTime& now) {
-    if (const auto why = acceptedAmountRefusal(s.parts, s.labour))
-        throw ClaimRefused(*why);
     const QDate day = now.date();
     store::Transaction tx(db);
+    const int national = store::nationalCurrency(db, day);
+    if (const auto why = acceptedAmountRefusal(s.parts, s.labour, national))
+        throw ClaimRefused(*why);
     // Settling first marks the claim, and only an open one: a claim settled meanwhile on another
     // workstation is not settled twice.
     QSqlQuery changed =
@@ -391,17 +396,17 @@ SettlementResult settleClaim(store::Database& db, const Settlement& s, const QDa
         labourProfit = (s.labour - claim->labour) - corrected;
     }
     if (accepted != 0) {
-        store::postCash(db, {accepted, store::kLeva, cashNote(n), s.userId}, now);
-        store::postSupplierDebt(db, {accepted, store::kLeva, repaymentNote(n), int(claim->giverId)},
+        store::postCash(db, {accepted, national, cashNote(n), s.userId}, now);
+        store::postSupplierDebt(db, {accepted, national, repaymentNote(n), int(claim->giverId)},
                                 now);
     }
     if (claim->total() != accepted)
         store::postSupplierDebt(db,
-                                {roundMoney(claim->total() - accepted), store::kLeva,
+                                {roundMoney(claim->total() - accepted), national,
                                  debtCorrectionNote(n), int(claim->giverId)},
                                 now);
     result.profit = roundMoney((s.parts - claim->parts) + labourProfit);
-    store::postProfit(db, store::ProfitSource::WarrantyOrders, store::kLeva, result.profit, day);
+    store::postProfit(db, store::ProfitSource::WarrantyOrders, national, result.profit, day);
     tx.commit();
     return result;
 }
@@ -438,10 +443,13 @@ Records supplierRecords(store::Database& db, qint64 giverId, const QString& note
             store::dateFromDb(q.value(2))};
 }
 
+// The settlement's cash, in the national currency of its day.
 Records cashRecords(store::Database& db, qint64 idPor, const QDate& day) {
     QSqlQuery q = db.exec(QStringLiteral("SELECT count(*), sum(Suma) FROM kasa "
-                                         "WHERE Data = :d AND Notes = :n"),
-                          {{QStringLiteral("d"), day}, {QStringLiteral("n"), cashNote(idPor)}});
+                                         "WHERE Data = :d AND Notes = :n AND idVal = :v"),
+                          {{QStringLiteral("d"), day},
+                           {QStringLiteral("n"), cashNote(idPor)},
+                           {QStringLiteral("v"), store::nationalCurrency(db, day)}});
     q.next();
     return {q.value(0).toInt(), roundMoney(store::amountFromDb(q.value(1))), day};
 }
@@ -525,13 +533,13 @@ QStringList warrantyProblems(store::Database& db) {
         settledOn[c.settled] = true;
     }
 
-    // The warranty profit of each day is exactly what that day's claims and settlements added.
-    QSqlQuery pech =
-        db.exec(QStringLiteral(
-                    "SELECT Data, count(*), sum(Pech) FROM pech WHERE idNote = :n AND idVal = :v "
-                    "GROUP BY Data"),
-                {{QStringLiteral("n"), int(store::ProfitSource::WarrantyOrders)},
-                 {QStringLiteral("v"), store::kLeva}});
+    // The warranty profit of each day is exactly what that day's claims and settlements added,
+    // in the national currency of the day.
+    QSqlQuery pech = db.exec(
+        QStringLiteral("SELECT Data, count(*), sum(Pech) FROM pech WHERE idNote = :n AND idVal = "
+                       "%1 GROUP BY Data")
+            .arg(store::nationalCurrencySql(store::euroSince(db), QStringLiteral("Data"))),
+        {{QStringLiteral("n"), int(store::ProfitSource::WarrantyOrders)}});
     std::map<QDate, std::pair<int, double>> booked;
     while (pech.next())
         booked[store::dateFromDb(pech.value(0))] = {pech.value(1).toInt(),

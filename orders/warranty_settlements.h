@@ -122,7 +122,7 @@ qint64 putUpForSettlement(store::Database& db, const NewClaim& claim,
 
 // Why accepted amounts cannot be recorded (below 0, beyond the price ceiling, finer than
 // hundredths), or nothing when they can.
-std::optional<QString> acceptedAmountRefusal(double parts, double labour);
+std::optional<QString> acceptedAmountRefusal(double parts, double labour, int currency);
 
 struct Settlement {
     qint64 claimId = 0;

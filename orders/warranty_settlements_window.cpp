@@ -4,6 +4,7 @@
 #include "shell/help_window.h"
 #include "shell/session.h"
 #include "store/database.h"
+#include "store/national_currency.h"
 #include "store/sql_values.h"
 #include "ui/grid_export.h"
 #include "ui/grid_printer.h"
@@ -199,7 +200,7 @@ void TfrmOtchWarr::settleCurrent() {
         showClaims();
         return;
     }
-    TfrmAddWarr dialog(claim->parts, claim->labour, this);
+    TfrmAddWarr dialog(claim->parts, claim->labour, store::nationalCurrency(db_), this);
     if (ui::runModal(dialog) != QDialog::Accepted)
         return;
     try {

@@ -1,6 +1,7 @@
 #include "sales/counter_sale.h"
 
 #include "sales/sale_profit.h"
+#include "store/currency.h"
 #include "store/database.h"
 #include "store/ledger.h"
 #include "store/money.h"
@@ -46,7 +47,7 @@ std::optional<CounterSaleRefusal> recordCounterSale(store::Database& db, const C
     double profit = 0;
     try {
         profit = saleProfit(part->inPrice, part->ipVal, sale.price, sale.currency, sale.count,
-                            rates.value_or(store::Rates{}));
+                            rates.value_or(store::fixedRates(db, at.date())));
     } catch (const std::invalid_argument&) {
         return CounterSaleRefusal::NoRates;
     }

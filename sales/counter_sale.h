@@ -37,14 +37,15 @@ QString noRatesText();
 // day's profit in the part's purchase currency, and the units (and the serial number) out of
 // stock. The stock is checked inside the transaction, so a unit another workstation sold
 // meanwhile refuses the sale and nothing is written. rates are the day's; they are read only
-// when a currency other than leva is involved. Throws DbError when the database refuses a
+// when a foreign currency is involved. Throws DbError when the database refuses a
 // record (nothing is written then either).
 std::optional<CounterSaleRefusal>
 recordCounterSale(store::Database& db, const CounterSale& sale, int userId,
                   const std::optional<store::Rates>& rates,
                   const QDateTime& at = QDateTime::currentDateTime());
 
-// The price of the part in another currency, through leva with the day's rates, to hundredths.
+// The price of the part in another currency, through the national currency with the day's
+// rates, to hundredths.
 double priceIn(double price, int fromCurrency, int toCurrency, const store::Rates& rates);
 
 } // namespace sales

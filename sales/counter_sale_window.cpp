@@ -6,8 +6,10 @@
 #include "store/database.h"
 #include "store/db_error.h"
 #include "store/money.h"
+#include "store/national_currency.h"
 #include "store/rights.h"
 #include "ui/barcode_reader.h"
+#include "ui/currency_picker.h"
 #include "ui/message_box.h"
 #include "ui/named_widgets.h"
 #include "warehouse/parts_list_panel.h"
@@ -116,14 +118,14 @@ void TsrSale::done(int result) {
 
 void TsrSale::buildSalePanel() {
     pSale_ = ui::floatingPanel(this, "pSale");
-    ePrice_ = ui::moneySpinBox(pSale_, "ePrice", 0, store::kPriceCeiling);
+    ePrice_ =
+        ui::moneySpinBox(pSale_, "ePrice", 0, store::kPriceCeiling, store::nationalCurrency(db_));
     eAmnt_ = new QSpinBox(pSale_);
     eAmnt_->setObjectName(QStringLiteral("eAmnt"));
     eAmnt_->setRange(0, 999999);
     eVal_ = new QComboBox(pSale_);
     eVal_->setObjectName(QStringLiteral("eVal"));
-    for (int code = store::kLeva; code <= store::kEur; ++code)
-        eVal_->addItem(store::currencyText(code), code);
+    ui::fillCurrencyPicker(eVal_, store::currenciesOffered(db_));
     lbSN_ = new QLabel(QStringLiteral("Сериен номер:"), pSale_);
     lbSN_->setObjectName(QStringLiteral("lbSN"));
     listSN_ = new QComboBox(pSale_);
@@ -226,6 +228,9 @@ void TsrSale::openSalePanel() {
     part_ = warehouse::loadPart(db_, *id);
     if (!part_)
         return;
+    const store::OfferedAmount offered = store::offeredAmount(db_, part_->salePrice, part_->opVal);
+    part_->salePrice = offered.amount;
+    part_->opVal = offered.currency;
     rates_.reset();
     if (threeCurrencies_) {
         rates_ = ratesOfToday();
@@ -234,7 +239,7 @@ void TsrSale::openSalePanel() {
     }
     {
         const QSignalBlocker quietCurrency(eVal_);
-        eVal_->setCurrentIndex(std::clamp(part_->opVal, 1, 3) - 1);
+        ui::selectCurrency(eVal_, part_->opVal);
     }
     ePrice_->setValue(part_->salePrice);
     eVal_->setEnabled(threeCurrencies_);

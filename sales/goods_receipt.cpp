@@ -4,6 +4,7 @@
 #include "store/database.h"
 #include "store/ledger.h"
 #include "store/money.h"
+#include "store/national_currency.h"
 #include "store/sql_helpers.h"
 #include "store/transaction.h"
 #include "warehouse/part_catalogue.h"
@@ -32,12 +33,13 @@ const QString kLinesQuery = QStringLiteral(
     "LEFT JOIN partMarka pm ON pm.id = p.idMarka "
     "WHERE t.station = :station ORDER BY t.id");
 
-PendingLine lineFrom(const QSqlQuery& q) {
+// A line without a currency is in the national one.
+PendingLine lineFrom(const QSqlQuery& q, int national) {
     PendingLine line;
     line.id = q.value(0).toLongLong();
     line.partId = q.value(1).toLongLong();
     line.price = q.value(2).toDouble();
-    line.currency = q.value(3).isNull() ? store::kLeva : q.value(3).toInt();
+    line.currency = q.value(3).isNull() ? national : q.value(3).toInt();
     line.count = q.value(4).toInt();
     line.serial = q.value(5).toString();
     if (!q.value(6).isNull())
@@ -91,9 +93,10 @@ qint64 largestOldReceipt(store::Database& db) {
 
 QList<PendingLine> pendingLines(store::Database& db, const QString& station) {
     QList<PendingLine> lines;
+    const int national = store::nationalCurrency(db);
     QSqlQuery q = db.exec(kLinesQuery, {{QStringLiteral("station"), station}});
     while (q.next())
-        lines.append(lineFrom(q));
+        lines.append(lineFrom(q, national));
     return lines;
 }
 
@@ -194,8 +197,8 @@ ReceiptOutcome recordReceipt(store::Database& db, const QString& station,
     const QList<PendingLine> lines = pendingLines(db, station);
     if (lines.isEmpty())
         return {std::nullopt, ReceiptRefusal::NoLines};
-    const store::Rates rates = recording.rates.value_or(store::Rates{});
     const QDate day = at.date();
+    const store::Rates rates = recording.rates.value_or(store::fixedRates(db, day));
 
     RecordedReceipt receipt;
     receipt.number = store::insertWithNextNumber(
@@ -211,7 +214,7 @@ ReceiptOutcome recordReceipt(store::Database& db, const QString& station,
         for (const PendingLine& line : lines) {
             const std::optional<warehouse::Part> part = warehouse::loadPart(db, line.partId);
             const double inPrice = part ? part->inPrice : 0;
-            const int ipVal = part ? part->ipVal : store::kLeva;
+            const int ipVal = part ? part->ipVal : rates.national;
             store::postProfit(
                 db, store::ProfitSource::PartsSale, ipVal,
                 saleProfit(inPrice, ipVal, line.price, line.currency, line.count, rates), day);
@@ -229,15 +232,15 @@ ReceiptOutcome recordReceipt(store::Database& db, const QString& station,
             // An unknown currency code throws (out_of_range) and nothing is recorded.
             receipt.totals.at(line.currency - 1) += line.count * line.price;
         }
-        double leva = 0;
+        double national = 0;
         for (int currency = store::kLeva; currency <= store::kEur; ++currency) {
             double& total = receipt.totals[currency - 1];
             total = store::roundMoney(total);
             if (total <= 0)
                 continue;
-            leva += currency == store::kLeva ? total : store::toLeva(total, currency, rates);
+            national += store::toNational(total, currency, rates);
         }
-        receipt.valueInLeva = store::roundMoney(leva);
+        receipt.valueInNational = store::roundMoney(national);
     } catch (const std::invalid_argument&) {
         return {std::nullopt, ReceiptRefusal::NoRates};
     }
@@ -264,7 +267,7 @@ ReceiptOutcome recordReceipt(store::Database& db, const QString& station,
             {{QStringLiteral("c"), recording.clientId},
              {QStringLiteral("d"), day},
              {QStringLiteral("o"), unbilledReceiptText(receipt.number, day)},
-             {QStringLiteral("s"), receipt.valueInLeva}});
+             {QStringLiteral("s"), receipt.valueInNational}});
     tx.commit();
     return {receipt, std::nullopt};
 }

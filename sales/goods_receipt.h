@@ -96,8 +96,8 @@ struct ReceiptRecording {
 
 struct RecordedReceipt {
     qint64 number = 0;
-    std::array<double, 3> totals{}; // per currency, leva first
-    double valueInLeva = 0;
+    std::array<double, 3> totals{}; // per currency code, the lev first
+    double valueInNational = 0;     // the whole, in the national currency of the day
 };
 
 enum class ReceiptRefusal {

@@ -10,7 +10,9 @@
 #include "store/database.h"
 #include "store/db_error.h"
 #include "store/money.h"
+#include "store/national_currency.h"
 #include "ui/barcode_reader.h"
+#include "ui/currency_picker.h"
 #include "ui/grid_printer.h"
 #include "ui/message_box.h"
 #include "ui/named_widgets.h"
@@ -236,14 +238,14 @@ void TfrmPackSale::buildSalePanel() {
     lbPart_->setObjectName(QStringLiteral("lbPart"));
     lbStock_ = new QLabel(pSale_);
     lbStock_->setObjectName(QStringLiteral("lbStock"));
-    ePrice_ = ui::moneySpinBox(pSale_, "ePrice", 0, store::kPriceCeiling);
+    ePrice_ =
+        ui::moneySpinBox(pSale_, "ePrice", 0, store::kPriceCeiling, store::nationalCurrency(db_));
     eAmnt_ = new QSpinBox(pSale_);
     eAmnt_->setObjectName(QStringLiteral("eAmnt"));
     eAmnt_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     eVal_ = new QComboBox(pSale_);
     eVal_->setObjectName(QStringLiteral("eVal"));
-    for (int code = store::kLeva; code <= store::kEur; ++code)
-        eVal_->addItem(store::currencyText(code), code);
+    ui::fillCurrencyPicker(eVal_, store::currenciesOffered(db_));
     lbSN_ = new QLabel(QStringLiteral("Сериен №:"), pSale_);
     lbSN_->setObjectName(QStringLiteral("lbSN"));
     listSN_ = new QComboBox(pSale_);
@@ -348,7 +350,8 @@ QString TfrmPackSale::totalsText() const {
             parts << store::formatMoney(totals[code - 1]) + QLatin1Char(' ') +
                          store::currencyText(code);
     if (parts.isEmpty())
-        parts << store::formatMoney(0) + QLatin1Char(' ') + store::currencyText(store::kLeva);
+        parts << store::formatMoney(0) + QLatin1Char(' ') +
+                     store::currencyText(store::nationalCurrency(db_));
     return QStringLiteral("Общо: ") + parts.join(QStringLiteral("; "));
 }
 
@@ -472,8 +475,9 @@ void TfrmPackSale::openSalePanel(qint64 partId) {
 
     filling_ = true;
     salePart_ = partId;
-    salePrice_ = part->salePrice;
-    partCurrency_ = store::isCurrencyCode(part->opVal) ? part->opVal : store::kLeva;
+    const store::OfferedAmount offered = store::offeredAmount(db_, part->salePrice, part->opVal);
+    salePrice_ = offered.amount;
+    partCurrency_ = offered.currency;
     rates_.reset();
     const bool mayPrice = session_.holdsRight(store::Right::Prices);
     ePrice_->setEnabled(mayPrice);
@@ -492,7 +496,7 @@ void TfrmPackSale::openSalePanel(qint64 partId) {
     eAmnt_->setEnabled(!bySerial);
     showStockAt(part->amnt);
     ePrice_->setValue(sales::discountedPrice(salePrice_, client_.discount, goodsDiscount));
-    eVal_->setCurrentIndex(eVal_->findData(partCurrency_));
+    ui::selectCurrency(eVal_, partCurrency_);
     oldVal_ = partCurrency_;
     filling_ = false;
 
@@ -506,8 +510,9 @@ void TfrmPackSale::openSalePanel(qint64 partId) {
 
     if (!threeCurrencies_) {
         filling_ = true;
-        eVal_->setCurrentIndex(eVal_->findData(store::kLeva));
-        oldVal_ = store::kLeva;
+        const int national = store::nationalCurrency(db_);
+        ui::selectCurrency(eVal_, national);
+        oldVal_ = national;
         filling_ = false;
         eVal_->setEnabled(false);
     } else {
@@ -698,11 +703,12 @@ void TfrmPackSale::reject() {
 bool TfrmPackSale::needsRates() const {
     if (!threeCurrencies_)
         return false;
+    const int national = store::nationalCurrency(db_);
     for (const sales::PendingLine& line : lines_) {
-        if (line.currency != store::kLeva)
+        if (store::needsRateRow(line.currency, national))
             return true;
         const auto part = warehouse::loadPart(db_, line.partId);
-        if (part && part->ipVal != store::kLeva)
+        if (part && store::needsRateRow(part->ipVal, national))
             return true;
     }
     return false;

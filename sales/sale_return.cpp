@@ -2,9 +2,11 @@
 
 #include "sales/goods_receipt.h"
 #include "sales/sale_profit.h"
+#include "store/currency.h"
 #include "store/database.h"
 #include "store/ledger.h"
 #include "store/money.h"
+#include "store/national_currency.h"
 #include "store/sql_values.h"
 #include "store/transaction.h"
 #include "warehouse/stock.h"
@@ -51,10 +53,11 @@ ReturnRefusal refusal(Kind kind) {
 
 struct PurchasePrice {
     double inPrice = 0;
-    int currency = store::kLeva;
+    int currency = 0;
 };
 
-// The part's average purchase price, in leva when its currency was never recorded.
+// The part's average purchase price, in the national currency when its currency was never
+// recorded.
 std::optional<PurchasePrice> purchasePrice(store::Database& db, qint64 partId) {
     QSqlQuery q = db.exec(QStringLiteral("SELECT inPrice, ipVal FROM parts WHERE id = :id"),
                           {{QStringLiteral("id"), partId}});
@@ -62,12 +65,13 @@ std::optional<PurchasePrice> purchasePrice(store::Database& db, qint64 partId) {
         return std::nullopt;
     const int currency = q.value(1).toInt();
     return PurchasePrice{store::amountFromDb(q.value(0)),
-                         store::isCurrencyCode(currency) ? currency : store::kLeva};
+                         store::isCurrencyCode(currency) ? currency : store::nationalCurrency(db)};
 }
 
 // A goods receipt not yet invoiced waits among the payments to be invoiced with its value in
-// leva; the returned value comes off it, and a record that reaches nothing goes.
-void lowerUninvoicedReceipt(store::Database& db, const SaleLine& line, double leva) {
+// the national currency; the returned value comes off it, and a record that reaches nothing
+// goes.
+void lowerUninvoicedReceipt(store::Database& db, const SaleLine& line, double value) {
     if (!line.receiptNo || !line.hasClient())
         return;
     QSqlQuery q =
@@ -78,7 +82,7 @@ void lowerUninvoicedReceipt(store::Database& db, const SaleLine& line, double le
     if (!q.next())
         return; // invoiced already: the invoice is corrected by its own means
     const QVariant id = q.value(0);
-    const double rest = store::roundMoney(store::amountFromDb(q.value(1)) - leva);
+    const double rest = store::roundMoney(store::amountFromDb(q.value(1)) - value);
     if (rest <= 0)
         db.exec(QStringLiteral("DELETE FROM payNoFact WHERE id = :id"),
                 {{QStringLiteral("id"), id}});
@@ -134,10 +138,11 @@ double returnedAmount(const SaleLine& line, int count) {
 }
 
 bool returnNeedsRates(store::Database& db, const SaleLine& line) {
-    if (line.currency != store::kLeva)
+    const int national = store::nationalCurrency(db);
+    if (store::needsRateRow(line.currency, national))
         return true;
     const auto purchase = purchasePrice(db, line.partId);
-    return purchase && purchase->currency != store::kLeva;
+    return purchase && store::needsRateRow(purchase->currency, national);
 }
 
 std::optional<ReturnRefusal> returnSale(store::Database& db, const SaleLine& seen, int count,
@@ -167,7 +172,9 @@ std::optional<ReturnRefusal> returnSale(store::Database& db, const SaleLine& see
     const std::optional<PurchasePrice> purchase = purchasePrice(db, line->partId);
     if (!purchase)
         return refusal(Kind::PartMissing);
-    const bool converts = line->currency != store::kLeva || purchase->currency != store::kLeva;
+    const int national = store::nationalCurrency(db, now.date());
+    const bool converts = store::needsRateRow(line->currency, national) ||
+                          store::needsRateRow(purchase->currency, national);
     if (converts && !(rates && rates->isValid()))
         return refusal(Kind::RatesMissing);
     if (!store::isCurrencyCode(line->currency))
@@ -187,10 +194,15 @@ std::optional<ReturnRefusal> returnSale(store::Database& db, const SaleLine& see
 
     const double amount = returnedAmount(*line, count);
     const QString note = returnNote(line->date);
+    // Paid back in the sale's currency; a sale in leva, once the books are in euro, in euro at
+    // the fixed rate (the till and the accounts hold no leva any more).
+    const bool levaIntoEuro = national == store::kEur && line->currency == store::kLeva;
+    const double back = levaIntoEuro ? store::levaToEuro(amount) : amount;
+    const int backCurrency = levaIntoEuro ? national : line->currency;
     if (settlement == Settlement::Refund)
-        store::postCash(db, {-amount, line->currency, note, userId}, now);
+        store::postCash(db, {-back, backCurrency, note, userId}, now);
     else
-        store::postClientDebt(db, {-amount, line->currency, note, int(*line->clientId)}, now);
+        store::postClientDebt(db, {-back, backCurrency, note, int(*line->clientId)}, now);
 
     if (held.toInt() == count)
         db.exec(QStringLiteral("DELETE FROM sprSales WHERE id = :id"),
@@ -200,20 +212,21 @@ std::optional<ReturnRefusal> returnSale(store::Database& db, const SaleLine& see
                 {{QStringLiteral("n"), count}, {QStringLiteral("id"), line->id}});
 
     // The sale added its profit to the day it was made; the return takes it off today.
-    const store::Rates today = rates.value_or(store::Rates{});
+    const store::Rates today = rates.value_or(store::fixedRates(db, now.date()));
     const double profit = saleProfit(purchase->inPrice, purchase->currency, line->price,
                                      line->currency, count, today);
     if (profit != 0)
         store::postProfit(db, store::ProfitSource::PartsSale, purchase->currency, -profit,
                           now.date());
 
-    // The receipt's record for invoicing holds its value at the sale day's rates.
-    double leva = amount;
-    if (line->currency != store::kLeva) {
-        const store::Rates saleDay = store::ratesOf(db, line->date).value_or(today);
-        leva = store::toLeva(amount, line->currency, saleDay.isValid() ? saleDay : today);
-    }
-    lowerUninvoicedReceipt(db, *line, leva);
+    // The receipt's record for invoicing holds its value at the sale day's rates, in euro once
+    // the books are (the changeover converted every such record).
+    const store::Rates saleDay = store::ratesOf(db, line->date).value_or(today);
+    const store::Rates& valued = saleDay.isValid() ? saleDay : today;
+    double value = store::toNational(amount, line->currency, valued);
+    if (valued.national == store::kLeva && national == store::kEur)
+        value = store::levaToEuro(value);
+    lowerUninvoicedReceipt(db, *line, value);
 
     tx.commit();
     return std::nullopt;

@@ -1,9 +1,11 @@
 #include "secondhand/consignment.h"
 
 #include "secondhand/consignment_list.h"
+#include "store/currency.h"
 #include "store/database.h"
 #include "store/ledger.h"
 #include "store/money.h"
+#include "store/national_currency.h"
 #include "store/sql_helpers.h"
 #include "store/sql_values.h"
 #include "store/transaction.h"
@@ -65,7 +67,8 @@ std::optional<Refusal> unsoldAndThere(const std::optional<Article>& article) {
 
 void postPayout(store::Database& db, double amount, const QString& note, int userId,
                 const QDateTime& at) {
-    store::postCash(db, {-amount, 1, payoutCashText(), userId}, at);
+    store::postCash(db, {-amount, store::nationalCurrency(db, at.date()), payoutCashText(), userId},
+                    at);
     store::postExpense(db, partsTypeText(), amount, note, at.date());
 }
 
@@ -189,7 +192,7 @@ QString cancelNote(qint64 contract) {
 
 // Taking articles in ----------------------------------------------------------------------
 
-std::optional<Refusal> checkLine(IntakeLine& line) {
+std::optional<Refusal> checkLine(IntakeLine& line, int currency) {
     line.article = line.article.trimmed();
     line.note = line.note.trimmed();
     if (line.article.isEmpty())
@@ -203,7 +206,7 @@ std::optional<Refusal> checkLine(IntakeLine& line) {
                        QStringLiteral("Въведете по-голяма цена от изкупната"));
     if (line.salePrice > store::kPriceCeiling)
         return refusal(Reason::SalePriceNotAbove,
-                       store::amountRangeMessage(0, store::kPriceCeiling));
+                       store::amountRangeMessage(0, store::kPriceCeiling, currency));
     return std::nullopt;
 }
 
@@ -233,8 +236,9 @@ Outcome<IntakeResult> takeOnConsignment(store::Database& db, Intake intake, cons
     if (intake.lines.isEmpty())
         return {std::nullopt, refusal(Reason::NoLines, QStringLiteral("Въведете поне един уред"))};
     double total = 0;
+    const int national = store::nationalCurrency(db, at.date());
     for (int i = 0; i < intake.lines.size(); ++i) {
-        if (auto problem = checkLine(intake.lines[i])) {
+        if (auto problem = checkLine(intake.lines[i], national)) {
             problem->line = i;
             return {std::nullopt, problem};
         }
@@ -343,7 +347,8 @@ Outcome<SaleResult> sellArticles(store::Database& db, Sale sale, const QDateTime
                      {QStringLiteral("total"), result.total},
                      {QStringLiteral("discount"), discount}});
         });
-    store::postCash(db, {result.amountDue, 1, saleCashText(), sale.userId}, at);
+    store::postCash(
+        db, {result.amountDue, store::nationalCurrency(db, day), saleCashText(), sale.userId}, at);
     store::postIncome(db, partsTypeText(), result.amountDue, QString(), day);
     if (discount > 0)
         store::postExpense(db, discountTypeText(), discount, discountNote(result.contract), day);
@@ -382,8 +387,14 @@ Outcome<double> cancelSale(store::Database& db, qint64 id, int userId, const QDa
                 refusal(Reason::NotSold, QStringLiteral("Уредът %1 не е продаден. Няма продажба "
                                                         "за анулиране.")
                                              .arg(quoted(article->article)))};
-    const double refund = receivedFor(db, *article);
-    store::postCash(db, {-refund, 1, cancelCashText(), userId}, at);
+    const double received = receivedFor(db, *article);
+    // A sale in leva cancelled once the books are in euro pays back its euro at the fixed rate.
+    const int national = store::nationalCurrency(db, at.date());
+    const double refund =
+        national == store::kEur && store::nationalCurrency(db, article->dateSale) == store::kLeva
+            ? store::levaToEuro(received)
+            : received;
+    store::postCash(db, {-refund, national, cancelCashText(), userId}, at);
     store::postExpense(db, partsTypeText(), refund, cancelNote(article->contract), at.date());
     // The sale contract number stays: the contract still lists the article as cancelled.
     db.exec(QStringLiteral("UPDATE sndhand SET saled = :no, dateSale = NULL, clientNames = NULL, "
@@ -418,8 +429,9 @@ Outcome<double> payConsignor(store::Database& db, qint64 id, double amount, int 
         return {std::nullopt,
                 refusal(Reason::AbovePrice,
                         QStringLiteral("Сумата за изплащане не може да е по-голяма от "
-                                       "продажната цена на уреда (%1 лв.)!")
-                            .arg(store::formatMoney(article->salePrice)))};
+                                       "продажната цена на уреда (%1 %2)!")
+                            .arg(store::formatMoney(article->salePrice),
+                                 store::currencyText(store::nationalCurrency(db, at.date()))))};
     postPayout(db, amount, payoutNote(article->contract, article->article), userId, at);
     db.exec(QStringLiteral("UPDATE sndhand SET dlvPrice = :amount, datePay = :d, payed = :yes "
                            "WHERE id = :id"),
@@ -459,12 +471,13 @@ std::optional<Refusal> giveBack(store::Database& db, qint64 id, const QDate& day
 // Prices ------------------------------------------------------------------------------------
 
 std::optional<Refusal> checkPrices(double consignorPrice, bool editable, double salePrice,
-                                   bool belowConfirmed) {
+                                   bool belowConfirmed, int currency) {
     if (!isAmount(consignorPrice) || store::roundMoney(consignorPrice) <= 0 ||
         !isAmount(salePrice) || store::roundMoney(salePrice) <= 0)
         return refusal(Reason::NotPositive, QStringLiteral("Въведете положителна цена!"));
     if (consignorPrice > store::kPriceCeiling || salePrice > store::kPriceCeiling)
-        return refusal(Reason::NotPositive, store::amountRangeMessage(0, store::kPriceCeiling));
+        return refusal(Reason::NotPositive,
+                       store::amountRangeMessage(0, store::kPriceCeiling, currency));
     if (store::roundMoney(consignorPrice) < store::roundMoney(salePrice))
         return std::nullopt;
     if (editable)
@@ -497,7 +510,8 @@ std::optional<Refusal> changePrices(store::Database& db, const PriceChange& chan
     const bool editable = !article->paid;
     const double consignor =
         editable && change.consignorPrice ? *change.consignorPrice : article->consignorPrice;
-    if (auto problem = checkPrices(consignor, editable, change.salePrice, change.belowConfirmed))
+    if (auto problem = checkPrices(consignor, editable, change.salePrice, change.belowConfirmed,
+                                   store::nationalCurrency(db)))
         return problem;
     db.exec(QStringLiteral("UPDATE sndhand SET dlvPrice = :dlv, salePrice = :sale WHERE id = :id"),
             {{QStringLiteral("dlv"), store::roundMoney(consignor)},
@@ -530,7 +544,7 @@ std::optional<Refusal> correctArticleText(store::Database& db, qint64 id, Articl
     std::optional<Refusal> problem;
     if (which == ArticleText::Article) {
         IntakeLine line{text, {}, 1, 2};
-        problem = checkLine(line);
+        problem = checkLine(line, store::nationalCurrency(db));
     } else if (which >= ArticleText::ConsignorName && which <= ArticleText::PersonalNo) {
         Consignor consignor{QStringLiteral("-"), QStringLiteral("-"), QString(kIdCardLength, u'0'),
                             QString(kPersonalNoLength, u'0')};

@@ -93,8 +93,9 @@ struct IntakeLine {
     double salePrice = 0;
 };
 
-// Trims the article and its note; the first problem of the line.
-std::optional<Refusal> checkLine(IntakeLine& line);
+// Trims the article and its note; the first problem of the line (a price beyond the ceiling
+// told in the currency of that code).
+std::optional<Refusal> checkLine(IntakeLine& line, int currency);
 // Trims the name and the address; the first problem of the consignor.
 std::optional<Refusal> checkConsignor(Consignor& consignor);
 
@@ -185,7 +186,7 @@ struct PriceChange {
 // The checks of the price dialog for an article whose consignor price is consignorPrice (the
 // new one while it can be changed).
 std::optional<Refusal> checkPrices(double consignorPrice, bool consignorPriceEditable,
-                                   double salePrice, bool belowConfirmed);
+                                   double salePrice, bool belowConfirmed, int currency);
 
 // Stores new prices of an article that is neither sold nor given back.
 std::optional<Refusal> changePrices(store::Database& db, const PriceChange& change);

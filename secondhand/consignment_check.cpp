@@ -3,6 +3,7 @@
 #include "secondhand/consignment.h"
 #include "store/database.h"
 #include "store/money.h"
+#include "store/national_currency.h"
 #include "store/sql_helpers.h"
 #include "store/sql_values.h"
 
@@ -33,9 +34,13 @@ Tally tally(store::Database& db, const QString& sql, const store::Binds& binds) 
     return {q.value(0).toInt(), store::amountFromDb(q.value(1))};
 }
 
+// The till's records of a kind, in the national currency of each record's day.
 Tally cash(store::Database& db, const QString& notes) {
-    return tally(db, QStringLiteral("SELECT count(*), sum(Suma) FROM kasa WHERE Notes = :n"),
-                 {{QStringLiteral("n"), notes}});
+    return tally(
+        db,
+        QStringLiteral("SELECT count(*), sum(Suma) FROM kasa WHERE Notes = :n AND idVal = %1")
+            .arg(store::nationalCurrencySql(store::euroSince(db), QStringLiteral("Data"))),
+        {{QStringLiteral("n"), notes}});
 }
 
 // The expenses of a type whose notes begin with a text, by note.

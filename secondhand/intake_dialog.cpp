@@ -3,8 +3,10 @@
 #include "secondhand/contract_window.h"
 #include "shell/help_window.h"
 #include "shell/session.h"
+#include "store/currency.h"
 #include "store/database.h"
 #include "store/money.h"
+#include "store/national_currency.h"
 #include "ui/message_box.h"
 #include "ui/named_widgets.h"
 #include "ui/row_list.h"
@@ -49,7 +51,7 @@ QString exitQuestion() {
 } // namespace
 
 TfrmGet::TfrmGet(store::Database& db, shell::Session& session, QWidget* parent)
-    : QDialog(parent), db_(db), session_(session) {
+    : QDialog(parent), db_(db), session_(session), currency_(store::nationalCurrency(db)) {
     setObjectName(QStringLiteral("TfrmGet"));
     setWindowTitle(QStringLiteral("Приемане на уреди за продажба на консигнация"));
 
@@ -156,8 +158,9 @@ TfrmGet::TfrmGet(store::Database& db, shell::Session& session, QWidget* parent)
     auto* lineForm = new QFormLayout;
     lineForm->addRow(QStringLiteral("Уред:"), eArt_);
     lineForm->addRow(QStringLiteral("Описание:"), eArtNote_);
-    lineForm->addRow(QStringLiteral("Изкупна цена (лв.):"), eGetPrice_);
-    lineForm->addRow(QStringLiteral("Продажна цена (лв.):"), eSalePrice_);
+    const QString unit = store::currencyText(currency_);
+    lineForm->addRow(QStringLiteral("Изкупна цена (%1):").arg(unit), eGetPrice_);
+    lineForm->addRow(QStringLiteral("Продажна цена (%1):").arg(unit), eSalePrice_);
     auto* lineButtons = new QHBoxLayout;
     lineButtons->addStretch();
     lineButtons->addWidget(btnRec_);
@@ -273,7 +276,7 @@ void TfrmGet::saveLine() {
     // Text that is no amount counts as none, which the checks refuse.
     line.consignorPrice = store::parseMoney(eGetPrice_->text()).value_or(0);
     line.salePrice = store::parseMoney(eSalePrice_->text()).value_or(0);
-    if (const auto problem = checkLine(line)) {
+    if (const auto problem = checkLine(line, currency_)) {
         ui::error(this, problem->text);
         QLineEdit* field = problem->reason == Reason::NoArticle        ? eArt_
                            : problem->reason == Reason::ConsignorPrice ? eGetPrice_

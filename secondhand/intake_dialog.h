@@ -52,6 +52,7 @@ private:
 
     store::Database& db_;
     shell::Session& session_;
+    int currency_; // the national currency, read when the window opens
     QList<secondhand::IntakeLine> lines_;
     std::optional<int> editing_; // the line in the panel; none for a new one
     std::optional<secondhand::IntakeResult> result_;

@@ -1,8 +1,10 @@
 #include "secondhand/payout_dialog.h"
 
 #include "shell/session.h"
+#include "store/currency.h"
 #include "store/database.h"
 #include "store/money.h"
+#include "store/national_currency.h"
 #include "ui/message_box.h"
 #include "ui/named_widgets.h"
 
@@ -17,7 +19,8 @@ using namespace secondhand;
 
 TfrmPay::TfrmPay(store::Database& db, shell::Session& session, const Article& article,
                  QWidget* parent)
-    : QDialog(parent), db_(db), session_(session), article_(article) {
+    : QDialog(parent), db_(db), session_(session), currency_(store::nationalCurrency(db)),
+      article_(article) {
     setObjectName(QStringLiteral("TfrmPay"));
     setWindowTitle(QStringLiteral("Изплащане на собственика"));
     ePrice_ = ui::amountEdit(this, "ePrice", /*allowMinus*/ false);
@@ -32,8 +35,11 @@ TfrmPay::TfrmPay(store::Database& db, shell::Session& session, const Article& ar
     form->addRow(QStringLiteral("Уред:"), new QLabel(article.article, this));
     form->addRow(QStringLiteral("Собственик:"), new QLabel(article.consignor.name, this));
     form->addRow(QStringLiteral("Продажна цена:"),
-                 new QLabel(store::formatMoney(article.salePrice) + QStringLiteral(" лв."), this));
-    form->addRow(QStringLiteral("Сума за изплащане (лв.):"), ePrice_);
+                 new QLabel(store::formatMoney(article.salePrice) + QLatin1Char(' ') +
+                                store::currencyText(currency_),
+                            this));
+    form->addRow(QStringLiteral("Сума за изплащане (%1):").arg(store::currencyText(currency_)),
+                 ePrice_);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btnOk_);

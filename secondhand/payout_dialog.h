@@ -33,6 +33,7 @@ private:
 
     store::Database& db_;
     shell::Session& session_;
+    int currency_; // the national currency, read when the window opens
     const secondhand::Article article_;
     double paid_ = 0;
     QLineEdit* ePrice_;

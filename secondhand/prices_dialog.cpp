@@ -1,7 +1,9 @@
 #include "secondhand/prices_dialog.h"
 
+#include "store/currency.h"
 #include "store/database.h"
 #include "store/money.h"
+#include "store/national_currency.h"
 #include "ui/message_box.h"
 #include "ui/named_widgets.h"
 
@@ -15,7 +17,7 @@
 using namespace secondhand;
 
 TfrmChPrices::TfrmChPrices(store::Database& db, const Article& article, QWidget* parent)
-    : QDialog(parent), db_(db), article_(article) {
+    : QDialog(parent), db_(db), currency_(store::nationalCurrency(db)), article_(article) {
     setObjectName(QStringLiteral("TfrmChPrices"));
     setWindowTitle(QStringLiteral("Промяна на цените"));
     eDlvPrice_ = ui::amountEdit(this, "eDlvPrice", /*allowMinus*/ false);
@@ -30,10 +32,11 @@ TfrmChPrices::TfrmChPrices(store::Database& db, const Article& article, QWidget*
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Уред:"), new QLabel(article.article, this));
-    form->addRow(article.paid ? QStringLiteral("Изплатено на собственика (лв.):")
-                              : QStringLiteral("Цена за собственика (лв.):"),
+    const QString unit = store::currencyText(currency_);
+    form->addRow(article.paid ? QStringLiteral("Изплатено на собственика (%1):").arg(unit)
+                              : QStringLiteral("Цена за собственика (%1):").arg(unit),
                  eDlvPrice_);
-    form->addRow(QStringLiteral("Продажна цена (лв.):"), eSalePrice_);
+    form->addRow(QStringLiteral("Продажна цена (%1):").arg(unit), eSalePrice_);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btnOk_);
@@ -58,7 +61,7 @@ void TfrmChPrices::accept() {
         editable ? store::parseMoney(eDlvPrice_->text()).value_or(0) : article_.consignorPrice;
     const double sale = store::parseMoney(eSalePrice_->text()).value_or(0);
     bool confirmed = false;
-    if (const auto problem = checkPrices(consignor, editable, sale, false)) {
+    if (const auto problem = checkPrices(consignor, editable, sale, false, currency_)) {
         if (problem->reason == Refusal::Reason::NeedsConfirmation) {
             if (!ui::ask(this, problem->text, ui::captionMessage())) {
                 restore();

@@ -26,6 +26,7 @@ private:
     void restore();
 
     store::Database& db_;
+    int currency_; // the national currency, read when the window opens
     const secondhand::Article article_;
     QLineEdit* eDlvPrice_;
     QLineEdit* eSalePrice_;

@@ -4,8 +4,10 @@
 #include "secondhand/contract_window.h"
 #include "shell/help_window.h"
 #include "shell/session.h"
+#include "store/currency.h"
 #include "store/database.h"
 #include "store/money.h"
+#include "store/national_currency.h"
 #include "ui/message_box.h"
 #include "ui/named_widgets.h"
 #include "ui/row_list.h"
@@ -36,7 +38,7 @@ QString exitQuestion() {
 } // namespace
 
 TfrmSale2nd::TfrmSale2nd(store::Database& db, shell::Session& session, QWidget* parent)
-    : QDialog(parent), db_(db), session_(session) {
+    : QDialog(parent), db_(db), session_(session), currency_(store::nationalCurrency(db)) {
     setObjectName(QStringLiteral("TfrmSale2nd"));
     setWindowTitle(QStringLiteral("Продажба на уреди втора употреба"));
     setModal(false);
@@ -69,8 +71,9 @@ TfrmSale2nd::TfrmSale2nd(store::Database& db, shell::Session& session, QWidget* 
     connect(eDown_, &QLineEdit::textChanged, this, &TfrmSale2nd::updateAmount);
     auto* amounts = new QFormLayout;
     amounts->addRow(QStringLiteral("Бележка:"), eSaleInfo_);
-    amounts->addRow(QStringLiteral("Отстъпка (лв.):"), eDown_);
-    amounts->addRow(QStringLiteral("За плащане (лв.):"), eSuma_);
+    const QString unit = store::currencyText(currency_);
+    amounts->addRow(QStringLiteral("Отстъпка (%1):").arg(unit), eDown_);
+    amounts->addRow(QStringLiteral("За плащане (%1):").arg(unit), eSuma_);
 
     chkPrn_ = new QCheckBox(QStringLiteral("Печат на договора"), this);
     chkPrn_->setObjectName(QStringLiteral("chkPrn"));

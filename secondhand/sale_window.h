@@ -58,6 +58,7 @@ private:
 
     store::Database& db_;
     shell::Session& session_;
+    int currency_; // the national currency, read when the window opens
     QList<Line> lines_;
 
     QLineEdit* eNames_;

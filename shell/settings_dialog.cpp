@@ -47,9 +47,36 @@ namespace settingKeys = shell::settingKeys;
 
 namespace shell {
 
-QString currencyRefusalText() {
-    return QStringLiteral("Не можете да изключите работата с валути USD и EUR,\nзащото имате "
-                          "доставени резервни части в тези валути!");
+namespace {
+
+// "USD и EUR", "USD"
+QString foreignCurrenciesText(int national) {
+    QStringList foreign;
+    for (const int code : store::currenciesOfferedWith(national).mid(1))
+        foreign << store::currencyText(code);
+    const QString last = foreign.takeLast();
+    return foreign.isEmpty() ? last
+                             : foreign.join(QStringLiteral(", ")) + QStringLiteral(" и ") + last;
+}
+
+} // namespace
+
+QStringList currencyModeTexts(int national) {
+    const QString name = store::currencyName(national);
+    const int foreign = int(store::currenciesOfferedWith(national).size()) - 1;
+    return {QStringLiteral("Само в ") + name,
+            QStringLiteral("В %1%2%3")
+                .arg(name, foreign > 1 ? QStringLiteral(", ") : QStringLiteral(" и "),
+                     foreignCurrenciesText(national))};
+}
+
+QString currencyRefusalText(int national) {
+    const bool several = store::currenciesOfferedWith(national).size() > 2;
+    return QStringLiteral("Не можете да изключите работата с %1 %2,\nзащото имате "
+                          "доставени резервни части в %3!")
+        .arg(several ? QStringLiteral("валути") : QStringLiteral("валута"),
+             foreignCurrenciesText(national),
+             several ? QStringLiteral("тези валути") : QStringLiteral("тази валута"));
 }
 
 QString notWorkingYetText() {
@@ -61,7 +88,13 @@ QString portBusyText() {
 }
 
 bool partsInForeignCurrency(store::Database& db) {
-    return db.scalar(QStringLiteral("SELECT count(*) FROM parts WHERE ipVal > 1")).toInt() > 0;
+    QStringList foreign;
+    for (const int code : store::currenciesOffered(db).mid(1))
+        foreign << QString::number(code);
+    // The codes are the program's own numbers, never typed by a user.
+    return db.scalar(QStringLiteral("SELECT count(*) FROM parts WHERE ipVal IN (%1)")
+                         .arg(foreign.join(QLatin1Char(','))))
+               .toInt() > 0;
 }
 
 } // namespace shell
@@ -90,8 +123,8 @@ template <typename T> T* named(T* widget, const char* name) {
 
 TsrNastr::TsrNastr(store::Database& db, BusinessSettings& settings, DatabaseSwitch switchDatabase,
                    QWidget* parent)
-    : QDialog(parent), db_(db), settings_(settings), switchDatabase_(std::move(switchDatabase)),
-      comPort_(this) {
+    : QDialog(parent), db_(db), settings_(settings), currency_(store::nationalCurrency(db)),
+      switchDatabase_(std::move(switchDatabase)), comPort_(this) {
     setObjectName(QStringLiteral("TsrNastr"));
     setWindowTitle(QStringLiteral("Настройки"));
     comPort_.setObjectName(QStringLiteral("ComPort"));
@@ -145,7 +178,7 @@ QWidget* TsrNastr::buildGeneralPage() {
     cmbPrices_->addItems({QStringLiteral("Отделни цени за поръчки и за продажба"),
                           QStringLiteral("Продажната цена е равна на цената за поръчки")});
     cmbVal_ = named(new QComboBox(page), "cmbVal");
-    cmbVal_->addItems({QStringLiteral("Само в лева"), QStringLiteral("В лева, USD и EUR")});
+    cmbVal_->addItems(shell::currencyModeTexts(currency_));
     auto* button1 = named(new QPushButton(QStringLiteral("Проверка"), page), "Button1");
     button1->setAutoDefault(false);
     connect(button1, &QPushButton::clicked, this, [this] { currencyCheck(); });
@@ -503,7 +536,7 @@ void TsrNastr::currencyChanged() {
 bool TsrNastr::currencyCheck() {
     if (cmbVal_->currentIndex() != 0 || !shell::partsInForeignCurrency(db_))
         return false;
-    ui::warning(this, shell::currencyRefusalText());
+    ui::warning(this, shell::currencyRefusalText(currency_));
     cmbVal_->setCurrentIndex(1);
     return true;
 }
@@ -512,9 +545,9 @@ bool TsrNastr::amountsAreSensible() {
     // No workshop charges or credits this much for one order or one inspection.
     constexpr double kCeiling = store::kRateCeiling;
     // The inspector's share may be a deduction, so it alone may be negative.
-    return ui::amountWithin(this, eTaksa_, 0, kCeiling) &&
-           ui::amountWithin(this, eTaksaGTP_, 0, kCeiling) &&
-           ui::amountWithin(this, eClerkGTP_, -kCeiling, kCeiling);
+    return ui::amountWithin(this, eTaksa_, 0, kCeiling, currency_) &&
+           ui::amountWithin(this, eTaksaGTP_, 0, kCeiling, currency_) &&
+           ui::amountWithin(this, eClerkGTP_, -kCeiling, kCeiling, currency_);
 }
 
 void TsrNastr::save() {

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QSerialPort>
+#include <QStringList>
 #include <functional>
 
 class QButtonGroup;
@@ -32,11 +33,15 @@ inline const QString autoArchive = QStringLiteral("AutoArchive");
 inline const QString kMatrixPrinter = QStringLiteral("Matrix");
 inline const QString kSystemPrinter = QStringLiteral("Windows");
 
-QString currencyRefusalText(); // leva only while parts were bought in USD or EUR
-QString notWorkingYetText();   // "Тази функция още не работи"
+// The two choices of the currency setting while that code is the national currency: "Само в
+// лева", "В лева, USD и EUR"; once the euro is, "Само в евро", "В евро и USD".
+QStringList currencyModeTexts(int national);
+// Only the national currency while parts were bought in a foreign one.
+QString currencyRefusalText(int national);
+QString notWorkingYetText(); // "Тази функция още не работи"
 QString portBusyText(); // "Този COM-порт се използва от друга програма!"
 
-// Some part still in the warehouse was bought in US dollars or euros.
+// Some part still in the warehouse was bought in a currency foreign to today's national one.
 bool partsInForeignCurrency(store::Database& db);
 
 } // namespace shell
@@ -117,6 +122,7 @@ private:
 
     store::Database& db_;
     shell::BusinessSettings& settings_;
+    int currency_; // the national currency, read when the window opens
     DatabaseSwitch switchDatabase_;
     QSerialPort comPort_;
     bool loading_ = false;

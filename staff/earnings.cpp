@@ -4,6 +4,7 @@
 #include "store/database.h"
 #include "store/ledger.h"
 #include "store/money.h"
+#include "store/national_currency.h"
 #include "store/sql_values.h"
 #include "store/transaction.h"
 
@@ -142,14 +143,16 @@ QString employeeGoneMessage() {
     return QStringLiteral("Избраният служител вече не съществува.");
 }
 
-std::optional<PaymentRefusal> checkPayment(PaymentKind kind, double amount, const QString& notes) {
+std::optional<PaymentRefusal> checkPayment(PaymentKind kind, double amount, const QString& notes,
+                                           int currency) {
     using Field = PaymentRefusal::Field;
     if (!std::isfinite(amount) || amount <= 0 || store::roundMoney(amount) <= 0)
         return PaymentRefusal{positiveAmountMessage(), Field::Amount};
     if (!store::hasAtMostHundredths(amount))
         return PaymentRefusal{store::hundredthsMessage(), Field::Amount};
     if (amount > store::kPriceCeiling)
-        return PaymentRefusal{store::amountRangeMessage(0.01, store::kPriceCeiling), Field::Amount};
+        return PaymentRefusal{store::amountRangeMessage(0.01, store::kPriceCeiling, currency),
+                              Field::Amount};
     if (paymentKindTexts(kind).fixedNote.isEmpty() && notes.trimmed().isEmpty())
         return PaymentRefusal{reasonMessage(), Field::Note};
     return std::nullopt;
@@ -157,7 +160,8 @@ std::optional<PaymentRefusal> checkPayment(PaymentKind kind, double amount, cons
 
 std::optional<PaymentRefusal> addPayment(store::Database& db, const PaymentEntry& entry,
                                          const QDateTime& now) {
-    if (auto refusal = checkPayment(entry.kind, entry.amount, entry.notes))
+    const int national = store::nationalCurrency(db, now.date());
+    if (auto refusal = checkPayment(entry.kind, entry.amount, entry.notes, national))
         return refusal;
     const PaymentKindTexts& texts = paymentKindTexts(entry.kind);
     const SalaryMonth month = SalaryMonth::of(now.date());
@@ -174,7 +178,7 @@ std::optional<PaymentRefusal> addPayment(store::Database& db, const PaymentEntry
                                        {{QStringLiteral("c"), entry.clerkId}})
                                  .toString();
         const QString note = QStringLiteral("Аванс за %1 - %2").arg(name, monthText(month));
-        store::postCash(db, {-amount, store::kLeva, note, entry.userId}, now);
+        store::postCash(db, {-amount, national, note, entry.userId}, now);
         store::postExpense(db, salaryExpenseType(), amount, note, now.date());
     }
     const QString notes = texts.fixedNote.isEmpty() ? entry.notes.trimmed() : texts.fixedNote;

@@ -104,8 +104,10 @@ struct PaymentRefusal {
 };
 
 // The checks that need no database: an amount above zero in hundredths within what a
-// workshop pays, and a reason (the advance has its own).
-std::optional<PaymentRefusal> checkPayment(PaymentKind kind, double amount, const QString& notes);
+// workshop pays (the refusal naming the currency of that code), and a reason (the advance has
+// its own).
+std::optional<PaymentRefusal> checkPayment(PaymentKind kind, double amount, const QString& notes,
+                                           int currency);
 
 struct PaymentEntry {
     PaymentKind kind = PaymentKind::Advance;

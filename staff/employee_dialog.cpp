@@ -1,8 +1,10 @@
 #include "staff/employee_dialog.h"
 
 #include "shell/help_window.h"
+#include "store/currency.h"
 #include "store/database.h"
 #include "store/money.h"
+#include "store/national_currency.h"
 #include "store/rights.h"
 #include "ui/message_box.h"
 #include "ui/named_widgets.h"
@@ -63,7 +65,7 @@ QComboBox* combo(QWidget* parent, const char* name, const QStringList& items) {
 } // namespace
 
 TsrAddClerk::TsrAddClerk(store::Database& db, std::optional<qint64> id, QWidget* parent)
-    : QDialog(parent), db_(db) {
+    : QDialog(parent), db_(db), currency_(store::nationalCurrency(db)) {
     setObjectName(QStringLiteral("TsrAddClerk"));
     setWindowTitle(QStringLiteral("Въвеждане/редакция на служител"));
     employee_ =
@@ -140,7 +142,8 @@ void TsrAddClerk::buildFields() {
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Име:"), eName_);
     form->addRow(QStringLiteral("Вид:"), cmbWorker_);
-    form->addRow(QStringLiteral("Заплата (лв.):"), ePay_);
+    const QString unit = store::currencyText(currency_);
+    form->addRow(QStringLiteral("Заплата (%1):").arg(unit), ePay_);
     form->addRow(QStringLiteral("Статус:"), cmbStatus_);
     form->addRow(QStringLiteral("Потребителско име:"), eNick_);
     form->addRow(QStringLiteral("Парола:"), ePass_);
@@ -149,8 +152,8 @@ void TsrAddClerk::buildFields() {
 
     auto* rates = new QGroupBox(QStringLiteral("Разценки на техника"), this);
     auto* ratesForm = new QFormLayout(rates);
-    ratesForm->addRow(QStringLiteral("Норма час, нормален ремонт (лв.):"), eNorm_);
-    ratesForm->addRow(QStringLiteral("Норма час, гаранционен ремонт (лв.):"), eWarr_);
+    ratesForm->addRow(QStringLiteral("Норма час, нормален ремонт (%1):").arg(unit), eNorm_);
+    ratesForm->addRow(QStringLiteral("Норма час, гаранционен ремонт (%1):").arg(unit), eWarr_);
     ratesForm->addRow(QStringLiteral("Личен процент:"), eProc_);
 
     auto* left = new QVBoxLayout;
@@ -242,9 +245,9 @@ void TsrAddClerk::levelChosen(int level) {
 }
 
 bool TsrAddClerk::valuesAreSensible() {
-    if (!ui::amountWithin(this, ePay_, 0, store::kPriceCeiling) ||
-        !ui::amountWithin(this, eNorm_, 0, store::kRateCeiling) ||
-        !ui::amountWithin(this, eWarr_, 0, store::kRateCeiling))
+    if (!ui::amountWithin(this, ePay_, 0, store::kPriceCeiling, currency_) ||
+        !ui::amountWithin(this, eNorm_, 0, store::kRateCeiling, currency_) ||
+        !ui::amountWithin(this, eWarr_, 0, store::kRateCeiling, currency_))
         return false;
     return ui::fieldAccepted(this, eProc_, eProc_->text().toInt() <= 100,
                              staff::percentRangeText());

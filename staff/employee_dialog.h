@@ -46,6 +46,7 @@ private:
     void cancel();
 
     store::Database& db_;
+    int currency_; // the national currency, read when the window opens
     staff::Employee employee_;
     bool showing_ = false;
     QList<QTreeWidgetItem*> nodes_; // position 1 at index 0

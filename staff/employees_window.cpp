@@ -2,8 +2,10 @@
 
 #include "staff/employee_dialog.h"
 #include "staff/employees.h"
+#include "store/currency.h"
 #include "store/database.h"
 #include "store/money.h"
+#include "store/national_currency.h"
 #include "ui/message_box.h"
 #include "ui/named_widgets.h"
 #include "ui/row_list.h"
@@ -42,7 +44,8 @@ QString percentQuestion() {
 
 } // namespace
 
-TsrClerks::TsrClerks(store::Database& db, QWidget* parent) : QDialog(parent), db_(db) {
+TsrClerks::TsrClerks(store::Database& db, QWidget* parent)
+    : QDialog(parent), db_(db), currency_(store::nationalCurrency(db)) {
     setObjectName(QStringLiteral("TsrClerks"));
     setWindowTitle(QStringLiteral("Служители"));
     buildList();
@@ -132,8 +135,9 @@ void TsrClerks::buildRatePanel() {
     connect(bitBtn5, &QPushButton::clicked, this, &TsrClerks::closeRatePanel);
 
     auto* grid = new QGridLayout;
-    const QStringList labels = {QStringLiteral("Норма час, нормален ремонт (лв.):"),
-                                QStringLiteral("Норма час, гаранционен ремонт (лв.):"),
+    const QString unit = store::currencyText(currency_);
+    const QStringList labels = {QStringLiteral("Норма час, нормален ремонт (%1):").arg(unit),
+                                QStringLiteral("Норма час, гаранционен ремонт (%1):").arg(unit),
                                 QStringLiteral("Личен процент на техниците:")};
     const QList<QLineEdit*> edits = {e1_, e2_, e3_};
     const QList<QPushButton*> buttons = {b1, b2, b3};
@@ -255,7 +259,7 @@ void TsrClerks::setRates(int field) {
         edit->setFocus();
         return;
     }
-    if (field != 2 && !ui::amountWithin(this, edit, 0, store::kRateCeiling))
+    if (field != 2 && !ui::amountWithin(this, edit, 0, store::kRateCeiling, currency_))
         return;
     if (field == 2 && !ui::fieldAccepted(this, edit, *value <= 100, staff::percentRangeText()))
         return;

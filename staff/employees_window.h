@@ -52,6 +52,7 @@ private:
     void setRates(int field);
 
     store::Database& db_;
+    int currency_; // the national currency, read when the window opens
     QWidget* listPanel_ = nullptr;
     QWidget* buttonPanel_ = nullptr;
     QTreeWidget* grNames_ = nullptr;

@@ -2,8 +2,10 @@
 
 #include "shell/help_window.h"
 #include "shell/session.h"
+#include "store/currency.h"
 #include "store/database.h"
 #include "store/money.h"
+#include "store/national_currency.h"
 #include "ui/message_box.h"
 #include "ui/named_widgets.h"
 
@@ -22,7 +24,8 @@ constexpr int kNoteLength = 200;
 TsrAddPaym::TsrAddPaym(store::Database& db, const shell::Session& session, staff::PaymentKind kind,
                        qint64 clerkId, const QString& clerkName, const QDateTime& now,
                        QWidget* parent)
-    : QDialog(parent), db_(db), session_(session), kind_(kind), clerkId_(clerkId), now_(now) {
+    : QDialog(parent), db_(db), session_(session), currency_(store::nationalCurrency(db)),
+      kind_(kind), clerkId_(clerkId), now_(now) {
     setObjectName(QStringLiteral("TsrAddPaym"));
     const staff::PaymentKindTexts& texts = staff::paymentKindTexts(kind);
     setWindowTitle(texts.caption);
@@ -50,7 +53,7 @@ TsrAddPaym::TsrAddPaym(store::Database& db, const shell::Session& session, staff
     form->addRow(QStringLiteral("Служител:"), who);
     form->addRow(QStringLiteral("Месец:"),
                  new QLabel(staff::monthText(staff::SalaryMonth::of(now.date())), this));
-    form->addRow(QStringLiteral("Сума (лв.):"), eSuma_);
+    form->addRow(QStringLiteral("Сума (%1):").arg(store::currencyText(currency_)), eSuma_);
     form->addRow(QStringLiteral("Основание:"), eNote_);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

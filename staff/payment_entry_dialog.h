@@ -33,6 +33,7 @@ public Q_SLOTS:
 private:
     store::Database& db_;
     const shell::Session& session_;
+    int currency_; // the national currency, read when the window opens
     staff::PaymentKind kind_;
     qint64 clerkId_;
     QDateTime now_;

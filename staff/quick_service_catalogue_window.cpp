@@ -1,8 +1,10 @@
 #include "staff/quick_service_catalogue_window.h"
 
 #include "shell/help_window.h"
+#include "store/currency.h"
 #include "store/database.h"
 #include "store/money.h"
+#include "store/national_currency.h"
 #include "ui/message_box.h"
 #include "ui/named_widgets.h"
 #include "ui/row_list.h"
@@ -42,7 +44,8 @@ QString amountText(double amount) {
 
 } // namespace
 
-TfrmShortServ::TfrmShortServ(store::Database& db, QWidget* parent) : QDialog(parent), db_(db) {
+TfrmShortServ::TfrmShortServ(store::Database& db, QWidget* parent)
+    : QDialog(parent), db_(db), currency_(store::nationalCurrency(db)) {
     setObjectName(QStringLiteral("TfrmShortServ"));
     setWindowTitle(QStringLiteral("Бързи услуги"));
     setSizeGripEnabled(true);
@@ -113,8 +116,9 @@ TfrmShortServ::TfrmShortServ(store::Database& db, QWidget* parent) : QDialog(par
         connect(edit, &QLineEdit::returnPressed, this, &TfrmShortServ::recordService);
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Услуга:"), eShort_);
-    form->addRow(QStringLiteral("Цена към клиент (лв.):"), ePr1_);
-    form->addRow(QStringLiteral("За техника (лв.):"), ePr2_);
+    const QString unit = store::currencyText(currency_);
+    form->addRow(QStringLiteral("Цена към клиент (%1):").arg(unit), ePr1_);
+    form->addRow(QStringLiteral("За техника (%1):").arg(unit), ePr2_);
     auto* panelButtons = new QHBoxLayout;
     panelButtons->addStretch();
     panelButtons->addWidget(btnRec_);

@@ -64,6 +64,7 @@ private:
     staff::QuickService serviceInRow(int row) const;
 
     store::Database& db_;
+    int currency_; // the national currency, read when the window opens
     bool picking_ = false;
     // The service in pAdd: 0 for a new one.
     std::optional<qint64> editedId_;

@@ -5,6 +5,7 @@
 #include "store/ledger.h"
 #include "store/list_query.h"
 #include "store/money.h"
+#include "store/national_currency.h"
 #include "store/sql_helpers.h"
 #include "store/sql_values.h"
 #include "store/transaction.h"
@@ -127,7 +128,7 @@ QString serviceGoneMessage() {
     return QStringLiteral("Услугата междувременно е изтрита на друго работно място.");
 }
 
-std::optional<ServiceRefusal> checkQuickService(const QuickService& service) {
+std::optional<ServiceRefusal> checkQuickService(const QuickService& service, int currency) {
     using Field = ServiceRefusal::Field;
     const QString name = service.name.trimmed();
     if (name.isEmpty())
@@ -141,14 +142,15 @@ std::optional<ServiceRefusal> checkQuickService(const QuickService& service) {
     if (!std::isfinite(p1) || store::roundMoney(p1) <= 0)
         return priceRefusal(clientPriceMessage(), Field::ClientPrice);
     if (p1 > store::kPriceCeiling)
-        return priceRefusal(store::amountRangeMessage(0, store::kPriceCeiling), Field::ClientPrice);
+        return priceRefusal(store::amountRangeMessage(0, store::kPriceCeiling, currency),
+                            Field::ClientPrice);
     if (!store::hasAtMostHundredths(p1))
         return priceRefusal(store::hundredthsMessage(), Field::ClientPrice);
     const double p2 = service.technicianAmount;
     if (!std::isfinite(p2) || p2 < 0)
         return priceRefusal(technicianAmountMessage(), Field::TechnicianAmount);
     if (p2 > store::kPriceCeiling)
-        return priceRefusal(store::amountRangeMessage(0, store::kPriceCeiling),
+        return priceRefusal(store::amountRangeMessage(0, store::kPriceCeiling, currency),
                             Field::TechnicianAmount);
     if (!store::hasAtMostHundredths(p2))
         return priceRefusal(store::hundredthsMessage(), Field::TechnicianAmount);
@@ -156,7 +158,7 @@ std::optional<ServiceRefusal> checkQuickService(const QuickService& service) {
 }
 
 std::optional<ServiceRefusal> saveQuickService(store::Database& db, QuickService& service) {
-    if (auto refusal = checkQuickService(service))
+    if (auto refusal = checkQuickService(service, store::nationalCurrency(db)))
         return refusal;
     const QString name = service.name.trimmed();
     const store::Binds values{{QStringLiteral("name"), name},
@@ -204,8 +206,9 @@ int deleteQuickServices(store::Database& db, const QList<qint64>& ids) {
 int fillQuickServiceCatalogue(store::Database& db, const QList<QuickService>& services) {
     int added = 0;
     store::Transaction tx(db);
+    const int national = store::nationalCurrency(db);
     for (QuickService service : services) {
-        if (auto refusal = checkQuickService(service))
+        if (auto refusal = checkQuickService(service, national))
             throw store::DbError(refusal->text);
         if (nameInCatalogue(db, service.name, 0))
             continue;
@@ -262,10 +265,10 @@ QString leaveWithoutRecordQuestion() {
     return QStringLiteral("Желаете ли изход без запис?");
 }
 
-std::optional<RecordRefusal> checkServicesTotal(double total) {
+std::optional<RecordRefusal> checkServicesTotal(double total, int currency) {
     if (!std::isfinite(total) || total < 0 || total > store::kPriceCeiling)
         return RecordRefusal{RecordRefusal::Reason::Total,
-                             store::amountRangeMessage(0, store::kPriceCeiling)};
+                             store::amountRangeMessage(0, store::kPriceCeiling, currency)};
     if (!store::hasAtMostHundredths(total))
         return RecordRefusal{RecordRefusal::Reason::Total, store::hundredthsMessage()};
     return std::nullopt;
@@ -278,16 +281,17 @@ std::optional<RecordRefusal> recordPerformedServices(store::Database& db,
     if (lines.isEmpty())
         return RecordRefusal{RecordRefusal::Reason::NoLines,
                              QStringLiteral("Няма въведени услуги.")};
-    if (auto refusal = checkServicesTotal(total))
-        return refusal;
     const double sum = store::roundMoney(total);
     const QDate day = at.date();
     // Read inside the transaction: another workstation may mark a technician as left meanwhile.
     store::Transaction tx(db);
+    const int national = store::nationalCurrency(db, day);
+    if (auto refusal = checkServicesTotal(total, national))
+        return refusal;
     if (auto refusal = technicianGone(db, lines))
         return refusal;
     if (sum > 0) {
-        store::postCash(db, {sum, store::kLeva, cashNoteForServices(), userId}, at);
+        store::postCash(db, {sum, national, cashNoteForServices(), userId}, at);
         store::postIncome(db, incomeTypeForServices(), sum, QString(), day);
     }
     for (const PerformedService& line : lines) {

@@ -50,8 +50,9 @@ struct ServiceRefusal {
     Field field = Field::None;
 };
 
-// The checks that need no database. A price that is no number (NaN) counts as typed wrong.
-std::optional<ServiceRefusal> checkQuickService(const QuickService& service);
+// The checks that need no database; a range refusal names the currency of that code. A price
+// that is no number (NaN) counts as typed wrong.
+std::optional<ServiceRefusal> checkQuickService(const QuickService& service, int currency);
 // Adds (id 0; the new id is set) or changes the service, its name trimmed. The name must be
 // new to the catalogue (compared trimmed and without regard to letter case); this is checked
 // inside the transaction, as the table has no unique index. Nothing is written on a refusal.
@@ -81,10 +82,10 @@ struct PerformedService {
 // The running total of the lines' client prices.
 double servicesTotal(const QList<PerformedService>& lines);
 
-QString cashNoteForServices();    // "от извършени услуги"
-QString incomeTypeForServices();  // "Услуги"
-QString earningNoteForServices(); // "От услуги"
-QString zeroTotalQuestion(); // the Latin "O" is how the question has always been worded
+QString cashNoteForServices();        // "от извършени услуги"
+QString incomeTypeForServices();      // "Услуги"
+QString earningNoteForServices();     // "От услуги"
+QString zeroTotalQuestion();          // the Latin "O" is how the question has always been worded
 QString leaveWithoutRecordQuestion(); // "Желаете ли изход без запис?"
 
 struct RecordRefusal {
@@ -97,8 +98,9 @@ struct RecordRefusal {
     QString text;
 };
 
-// Why the total cannot be recorded; none for a valid amount of 0 or more.
-std::optional<RecordRefusal> checkServicesTotal(double total);
+// Why the total (in the currency of that code) cannot be recorded; none for a valid amount of 0
+// or more.
+std::optional<RecordRefusal> checkServicesTotal(double total, int currency);
 
 // Records the lines in one transaction, dated at: total > 0 goes into the till in leva with the
 // note "от извършени услуги" and becomes an income "Услуги" with an empty note; each line with

@@ -4,8 +4,10 @@
 #include "shell/session.h"
 #include "staff/employees.h"
 #include "staff/quick_service_catalogue_window.h"
+#include "store/currency.h"
 #include "store/database.h"
 #include "store/money.h"
+#include "store/national_currency.h"
 #include "ui/message_box.h"
 #include "ui/named_widgets.h"
 #include "ui/row_list.h"
@@ -28,7 +30,7 @@ enum LineColumn { LineTechnician = 0, LineService, LinePrice };
 } // namespace
 
 TfrmShort::TfrmShort(store::Database& db, const shell::Session& session, QWidget* parent)
-    : QDialog(parent), db_(db), session_(session) {
+    : QDialog(parent), db_(db), session_(session), currency_(store::nationalCurrency(db)) {
     setObjectName(QStringLiteral("TfrmShort"));
     setWindowTitle(QStringLiteral("Извършени бързи услуги"));
     setSizeGripEnabled(true);
@@ -57,7 +59,8 @@ TfrmShort::TfrmShort(store::Database& db, const shell::Session& session, QWidget
     lineButtons->addWidget(btnDel_);
     lineButtons->addStretch();
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(new QLabel(QStringLiteral("Обща сума (лв.):"), this));
+    bottom->addWidget(
+        new QLabel(QStringLiteral("Обща сума (%1):").arg(store::currencyText(currency_)), this));
     bottom->addWidget(eSuma_);
     bottom->addStretch();
     bottom->addWidget(btnRec_);
@@ -162,10 +165,11 @@ void TfrmShort::record() {
         return;
     }
     const std::optional<double> sum = total();
-    const auto totalRefusal = sum ? staff::checkServicesTotal(*sum)
-                                  : std::optional<staff::RecordRefusal>{
-                                        {staff::RecordRefusal::Reason::Total,
-                                         store::amountRangeMessage(0, store::kPriceCeiling)}};
+    const auto totalRefusal =
+        sum ? staff::checkServicesTotal(*sum, currency_)
+            : std::optional<staff::RecordRefusal>{
+                  {staff::RecordRefusal::Reason::Total,
+                   store::amountRangeMessage(0, store::kPriceCeiling, currency_)}};
     if (!ui::fieldAccepted(this, eSuma_, !totalRefusal,
                            totalRefusal ? totalRefusal->text : QString()))
         return;

@@ -206,7 +206,8 @@ SalaryPayment paySalary(store::Database& db, qint64 clerkId, const SalaryMonth& 
     }
 
     const double salary = totals.figures.total();
-    store::postCash(db, {-salary, store::kLeva, cashNote(name, month), userId}, now);
+    store::postCash(
+        db, {-salary, store::nationalCurrency(db, now.date()), cashNote(name, month), userId}, now);
     store::postExpense(db, salaryExpenseType(), salary, expenseNote(name, month), now.date());
     store::Binds binds = keyBinds(clerkId, month);
     binds.insert(QStringLiteral("d"), now.date());
@@ -254,12 +255,14 @@ QStringList salaryProblems(store::Database& db) {
                QString::number(amount);
     };
 
-    // The salaries' cash and expense records, by date, note and amount.
+    // The salaries' cash (in the national currency of its day) and expense records, by date,
+    // note and amount.
     QHash<QString, int> cash;
-    QSqlQuery q =
-        db.exec(QStringLiteral("SELECT Data, Notes, Suma FROM kasa WHERE ") +
-                    db.dialect().caseInsensitiveLike(QStringLiteral("Notes"), QStringLiteral(":p")),
-                {{QStringLiteral("p"), store::literalPrefixPattern(QStringLiteral("Заплата - "))}});
+    QSqlQuery q = db.exec(
+        QStringLiteral("SELECT Data, Notes, Suma FROM kasa WHERE %1 AND idVal = %2")
+            .arg(db.dialect().caseInsensitiveLike(QStringLiteral("Notes"), QStringLiteral(":p")),
+                 store::nationalCurrencySql(store::euroSince(db), QStringLiteral("Data"))),
+        {{QStringLiteral("p"), store::literalPrefixPattern(QStringLiteral("Заплата - "))}});
     while (q.next())
         ++cash[entryKey(store::dateFromDb(q.value(0)), q.value(1).toString(),
                         cents(store::amountFromDb(q.value(2))))];

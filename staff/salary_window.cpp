@@ -3,8 +3,10 @@
 #include "shell/help_window.h"
 #include "shell/session.h"
 #include "staff/earnings_controls.h"
+#include "store/currency.h"
 #include "store/database.h"
 #include "store/money.h"
+#include "store/national_currency.h"
 #include "ui/grid_export.h"
 #include "ui/message_box.h"
 #include "ui/named_widgets.h"
@@ -27,14 +29,14 @@ QString everybody() {
     return QStringLiteral("Всички служители");
 }
 
-QString amountText(double amount) {
-    return store::formatMoney(amount) + QStringLiteral(" лв.");
+QString amountText(double amount, int currency) {
+    return store::formatMoney(amount) + QLatin1Char(' ') + store::currencyText(currency);
 }
 
 } // namespace
 
 TsrZaplati::TsrZaplati(store::Database& db, const shell::Session& session, QWidget* parent)
-    : QDialog(parent), db_(db), session_(session) {
+    : QDialog(parent), db_(db), session_(session), currency_(store::nationalCurrency(db)) {
     setObjectName(QStringLiteral("TsrZaplati"));
     setWindowTitle(QStringLiteral("Заработка и изплащане на заплати"));
 
@@ -242,8 +244,8 @@ void TsrZaplati::fitColumns() {
 }
 
 QStringList TsrZaplati::totalsLines() const {
-    return {QStringLiteral("Заработка: ") + amountText(earned_),
-            QStringLiteral("Аванси и удръжки: ") + amountText(deducted_)};
+    return {QStringLiteral("Заработка: ") + amountText(earned_, currency_),
+            QStringLiteral("Аванси и удръжки: ") + amountText(deducted_, currency_)};
 }
 
 void TsrZaplati::pay() {

@@ -59,6 +59,7 @@ private:
 
     store::Database& db_;
     const shell::Session& session_;
+    int currency_; // the national currency, read when the window opens
     std::optional<QDateTime> fixedNow_;
     staff::SalaryMonth firstMonth_;
     double earned_ = 0;

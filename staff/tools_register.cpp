@@ -4,6 +4,7 @@
 #include "store/database.h"
 #include "store/list_query.h"
 #include "store/money.h"
+#include "store/national_currency.h"
 #include "store/sql_helpers.h"
 #include "store/sql_values.h"
 #include "store/transaction.h"
@@ -120,12 +121,13 @@ HolderForEdit holderForEdit(store::Database& db, const Tool& tool) {
     return {0, true};
 }
 
-std::optional<ToolRefusal> checkTool(const Tool& tool) {
+std::optional<ToolRefusal> checkTool(const Tool& tool, int currency) {
     using Field = ToolRefusal::Field;
     if (tool.name.trimmed().isEmpty())
         return ToolRefusal{noToolNameMessage(), Field::Name};
     if (!std::isfinite(tool.price) || tool.price < 0 || tool.price > store::kPriceCeiling)
-        return ToolRefusal{store::amountRangeMessage(0, store::kPriceCeiling), Field::Price};
+        return ToolRefusal{store::amountRangeMessage(0, store::kPriceCeiling, currency),
+                           Field::Price};
     if (!store::hasAtMostHundredths(tool.price))
         return ToolRefusal{store::hundredthsMessage(), Field::Price};
     return std::nullopt;
@@ -140,7 +142,7 @@ std::optional<ToolRefusal> saveTool(store::Database& db, Tool& tool,
     t.notes = t.notes.trimmed().left(kToolNotesLength);
     if (t.id == 0)
         t.state = kToolInUse;
-    if (auto refusal = checkTool(t))
+    if (auto refusal = checkTool(t, store::nationalCurrency(db)))
         return refusal;
     store::Transaction tx(db);
     if (t.holderId != 0 && !employeeWorking(db, t.holderId))

@@ -82,8 +82,8 @@ struct ToolRefusal {
 };
 
 // The checks that need no database: a name that is not only blanks, a price from 0 to the
-// price ceiling in hundredths.
-std::optional<ToolRefusal> checkTool(const Tool& tool);
+// price ceiling in hundredths (the refusal naming the currency of that code).
+std::optional<ToolRefusal> checkTool(const Tool& tool, int currency);
 
 // Appends (id 0; the new id is set, the tool starts in use whatever its state says) or changes
 // the tool, name, serial number and notes without surrounding blanks. Inside one transaction

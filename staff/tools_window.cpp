@@ -1,7 +1,9 @@
 #include "staff/tools_window.h"
 
+#include "store/currency.h"
 #include "store/database.h"
 #include "store/money.h"
+#include "store/national_currency.h"
 #include "store/sql_values.h"
 #include "ui/grid_export.h"
 #include "ui/grid_printer.h"
@@ -40,7 +42,8 @@ QString writeOffCaption() {
 
 } // namespace
 
-TfrmTools::TfrmTools(store::Database& db, QWidget* parent) : QDialog(parent), db_(db) {
+TfrmTools::TfrmTools(store::Database& db, QWidget* parent)
+    : QDialog(parent), db_(db), currency_(store::nationalCurrency(db)) {
     setObjectName(QStringLiteral("TfrmTools"));
     setWindowTitle(QStringLiteral("Уреди и инструменти"));
     buildTop();
@@ -120,7 +123,7 @@ void TfrmTools::buildPanel() {
     form->addRow(QStringLiteral("Уред:"), dbUred_);
     form->addRow(QStringLiteral("Описание:"), dbOpis_);
     form->addRow(QStringLiteral("Сериен номер:"), dbSN_);
-    form->addRow(QStringLiteral("Цена (лв.):"), dbPrice_);
+    form->addRow(QStringLiteral("Цена (%1):").arg(store::currencyText(currency_)), dbPrice_);
     form->addRow(QStringLiteral("Дата:"), dbDate_);
     form->addRow(QStringLiteral("Състояние:"), dbActive_);
     form->addRow(QStringLiteral("Води се на:"), cmbClerks_);
@@ -297,7 +300,7 @@ void TfrmTools::saveTool() {
         dbUred_->setFocus();
         return;
     }
-    if (!ui::amountWithin(this, dbPrice_, 0, store::kPriceCeiling))
+    if (!ui::amountWithin(this, dbPrice_, 0, store::kPriceCeiling, currency_))
         return;
     Tool tool = panelTool();
     const std::optional<int> stateWhenOpened =

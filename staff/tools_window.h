@@ -57,6 +57,7 @@ private:
     staff::Tool panelTool() const;
 
     store::Database& db_;
+    int currency_; // the national currency, read when the window opens
     // The tool open in the panel: id 0 for a new one.
     std::optional<staff::Tool> edited_;
 

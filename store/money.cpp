@@ -1,5 +1,7 @@
 #include "store/money.h"
 
+#include "store/currency_codes.h"
+
 #include <cfenv>
 #include <cmath>
 
@@ -27,7 +29,7 @@ QString formatMoney(double amount) {
            digits.mid(dot + 1);
 }
 
-QString amountRangeMessage(double low, double high) {
+QString amountRangeMessage(double low, double high, int currency) {
     // Whole bounds read better without their ",00".
     const auto bound = [](double amount) {
         QString text = formatMoney(amount);
@@ -35,7 +37,8 @@ QString amountRangeMessage(double low, double high) {
             text.chop(3);
         return text;
     };
-    return QStringLiteral("Сумата трябва да е между %1 и %2 лв.!").arg(bound(low), bound(high));
+    return QStringLiteral("Сумата трябва да е между %1 и %2 %3!")
+        .arg(bound(low), bound(high), currencyText(currency));
 }
 
 std::optional<double> parseMoney(const QString& text) {

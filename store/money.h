@@ -19,8 +19,8 @@ QString hundredthsMessage();
 inline constexpr double kPriceCeiling = 1'000'000;
 // The most an hourly rate or a fee the workshop sets for itself can be.
 inline constexpr double kRateCeiling = 10'000;
-// "Сумата трябва да е между 0 и 10 000 лв.!"
-QString amountRangeMessage(double low, double high);
+// "Сумата трябва да е между 0 и 10 000 лв.!", in the currency of that code.
+QString amountRangeMessage(double low, double high, int currency);
 
 // "1 234,50": blank as thousands separator, decimal comma, always two decimals.
 QString formatMoney(double amount);

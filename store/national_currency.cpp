@@ -141,15 +141,22 @@ QString mixedTotalsNote(const QDate& euroSince) {
         .arg(euroSince.toString(QStringLiteral("dd.MM.yyyy")), fixedRateText());
 }
 
+QString nationalCurrencySql(const std::optional<QDate>& euroSince, const QString& dateColumn) {
+    if (!euroSince)
+        return QString::number(kLeva);
+    // The day is written into the statement: a constant of this program, never typed by a user.
+    return QStringLiteral("CASE WHEN %1 IS NULL OR %1 >= '%2' THEN %3 ELSE %4 END")
+        .arg(dateColumn, euroSince->toString(Qt::ISODate))
+        .arg(kEur)
+        .arg(kLeva);
+}
+
 QString rowCurrencySql(const std::optional<QDate>& euroSince, const QString& markColumn,
                        const QString& dateColumn) {
     if (!euroSince)
         return QString::number(kLeva);
-    // The day is written into the statement: a constant of this program, never typed by a user.
-    return QStringLiteral("COALESCE(%1, CASE WHEN %2 IS NULL OR %2 >= '%3' THEN %4 ELSE %5 END)")
-        .arg(markColumn, dateColumn, euroSince->toString(Qt::ISODate))
-        .arg(kEur)
-        .arg(kLeva);
+    return QStringLiteral("COALESCE(%1, %2)")
+        .arg(markColumn, nationalCurrencySql(euroSince, dateColumn));
 }
 
 QString inNationalSql(const std::optional<QDate>& euroSince, const QString& amount,

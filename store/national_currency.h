@@ -83,6 +83,9 @@ QString mixedTotalsNote(const QDate& euroSince);
 // "1,95583"
 QString fixedRateText();
 
+// SQL: the national currency's code on the day in a row's date column (1 in lev mode), for
+// records that carry a code of their own but must be in the national currency of their day.
+QString nationalCurrencySql(const std::optional<QDate>& euroSince, const QString& dateColumn);
 // SQL: the currency code of the amounts of a row that carries no code of its own, from its mark
 // (natVal, set by the changeover on the rows it converted or kept) or else its date. In lev mode
 // simply 1.

@@ -535,7 +535,7 @@ struct Workshop {
         if (const auto first = orders::existingLinePrice(*db, idPor, partId))
             price = *first;
         else
-            price = orders::newLinePrice(*part, 0, rates);
+            price = orders::newLinePrice(*part, 0, rates.national, rates);
         orders::addStockPart(*db, {idPor, partId, 1, QString(), price, userId}, context);
     }
 

@@ -660,11 +660,11 @@ void Generator::buyCurrency(const QDate& day) {
             continue;
         const double bought = std::ceil(needed / 100) * 100;
         const QString name = store::currencyText(currency);
-        fundTill(day, store::toLeva(bought, currency, rates_));
+        fundTill(day, store::toNational(bought, currency, rates_));
         for (const finance::ManualCashEntry& entry :
              {finance::ManualCashEntry{bought, true, currency, u("Закупени ") + name},
-              finance::ManualCashEntry{roundMoney(store::toLeva(bought, currency, rates_)), false,
-                                       store::kLeva, u("Покупка на ") + name}}) {
+              finance::ManualCashEntry{roundMoney(store::toNational(bought, currency, rates_)),
+                                       false, store::kLeva, u("Покупка на ") + name}}) {
             if (const auto refusal = finance::recordManualEntry(db_, entry, managerUser_, at(day)))
                 throw std::runtime_error(refusal->text.toStdString());
         }
@@ -705,7 +705,7 @@ void Generator::deliver(const QDate& day, QList<int> wanted, bool paidNow) {
         line.count = wantedQuantity(index);
         line.ipId = supplier.currency;
         const double leva = state.basePrice * inflation * rnd_.between(0.95, 1.05);
-        line.inPrice = roundMoney(store::fromLeva(leva, supplier.currency, rates_));
+        line.inPrice = roundMoney(store::fromNational(leva, supplier.currency, rates_));
         if (line.outPrice == 0)
             line.opId = supplier.currency;
         if (state.serialNumbered) {
@@ -923,7 +923,7 @@ void Generator::workOn(const OpenOrder& order, const QDate& day) {
             p.id = part.id;
             p.outPrice = part.outPrice;
             p.opVal = part.opVal;
-            const double price = orders::newLinePrice(p, order.type, rates_);
+            const double price = orders::newLinePrice(p, order.type, rates_.national, rates_);
             const QString serial = takeSerial(part);
             orders::addStockPart(db_, {order.idPor, part.id, quantity, serial, price, clerkUser_},
                                  partsContext, at(day));

@@ -11,6 +11,7 @@
 #include "finance/financial_summary_window.h"
 #include "finance/income_expense_window.h"
 #include "finance/profit_report_window.h"
+#include "finance/rate_dialog.h"
 #include "invoicing/bank_accounts_window.h"
 #include "invoicing/client_firms.h"
 #include "invoicing/clients_window.h"
@@ -431,6 +432,19 @@ void euroShots(const QString& out, const QTemporaryDir& dir) {
     QTextStream(stdout) << out << "/invoice_euro.pdf\n";
 }
 
+// The same workshop once its books are in euro: the settings, the day's rates and an inspection
+// name the euro.
+void euroWindowShots(store::Database& db, shell::Session& session, const QString& out) {
+    store::setEuroSince(db, QDate::currentDate());
+    TsrNastr settingsDialog(db, session.settings(), [](const QString&) { return false; });
+    shoot(settingsDialog, out + "/settings_euro.png");
+    TsrCurrency rates(db, QDate::currentDate());
+    shoot(rates, out + "/rates_euro.png");
+    rates.reject();
+    TfrmAddGTP inspection(db, session);
+    shoot(inspection, out + "/inspection_euro.png");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -584,5 +598,6 @@ int main(int argc, char** argv) {
         sale.openSalePanel();
         shoot(sale, out + "/counter_sale.png");
     }
+    euroWindowShots(*db, session, out);
     return 0;
 }

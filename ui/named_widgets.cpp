@@ -21,7 +21,11 @@ namespace {
 // desktop's number format.
 class MoneySpinBox : public QDoubleSpinBox {
 public:
-    using QDoubleSpinBox::QDoubleSpinBox;
+    // What a value beyond the range is refused with, given the range.
+    using RangeNote = QString (*)(double low, double high, int currency);
+
+    MoneySpinBox(QWidget* parent, RangeNote rangeNote, int currency)
+        : QDoubleSpinBox(parent), rangeNote_(rangeNote), currency_(currency) {}
 
     QString textFromValue(double value) const override { return store::formatMoney(value); }
 
@@ -47,7 +51,7 @@ public:
         // A value on its way into the range (a "1" before "150") may still be typed on.
         if (std::fabs(*value) <= std::max(std::fabs(maximum()), std::fabs(minimum())))
             return QValidator::Intermediate;
-        refused(store::amountRangeMessage(minimum(), maximum()));
+        refused(rangeNote_(minimum(), maximum(), currency_));
         return QValidator::Invalid;
     }
 
@@ -69,14 +73,17 @@ private:
     void refused(const QString& why) const {
         ui::noteAtField(const_cast<MoneySpinBox*>(this), why);
     }
+
+    RangeNote rangeNote_;
+    int currency_;
 };
 
-} // namespace
+QString percentRange(double low, double high, int) {
+    return QStringLiteral("Процентът трябва да е между %1 и %2!")
+        .arg(QString::number(low), QString::number(high));
+}
 
-namespace ui {
-
-QDoubleSpinBox* moneySpinBox(QWidget* parent, const char* name, double low, double high) {
-    auto* box = new MoneySpinBox(parent);
+QDoubleSpinBox* spinBox(MoneySpinBox* box, const char* name, double low, double high) {
     box->setObjectName(QString::fromLatin1(name));
     box->setDecimals(2);
     box->setRange(low, high);
@@ -84,10 +91,25 @@ QDoubleSpinBox* moneySpinBox(QWidget* parent, const char* name, double low, doub
     return box;
 }
 
-bool amountWithin(QWidget* window, QLineEdit* edit, double low, double high) {
+} // namespace
+
+namespace ui {
+
+QDoubleSpinBox* moneySpinBox(QWidget* parent, const char* name, double low, double high,
+                             int currency) {
+    return spinBox(new MoneySpinBox(parent, store::amountRangeMessage, currency), name, low, high);
+}
+
+QDoubleSpinBox* percentSpinBox(QWidget* parent, const char* name, double low, double high) {
+    QDoubleSpinBox* box = spinBox(new MoneySpinBox(parent, percentRange, 0), name, low, high);
+    box->setSuffix(QStringLiteral(" %"));
+    return box;
+}
+
+bool amountWithin(QWidget* window, QLineEdit* edit, double low, double high, int currency) {
     const double amount = store::parseMoney(edit->text()).value_or(0.0);
     return fieldAccepted(window, edit, amount >= low && amount <= high,
-                         store::amountRangeMessage(low, high));
+                         store::amountRangeMessage(low, high, currency));
 }
 
 bool fieldAccepted(QWidget* window, QLineEdit* edit, bool ok, const QString& why) {

@@ -45,12 +45,16 @@ void noteAtField(QWidget* field, const QString& note);
 // so that "-10" never silently becomes 10. Calling it again changes the note.
 void refuseMinus(QLineEdit* edit, const QString& note);
 // An amount in a spin box, shown as every other amount ("1 234,50"), typed with "." or "," and
-// blanks, kept within [low, high]: a typed value beyond the range is not taken.
-QDoubleSpinBox* moneySpinBox(QWidget* parent, const char* name, double low, double high);
+// blanks, kept within [low, high]: a typed value beyond the range is not taken, and the note says
+// the range in the currency of that code.
+QDoubleSpinBox* moneySpinBox(QWidget* parent, const char* name, double low, double high,
+                             int currency);
+// A percentage shown and typed the same way ("12,50 %"), kept within [low, high].
+QDoubleSpinBox* percentSpinBox(QWidget* parent, const char* name, double low, double high);
 // True when the amount typed in the field lies within [low, high]; otherwise the user is told
-// the range ("Сумата трябва да е между 0 и 10 000 лв.!"), the field is selected, false comes back.
-// An empty field counts as 0.
-bool amountWithin(QWidget* window, QLineEdit* edit, double low, double high);
+// the range in the currency of that code ("Сумата трябва да е между 0 и 10 000 лв.!"), the
+// field is selected, false comes back. An empty field counts as 0.
+bool amountWithin(QWidget* window, QLineEdit* edit, double low, double high, int currency);
 // Returns ok; when it is false the user reads why and the field is selected for a new value.
 bool fieldAccepted(QWidget* window, QLineEdit* edit, bool ok, const QString& why);
 

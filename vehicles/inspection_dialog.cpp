@@ -4,8 +4,10 @@
 #include "shell/help_window.h"
 #include "shell/session.h"
 #include "staff/employees.h"
+#include "store/currency.h"
 #include "store/database.h"
 #include "store/money.h"
+#include "store/national_currency.h"
 #include "ui/date_limits.h"
 #include "ui/message_box.h"
 #include "ui/named_widgets.h"
@@ -50,7 +52,8 @@ QString feeText(double fee) {
 } // namespace
 
 TfrmAddGTP::TfrmAddGTP(store::Database& db, const shell::Session& session, QWidget* parent)
-    : QDialog(parent), db_(db), session_(session), today_(QDate::currentDate()) {
+    : QDialog(parent), db_(db), session_(session), currency_(store::nationalCurrency(db)),
+      today_(QDate::currentDate()) {
     setObjectName(QStringLiteral("TfrmAddGTP"));
     setWindowTitle(QStringLiteral("Годишен технически преглед"));
     buildForm();
@@ -144,7 +147,7 @@ void TfrmAddGTP::buildForm() {
     };
     addRow(QStringLiteral("Дата:"), backDate_);
     addRow(QStringLiteral("Техник:"), cmbClerks_);
-    addRow(QStringLiteral("Такса (лв.):"), eTaksa_);
+    addRow(QStringLiteral("Такса (%1):").arg(store::currencyText(currency_)), eTaksa_);
     addRow(QStringLiteral("Бележка:"), eDefect_);
     inspectionGrid->setColumnStretch(1, 1);
     inspectionGrid->setRowStretch(row, 1);
@@ -405,7 +408,7 @@ void TfrmAddGTP::record() {
     inspection.fee = *fee;
     showTrimmed(inspection);
     const QDateTime now = QDateTime::currentDateTime();
-    if (const auto problem = vehicles::checkInspection(inspection, now.date())) {
+    if (const auto problem = vehicles::checkInspection(inspection, currency_, now.date())) {
         ui::error(this, problem->message);
         QWidget* field = fieldFor(problem->field);
         field->setFocus();

@@ -63,6 +63,7 @@ private:
 
     store::Database& db_;
     const shell::Session& session_;
+    int currency_; // the national currency, read when the window opens
     const QDate today_;
     std::function<void(const QString&)> ordersOfCar_;
     bool prepared_ = false;

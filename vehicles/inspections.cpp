@@ -6,6 +6,7 @@
 #include "store/ledger.h"
 #include "store/list_query.h"
 #include "store/money.h"
+#include "store/national_currency.h"
 #include "store/registration_number.h"
 #include "store/sql_helpers.h"
 #include "store/sql_values.h"
@@ -134,7 +135,8 @@ Inspection trimmed(Inspection i) {
     return i;
 }
 
-std::optional<InspectionProblem> checkInspection(const Inspection& i, const QDate& today) {
+std::optional<InspectionProblem> checkInspection(const Inspection& i, int currency,
+                                                 const QDate& today) {
     using F = InspectionField;
     const std::pair<const QString*, InspectionProblem> required[] = {
         {&i.ownerName, {F::OwnerName, QStringLiteral("Трябва да въведете имената на клиента!")}},
@@ -158,7 +160,8 @@ std::optional<InspectionProblem> checkInspection(const Inspection& i, const QDat
         return InspectionProblem{F::Date,
                                  QStringLiteral("Датата на прегледа не може да е след днешната!")};
     if (!std::isfinite(i.fee) || i.fee < 0 || i.fee > store::kRateCeiling)
-        return InspectionProblem{F::Fee, store::amountRangeMessage(0, store::kRateCeiling)};
+        return InspectionProblem{F::Fee,
+                                 store::amountRangeMessage(0, store::kRateCeiling, currency)};
     if (!store::hasAtMostHundredths(i.fee))
         return InspectionProblem{F::Fee, store::hundredthsMessage()};
     if (i.clerkId <= 0)
@@ -174,10 +177,11 @@ std::optional<InspectionProblem> recordInspection(store::Database& db, const Ins
                                                   double clerkAmount, int userId,
                                                   const QDateTime& now) {
     const Inspection i = trimmed(inspection);
-    if (auto problem = checkInspection(i, now.date()))
-        return problem;
     const double fee = store::roundMoney(i.fee);
     store::Transaction tx(db);
+    const int national = store::nationalCurrency(db, now.date());
+    if (auto problem = checkInspection(i, national, now.date()))
+        return problem;
     // Read inside the transaction: another workstation may have marked the technician as left.
     if (!technicianWorking(db, i.clerkId))
         return InspectionProblem{InspectionField::Clerk, technicianLeftMessage()};
@@ -210,7 +214,7 @@ std::optional<InspectionProblem> recordInspection(store::Database& db, const Ins
         // The money enters the till today; a record dated back would change days already
         // closed and counted.
         store::postIncome(db, inspectionText(), fee, QString(), now.date());
-        store::postCash(db, {fee, store::kLeva, inspectionText(), userId}, now);
+        store::postCash(db, {fee, national, inspectionText(), userId}, now);
     }
     tx.commit();
     return std::nullopt;

@@ -63,17 +63,18 @@ Inspection trimmed(Inspection inspection);
 
 // What keeps the inspection from being recorded, in the order the dialog asks: the required
 // owner and car fields, a plausible year, a date not after today, a fee within the fee
-// ceiling, a technician, notes that fit their column.
-std::optional<InspectionProblem> checkInspection(const Inspection& inspection,
+// ceiling (the refusal naming the currency of that code), a technician, notes that fit their
+// column.
+std::optional<InspectionProblem> checkInspection(const Inspection& inspection, int currency,
                                                  const QDate& today = QDate::currentDate());
 
 // Records the inspection in one transaction: its carsGTP row dated inspection.date; when
 // clerkAmount is above 0 the technician's earning dated inspection.date and counted in that
 // month (in the month of now when that month's salary of the technician has already been
 // paid, so that the amount is still paid out); when the fee is above 0 the income "ГТП" and
-// the cash record "ГТП" in leva, both dated now, the day the money enters the till. Inside
-// the transaction the technician must still be working. Returns the refusal when nothing was
-// written; a database failure throws store::DbError, also with nothing written.
+// the cash record "ГТП" in the national currency of now, both dated now, the day the money enters
+// the till. Inside the transaction the technician must still be working. Returns the refusal when
+// nothing was written; a database failure throws store::DbError, also with nothing written.
 std::optional<InspectionProblem>
 recordInspection(store::Database& db, const Inspection& inspection, double clerkAmount, int userId,
                  const QDateTime& now = QDateTime::currentDateTime());

@@ -3,6 +3,7 @@
 #include "store/database.h"
 #include "store/ledger.h"
 #include "store/money.h"
+#include "store/national_currency.h"
 #include "store/sql_values.h"
 #include "store/transaction.h"
 #include "warehouse/part_catalogue.h"
@@ -71,7 +72,9 @@ void recordLine(store::Database& db, const Delivery& delivery, const DeliveryLin
         throw StockError(StockRefusal::UnknownPart, QStringLiteral("part %1").arg(line.partId));
     const int stock = before.value(0).toInt();
     const double stockPrice = store::amountFromDb(before.value(1));
-    const int stockCurrency = before.value(2).isNull() ? store::kLeva : before.value(2).toInt();
+    // Stock never delivered yet has its price in the national currency.
+    const int stockCurrency =
+        before.value(2).isNull() ? store::nationalCurrency(db) : before.value(2).toInt();
     const double price = averagePurchasePrice(stock, stockPrice, stockCurrency, line.count,
                                               line.inPrice, line.ipId, delivery.rates);
     if (line.serials.isEmpty()) {
@@ -163,10 +166,10 @@ LastPrice lastPrice(store::Database& db, qint64 partId, qint64 supplierId) {
                                          "ORDER BY Data DESC, id DESC LIMIT 1"),
                           {{QStringLiteral("p"), partId}, {QStringLiteral("d"), supplierId}});
     if (!q.next())
-        return {};
-    const int currency = q.value(1).toInt();
-    return {store::amountFromDb(q.value(0)),
-            store::isCurrencyCode(currency) ? currency : store::kLeva};
+        return {0, store::nationalCurrency(db)};
+    const store::OfferedAmount offered =
+        store::offeredAmount(db, store::amountFromDb(q.value(0)), q.value(1).toInt());
+    return {offered.amount, offered.currency};
 }
 
 DeliveryLine proposeLine(store::Database& db, const Part& part, qint64 supplierId,
@@ -182,12 +185,12 @@ DeliveryLine proposeLine(store::Database& db, const Part& part, qint64 supplierI
     line.barcode = part.barcode;
     line.partNo = part.partNo;
     line.count = 1;
+    const int national = store::nationalCurrency(db);
     line.inPrice = last.price;
-    line.ipId = threeCurrencies ? last.currency : store::kLeva;
+    line.ipId = threeCurrencies ? last.currency : national;
     if (part.outPrice != 0) {
         line.outPrice = part.outPrice;
-        line.opId =
-            threeCurrencies && store::isCurrencyCode(part.opVal) ? part.opVal : store::kLeva;
+        line.opId = threeCurrencies && store::isCurrencyCode(part.opVal) ? part.opVal : national;
     } else {
         line.outPrice = 0;
         line.opId = line.ipId;
@@ -254,10 +257,10 @@ std::optional<LineProblem> checkLine(DeliveryLine& line, const store::Rates& rat
         return LineProblem{LineField::SalePrice,
                            QStringLiteral("Грешно въведени данни - продажната цена трябва да е "
                                           "положително число!")};
-    const double inLeva = store::toLeva(line.inPrice, line.ipId, rates);
-    const double outLeva = store::toLeva(line.outPrice, line.opId, rates);
-    const double saleLeva = store::toLeva(line.salePrice, line.opId, rates);
-    if (!(outLeva > inLeva && saleLeva > inLeva))
+    const double in = store::toNational(line.inPrice, line.ipId, rates);
+    const double out = store::toNational(line.outPrice, line.opId, rates);
+    const double sale = store::toNational(line.salePrice, line.opId, rates);
+    if (!(out > in && sale > in))
         return LineProblem{LineField::InPrice,
                            QStringLiteral("Грешно въведени данни - доставната цена е по-голяма или "
                                           "равна на продажната или цената в поръчка!")};
@@ -272,10 +275,10 @@ double averagePurchasePrice(int stock, double stockPrice, int stockCurrency, int
     if (stockCurrency == currency)
         return roundMoney((count * price + stockPrice * stock) / (count + stock));
     const store::Rates& r = needRates(rates);
-    const double leva = (count * store::toLeva(price, currency, r) +
-                         stock * store::toLeva(stockPrice, stockCurrency, r)) /
-                        (count + stock);
-    return roundMoney(store::fromLeva(leva, currency, r));
+    const double national = (count * store::toNational(price, currency, r) +
+                             stock * store::toNational(stockPrice, stockCurrency, r)) /
+                            (count + stock);
+    return roundMoney(store::fromNational(national, currency, r));
 }
 
 bool changeSellingPrices(store::Database& db, qint64 partId, double outPrice, double salePrice,

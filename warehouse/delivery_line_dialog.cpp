@@ -4,6 +4,7 @@
 #include "shell/help_window.h"
 #include "store/database.h"
 #include "store/money.h"
+#include "ui/currency_picker.h"
 #include "ui/message_box.h"
 #include "ui/named_widgets.h"
 #include "warehouse/discounts_window.h"
@@ -24,17 +25,16 @@ using warehouse::LineField;
 
 namespace {
 
-QDoubleSpinBox* amountEdit(QWidget* parent, const char* name) {
-    QDoubleSpinBox* e = ui::moneySpinBox(parent, name, 0, store::kPriceCeiling);
+QDoubleSpinBox* amountEdit(QWidget* parent, const char* name, int national) {
+    QDoubleSpinBox* e = ui::moneySpinBox(parent, name, 0, store::kPriceCeiling, national);
     e->setMinimumWidth(110);
     return e;
 }
 
-QComboBox* currencyPick(QWidget* parent, const char* name) {
+QComboBox* currencyPick(QWidget* parent, const char* name, const QList<int>& offered) {
     auto* c = new QComboBox(parent);
     c->setObjectName(QString::fromLatin1(name));
-    for (int code = store::kLeva; code <= store::kEur; ++code)
-        c->addItem(store::currencyText(code), code);
+    ui::fillCurrencyPicker(c, offered);
     return c;
 }
 
@@ -52,15 +52,16 @@ TsrDostData::TsrDostData(store::Database& db, const warehouse::WarehouseSettings
     dbCount_ = new QSpinBox(this);
     dbCount_->setObjectName(QStringLiteral("dbCount"));
     dbCount_->setRange(-100000, 100000);
-    dbInpPrice_ = amountEdit(this, "dbInpPrice");
-    eInpVal_ = currencyPick(this, "eInpVal");
-    dbOutPrice_ = amountEdit(this, "dbOutPrice");
-    dbSalePrice_ = amountEdit(this, "dbSalePrice");
-    eOutVal_ = currencyPick(this, "eOutVal");
-    eNad_ = ui::moneySpinBox(this, "eNad", -100, 10000); // down to a price of nothing
-    eOtst_ = ui::moneySpinBox(this, "eOtst", 0, 100);    // a discount is never negative
-    eNad_->setSuffix(QStringLiteral(" %"));
-    eOtst_->setSuffix(QStringLiteral(" %"));
+    // The line is priced on the delivery's date.
+    const int national = rates_.national;
+    const QList<int> offered = store::currenciesOfferedWith(national);
+    dbInpPrice_ = amountEdit(this, "dbInpPrice", national);
+    eInpVal_ = currencyPick(this, "eInpVal", offered);
+    dbOutPrice_ = amountEdit(this, "dbOutPrice", national);
+    dbSalePrice_ = amountEdit(this, "dbSalePrice", national);
+    eOutVal_ = currencyPick(this, "eOutVal", offered);
+    eNad_ = ui::percentSpinBox(this, "eNad", -100, 10000); // down to a price of nothing
+    eOtst_ = ui::percentSpinBox(this, "eOtst", 0, 100);    // a discount is never negative
     auto* btnCalc1 = ui::namedButton(this, "btnCalc1", QStringLiteral("Изчисли"));
     auto* btnCalc2 = ui::namedButton(this, "btnCalc2", QStringLiteral("Изчисли"));
     auto* lbTable = ui::namedButton(this, "lbTable", QStringLiteral("Таблица отстъпки"));
@@ -135,10 +136,10 @@ void TsrDostData::showLine() {
     const QSignalBlocker b1(dbOutPrice_);
     dbCount_->setValue(line_.count);
     dbInpPrice_->setValue(line_.inPrice);
-    eInpVal_->setCurrentIndex(eInpVal_->findData(line_.ipId));
+    ui::selectCurrency(eInpVal_, line_.ipId);
     dbOutPrice_->setValue(line_.outPrice);
     dbSalePrice_->setValue(line_.salePrice);
-    eOutVal_->setCurrentIndex(eOutVal_->findData(line_.opId));
+    ui::selectCurrency(eOutVal_, line_.opId);
 }
 
 void TsrDostData::readFields() {

@@ -4,6 +4,8 @@
 #include "store/currency.h"
 #include "store/database.h"
 #include "store/money.h"
+#include "store/national_currency.h"
+#include "ui/currency_picker.h"
 #include "ui/message_box.h"
 #include "ui/named_widgets.h"
 #include "warehouse/delivery.h"
@@ -32,11 +34,11 @@ TfrmBackDlvr::TfrmBackDlvr(store::Database& db, const shell::Session& session, q
     cmbDost_->setObjectName(QStringLiteral("cmbDost"));
     auto* findDelivers = new QPushButton(QStringLiteral("Обнови"), this);
     findDelivers->setObjectName(QStringLiteral("findDelivers"));
-    eLastPrice_ = ui::moneySpinBox(this, "eLastPrice", 0, store::kPriceCeiling);
+    eLastPrice_ =
+        ui::moneySpinBox(this, "eLastPrice", 0, store::kPriceCeiling, store::nationalCurrency(db_));
     eInpVal_ = new QComboBox(this);
     eInpVal_->setObjectName(QStringLiteral("eInpVal"));
-    for (int code = store::kLeva; code <= store::kEur; ++code)
-        eInpVal_->addItem(store::currencyText(code), code);
+    ui::fillCurrencyPicker(eInpVal_, store::currenciesOffered(db_));
     auto* getPrices = new QPushButton(QStringLiteral("Цена"), this);
     getPrices->setObjectName(QStringLiteral("getPrices"));
     eAmnt_ = new QSpinBox(this);
@@ -118,7 +120,7 @@ void TfrmBackDlvr::loadPrice() {
         return;
     const auto last = warehouse::lastPrice(db_, partId_, cmbDost_->currentData().toLongLong());
     eLastPrice_->setValue(last.price);
-    eInpVal_->setCurrentIndex(std::max(0, eInpVal_->findData(last.currency)));
+    ui::selectCurrency(eInpVal_, last.currency);
 }
 
 void TfrmBackDlvr::recordReturn() {

@@ -3,7 +3,9 @@
 #include "shell/session.h"
 #include "store/database.h"
 #include "store/money.h"
+#include "store/national_currency.h"
 #include "ui/barcode_reader.h"
+#include "ui/currency_picker.h"
 #include "ui/grid_export.h"
 #include "ui/grid_printer.h"
 #include "ui/message_box.h"
@@ -76,7 +78,8 @@ void TsrDostParts::build() {
                      const DeliveryLine& line) -> std::optional<DeliveryLine> {
         const auto part = warehouse::loadPart(window->db_, line.partId);
         TsrDostData dialog(window->db_, window->settings_, line,
-                           window->delivery_.rates.value_or(store::Rates{}),
+                           window->delivery_.rates.value_or(
+                               store::fixedRates(window->db_, window->delivery_.date)),
                            part ? part->makerId : std::nullopt, part ? part->typeId : std::nullopt,
                            window->delivery_, window);
         if (dialog.exec() != QDialog::Accepted)
@@ -261,7 +264,8 @@ void TsrDostParts::buildPricePanel() {
     pChPrice_->setFrameShadow(QFrame::Raised);
     pChPrice_->setAutoFillBackground(true);
     auto amount = [this](const char* name) {
-        QDoubleSpinBox* e = ui::moneySpinBox(pChPrice_, name, 0, store::kPriceCeiling);
+        QDoubleSpinBox* e = ui::moneySpinBox(pChPrice_, name, 0, store::kPriceCeiling,
+                                             store::nationalCurrency(db_));
         e->setEnabled(false);
         return e;
     };
@@ -269,8 +273,7 @@ void TsrDostParts::buildPricePanel() {
     dbEdit2_ = amount("dbEdit2");
     lookVal_ = new QComboBox(pChPrice_);
     lookVal_->setObjectName(QStringLiteral("LookVal"));
-    for (int code = store::kLeva; code <= store::kEur; ++code)
-        lookVal_->addItem(store::currencyText(code), code);
+    ui::fillCurrencyPicker(lookVal_, store::currenciesOffered(db_));
     lookVal_->setEnabled(false);
     dbEdit3_ = new QLineEdit(pChPrice_);
     dbEdit3_->setObjectName(QStringLiteral("DBEdit3"));
@@ -489,9 +492,14 @@ void TsrDostParts::exportParts() {
 void TsrDostParts::fillPricePanel() {
     const auto id = list_->currentPartId();
     const auto part = id ? warehouse::loadPart(db_, *id) : std::nullopt;
-    dbEdit1_->setValue(part ? part->outPrice : 0);
-    dbEdit2_->setValue(part ? part->salePrice : 0);
-    lookVal_->setCurrentIndex(std::max(0, lookVal_->findData(part ? part->opVal : store::kLeva)));
+    // Prices in a currency no longer offered are shown as they would be stored now.
+    const int currency = part ? part->opVal : store::nationalCurrency(db_);
+    const store::OfferedAmount out = store::offeredAmount(db_, part ? part->outPrice : 0, currency);
+    const store::OfferedAmount sale =
+        store::offeredAmount(db_, part ? part->salePrice : 0, currency);
+    dbEdit1_->setValue(out.amount);
+    dbEdit2_->setValue(sale.amount);
+    ui::selectCurrency(lookVal_, out.currency);
     dbEdit3_->setText(part ? QString::number(part->amnt) : QString());
 }
 

@@ -1,6 +1,7 @@
 #include "warehouse/part_catalogue.h"
 
 #include "store/database.h"
+#include "store/national_currency.h"
 #include "store/sql_helpers.h"
 #include "store/sql_values.h"
 #include "store/transaction.h"
@@ -46,7 +47,8 @@ bool identityTaken(store::Database& db, const Part& part) {
     return !db.scalar(sql, binds).isNull();
 }
 
-Part partFromRow(const QSqlQuery& q) {
+// A price without a currency (no delivery has set one yet) is in the national currency.
+Part partFromRow(const QSqlQuery& q, int national) {
     Part p;
     p.id = q.value(QStringLiteral("id")).toLongLong();
     p.part = q.value(QStringLiteral("Part")).toString();
@@ -60,12 +62,12 @@ Part partFromRow(const QSqlQuery& q) {
         p.makerId = q.value(QStringLiteral("idMarka")).toLongLong();
     p.amnt = q.value(QStringLiteral("amnt")).toInt();
     p.inPrice = store::amountFromDb(q.value(QStringLiteral("inPrice")));
-    p.ipVal =
-        q.value(QStringLiteral("ipVal")).isNull() ? 1 : q.value(QStringLiteral("ipVal")).toInt();
+    p.ipVal = q.value(QStringLiteral("ipVal")).isNull() ? national
+                                                        : q.value(QStringLiteral("ipVal")).toInt();
     p.outPrice = store::amountFromDb(q.value(QStringLiteral("outPrice")));
     p.salePrice = store::amountFromDb(q.value(QStringLiteral("salePrice")));
-    p.opVal =
-        q.value(QStringLiteral("opVal")).isNull() ? 1 : q.value(QStringLiteral("opVal")).toInt();
+    p.opVal = q.value(QStringLiteral("opVal")).isNull() ? national
+                                                        : q.value(QStringLiteral("opVal")).toInt();
     p.type = q.value(QStringLiteral("TypeName")).toString();
     p.maker = q.value(QStringLiteral("MakerName")).toString();
     return p;
@@ -132,7 +134,7 @@ std::optional<Part> loadPart(store::Database& db, qint64 id) {
                           {{QStringLiteral("id"), id}});
     if (!q.next())
         return std::nullopt;
-    return partFromRow(q);
+    return partFromRow(q, store::nationalCurrency(db));
 }
 
 std::optional<qint64> partIdByBarcode(store::Database& db, const QString& barcode,

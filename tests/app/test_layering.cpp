@@ -64,7 +64,7 @@ QSet<QString> widgetHeaders() {
 }
 
 // The only store headers the widget kit may use: plain values and helpers without a database.
-const QStringList kStoreValuesForUi = {"store/money.h", "store/period.h"};
+const QStringList kStoreValuesForUi = {"store/money.h", "store/period.h", "store/currency_codes.h"};
 
 } // namespace
 

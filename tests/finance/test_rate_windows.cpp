@@ -3,6 +3,7 @@
 #include "finance/rate_dialog.h"
 #include "finance/rate_register_window.h"
 #include "store/currency.h"
+#include "store/national_currency.h"
 #include "store/sql_values.h"
 #include "support/test_environment.h"
 #include "support/widget_access.h"
@@ -54,6 +55,8 @@ private Q_SLOTS:
     void ensureRatesAsksOnlyForAMissingDay();
     void registerListsEveryRowNewestFirst();
     void aMovedDateIsConfirmedBeforeItIsUsed();
+    void inEuroTheDialogAsksOnlyTheDollar();
+    void inEuroTheRegisterSaysEachRowsCurrency();
 };
 
 void TestRateWindows::dateDialogOpensOnTodayWithFocus() {
@@ -209,7 +212,7 @@ void TestRateWindows::rateDialogProposesDefaultsThenTheLatestRow() {
         dialog.activateWindow();
         auto* usd = dialog.findChild<QLineEdit*>("DBEdit1");
         QCOMPARE(usd->text(), QString("1,7"));
-        QCOMPARE(dialog.findChild<QLineEdit*>("DBEdit2")->text(), QString("1,956"));
+        QCOMPARE(dialog.findChild<QLineEdit*>("DBEdit2")->text(), QString("1,95583"));
         QCOMPARE(dialog.findChild<QLabel*>("stDate")->text(), day.toString("dd.MM.yyyy"));
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(usd));
         QCOMPARE(usd->selectedText(), usd->text());
@@ -312,7 +315,7 @@ void TestRateWindows::ensureRatesAsksOnlyForAMissingDay() {
     QCOMPARE(confirm.seen, 1);
     QVERIFY(first);
     QCOMPARE(first->usd, 1.7);
-    QCOMPARE(first->eur, 1.956);
+    QCOMPARE(first->eur, 1.95583);
     const auto again = finance::ensureRates(nullptr, *db, today);
     QCOMPARE(confirm.seen, 1);
     QCOMPARE(again->usd, 1.7);
@@ -339,6 +342,66 @@ void TestRateWindows::registerListsEveryRowNewestFirst() {
     window.show();
     QCOMPARE(model.rowCount(), 3);
     QCOMPARE(model.index(0, TsrCourse::gridDate).data().toString(), QString("07.03.2024"));
+}
+
+// From the first day in euro a rate is the dollar's price in euro, and the euro has none; a day
+// before it is still asked in leva.
+void TestRateWindows::inEuroTheDialogAsksOnlyTheDollar() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    const QDate today = QDate::currentDate();
+    setEuroSince(*db, today);
+    const auto labels = [](QWidget& w) {
+        QStringList texts;
+        for (const QLabel* l : w.findChildren<QLabel*>())
+            if (l->isVisibleTo(&w))
+                texts << l->text();
+        return texts;
+    };
+    {
+        TsrCurrency dialog(*db, today.addDays(-1));
+        dialog.show();
+        QVERIFY(labels(dialog).contains("1 USD = (лв.)"));
+        QVERIFY(labels(dialog).contains("1 EUR = (лв.)"));
+        QCOMPARE(dialog.findChild<QLineEdit*>("DBEdit2")->text(), QString("1,95583"));
+        click(&dialog, "BitBtn2");
+    }
+    TsrCurrency dialog(*db, today);
+    dialog.show();
+    QVERIFY(labels(dialog).contains("1 USD = (EUR)"));
+    QVERIFY(!labels(dialog).contains("1 EUR = (EUR)"));
+    QVERIFY(!dialog.findChild<QLineEdit*>("DBEdit2")->isVisible());
+    QCOMPARE(dialog.findChild<QLineEdit*>("DBEdit1")->text(), QString("0,869196")); // 1,70 лв.
+    dialog.findChild<QLineEdit*>("DBEdit1")->setText("0,91");
+    click(&dialog, "BitBtn1");
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    const auto row = ratesOf(*db, today);
+    QVERIFY(row);
+    QCOMPARE(row->usd, 0.91);
+    QCOMPARE(row->eur, 1.0);
+    QCOMPARE(row->rate(kLeva), 1 / kLevaPerEuro);
+    QVERIFY(env.responder().messages.isEmpty());
+}
+
+void TestRateWindows::inEuroTheRegisterSaysEachRowsCurrency() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    const QDate first(2026, 1, 1);
+    addRates(*db, {first.addDays(-1), 1.8, 1.95583});
+    setEuroSince(*db, first);
+    addRates(*db, {first, 0.92, 1});
+    TsrCourse window(*db);
+    window.show();
+    const QStandardItemModel& model = window.model();
+    QCOMPARE(model.rowCount(), 2);
+    const auto row = [&](int r) {
+        return QStringList{model.index(r, TsrCourse::gridDate).data().toString(),
+                           model.index(r, TsrCourse::grid2).data().toString(),
+                           model.index(r, TsrCourse::grid3).data().toString()};
+    };
+    QCOMPARE(row(0), (QStringList{"01.01.2026", "0,92 EUR", ""}));
+    QCOMPARE(row(1), (QStringList{"31.12.2025", "1,8 лв.", "1,95583 лв."}));
+    QCOMPARE(model.headerData(TsrCourse::grid2, Qt::Horizontal).toString(), QString("1 USD ="));
 }
 
 QTEST_MAIN(TestRateWindows)

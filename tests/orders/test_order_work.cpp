@@ -148,12 +148,12 @@ void TestOrderWork::linePrice() {
     warehouse::Part part;
     part.opVal = opVal;
     part.outPrice = outPrice;
-    QTEST(priceNeedsRates(part, orderType), "needsRates");
+    QTEST(priceNeedsRates(part, orderType, store::kLeva), "needsRates");
     const store::Rates rates{QDate::currentDate(), 1.5, 1.95583};
-    QTEST(newLinePrice(part, orderType, rates), "price");
-    if (priceNeedsRates(part, orderType))
+    QTEST(newLinePrice(part, orderType, store::kLeva, rates), "price");
+    if (priceNeedsRates(part, orderType, store::kLeva))
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
-                                 newLinePrice(part, orderType, std::nullopt));
+                                 newLinePrice(part, orderType, store::kLeva, std::nullopt));
 }
 
 void TestOrderWork::reportOpeningStoresTheDiscountedTotal() {

@@ -258,8 +258,9 @@ void TestServiceContracts::badTermsWriteNothing_data() {
                               << "Tаксата трябва да е положително число!";
     QTest::newRow("negative fee") << qint64(5) << -20.0 << end << monthly(15)
                                   << "Tаксата трябва да е положително число!";
-    QTest::newRow("fee beyond the ceiling") << qint64(5) << 1'000'000.01 << end << monthly(15)
-                                            << store::amountRangeMessage(0, store::kPriceCeiling);
+    QTest::newRow("fee beyond the ceiling")
+        << qint64(5) << 1'000'000.01 << end << monthly(15)
+        << store::amountRangeMessage(0, store::kPriceCeiling, store::kLeva);
     QTest::newRow("no weekday ticked") << qint64(5) << 150.0 << end << weekly({})
                                        << "Отбележете дни от седмицата за посещения при клиента!";
     QTest::newRow("no dates") << qint64(5) << 150.0 << end << VisitPlan{VisitPattern::Dates}

@@ -108,7 +108,7 @@ void TestServiceContractsWindow::newContractRefusesBadInputThenSaves() {
     QCOMPARE(defaults, (QStringList{"", "0", "2024-03-01", "2024-12-31", "1"}));
     QCOMPARE(env.responder().texts(),
              (QStringList{"Въведете номер на договора!", "Tаксата трябва да е положително число!",
-                          store::amountRangeMessage(0, store::kPriceCeiling),
+                          store::amountRangeMessage(0, store::kPriceCeiling, store::kLeva),
                           "Отбележете дни от седмицата за посещения при клиента!"}));
     QCOMPARE(countsAfterRefusals, (QList<int>{0, 0, 0, 0}));
     QCOMPARE(testing::rows(*db, "SELECT c.DogNo, f.Name, c.freqVisit, c.Taksa, c.endDate FROM "

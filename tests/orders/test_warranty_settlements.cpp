@@ -362,7 +362,7 @@ void TestWarrantySettlements::settlementRefusals() {
         QCOMPARE(e.message(), text);
     }
     QCOMPARE(snapshot(*db), before);
-    QCOMPARE(acceptedAmountRefusal(parts, labour).value_or(""), text);
+    QCOMPARE(acceptedAmountRefusal(parts, labour, store::kLeva).value_or(""), text);
 }
 
 void TestWarrantySettlements::failureLeavesNothingWritten_data() {

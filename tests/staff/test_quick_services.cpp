@@ -156,7 +156,7 @@ void TestQuickServices::refusedRecordingsWriteNothing_data() {
     QTest::addColumn<QString>("text");
     const int noLines = int(RecordRefusal::Reason::NoLines);
     const int badTotal = int(RecordRefusal::Reason::Total);
-    const QString range = store::amountRangeMessage(0, store::kPriceCeiling);
+    const QString range = store::amountRangeMessage(0, store::kPriceCeiling, store::kLeva);
     QTest::newRow("no lines") << false << 10.0 << noLines << "Няма въведени услуги.";
     QTest::newRow("negative total") << true << -5.0 << badTotal << range;
     QTest::newRow("beyond the ceiling") << true << store::kPriceCeiling + 1 << badTotal << range;
@@ -230,7 +230,7 @@ void TestQuickServices::catalogueRefusals_data() {
     const QString nameText = serviceNameMessage();
     const QString price = clientPriceMessage();
     const QString tech = technicianAmountMessage();
-    const QString range = store::amountRangeMessage(0, store::kPriceCeiling);
+    const QString range = store::amountRangeMessage(0, store::kPriceCeiling, store::kLeva);
     const QString fine = store::hundredthsMessage();
     QTest::newRow("empty name") << "" << 10.0 << 2.0 << "Грешка" << nameText << F::Name;
     QTest::newRow("blank name") << "   " << 10.0 << 2.0 << "Грешка" << nameText << F::Name;

@@ -397,7 +397,7 @@ void TestSalaries::badAmountsWriteNothing_data() {
         << PaymentKind::Advance << 12.345 << "" << store::hundredthsMessage() << amount;
     QTest::newRow("beyond the ceiling")
         << PaymentKind::Advance << store::kPriceCeiling + 1 << ""
-        << store::amountRangeMessage(0.01, store::kPriceCeiling) << amount;
+        << store::amountRangeMessage(0.01, store::kPriceCeiling, store::kLeva) << amount;
     QTest::newRow("deduction without a reason")
         << PaymentKind::Deduction << 10.0 << "   " << reasonMessage() << noteField;
     QTest::newRow("bonus without a reason")

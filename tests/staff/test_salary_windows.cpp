@@ -245,7 +245,7 @@ void TestSalaryWindows::theEntryRefusesBadInput_data() {
                                     << "x" << positive;
     QTest::newRow("beyond the ceiling")
         << PaymentKind::Advance << "1000001"
-        << "" << store::amountRangeMessage(0.01, store::kPriceCeiling);
+        << "" << store::amountRangeMessage(0.01, store::kPriceCeiling, store::kLeva);
     QTest::newRow("no reason") << PaymentKind::Deduction << "10"
                                << "   " << reasonMessage();
     QTest::newRow("no reason for a bonus") << PaymentKind::Bonus << "10"

@@ -86,10 +86,11 @@ void TestToolsRegister::checks_data() {
                                        << int(ToolRefusal::Field::Name) << "Въведете уреда!";
     QTest::newRow("negative price")
         << with([](Tool& t) { t.price = -0.01; }) << int(ToolRefusal::Field::Price)
-        << store::amountRangeMessage(0, store::kPriceCeiling);
+        << store::amountRangeMessage(0, store::kPriceCeiling, store::kLeva);
     QTest::newRow("beyond the ceiling")
         << with([](Tool& t) { t.price = store::kPriceCeiling + 1; })
-        << int(ToolRefusal::Field::Price) << store::amountRangeMessage(0, store::kPriceCeiling);
+        << int(ToolRefusal::Field::Price)
+        << store::amountRangeMessage(0, store::kPriceCeiling, store::kLeva);
     QTest::newRow("thousandths") << with([](Tool& t) { t.price = 10.005; })
                                  << int(ToolRefusal::Field::Price) << store::hundredthsMessage();
     QTest::newRow("free") << with([](Tool& t) { t.price = 0; }) << -1 << QString();

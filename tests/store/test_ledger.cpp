@@ -39,10 +39,10 @@ int count(Database& db, const QString& table) {
 // the currency of the delivery price.
 double saleProfit(double salePrice, int saleCurrency, double deliveryPrice, int deliveryCurrency,
                   int quantity, const Rates& rates) {
-    const double leva =
-        (toLeva(salePrice, saleCurrency, rates) - toLeva(deliveryPrice, deliveryCurrency, rates)) *
-        quantity;
-    return fromLeva(leva, deliveryCurrency, rates);
+    const double leva = (toNational(salePrice, saleCurrency, rates) -
+                         toNational(deliveryPrice, deliveryCurrency, rates)) *
+                        quantity;
+    return fromNational(leva, deliveryCurrency, rates);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "store/currency.h"
 #include "support/scripted_responder.h"
 #include "ui/message_box.h"
 #include "ui/named_widgets.h"
@@ -94,7 +95,7 @@ private Q_SLOTS:
         QFETCH(double, value);
         QFETCH(QString, note);
         QWidget window;
-        QDoubleSpinBox* box = ui::moneySpinBox(&window, "price", 0, 1'000'000);
+        QDoubleSpinBox* box = ui::moneySpinBox(&window, "price", 0, 1'000'000, store::kLeva);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QToolTip::hideText();
@@ -112,7 +113,7 @@ private Q_SLOTS:
 
     void spinBoxShowsThousandsAndTheSuffix() {
         QWidget window;
-        QDoubleSpinBox* box = ui::moneySpinBox(&window, "p", -100, 10000);
+        QDoubleSpinBox* box = ui::moneySpinBox(&window, "p", -100, 10000, store::kLeva);
         box->setSuffix(QStringLiteral(" %"));
         box->setValue(1234.5);
         QCOMPARE(box->text(), QStringLiteral("1 234,50 %"));
@@ -130,16 +131,16 @@ private Q_SLOTS:
         QLineEdit* edit = ui::amountEdit(&window, "fee", true);
         window.show();
         edit->setText("10 000,01");
-        QVERIFY(!ui::amountWithin(&window, edit, 0, 10000));
+        QVERIFY(!ui::amountWithin(&window, edit, 0, 10000, store::kLeva));
         edit->setText("-0,5");
-        QVERIFY(!ui::amountWithin(&window, edit, -0.25, 12.5));
+        QVERIFY(!ui::amountWithin(&window, edit, -0.25, 12.5, store::kLeva));
         QCOMPARE(responder.texts(), QStringList({"Сумата трябва да е между 0 и 10 000 лв.!",
                                                  "Сумата трябва да е между -0,25 и 12,50 лв.!"}));
         QCOMPARE(edit->selectedText(), QStringLiteral("-0,5"));
         edit->setText("10 000");
-        QVERIFY(ui::amountWithin(&window, edit, 0, 10000));
+        QVERIFY(ui::amountWithin(&window, edit, 0, 10000, store::kLeva));
         edit->clear(); // nothing typed is nothing charged
-        QVERIFY(ui::amountWithin(&window, edit, 0, 10000));
+        QVERIFY(ui::amountWithin(&window, edit, 0, 10000, store::kLeva));
         QCOMPARE(responder.texts().size(), 2);
     }
 };

@@ -257,10 +257,12 @@ void TestInspections::checks_data() {
                                  << QString();
     QTest::newRow("negative fee") << with([](Inspection& i) { i.fee = -1; })
                                   << int(InspectionField::Fee)
-                                  << store::amountRangeMessage(0, store::kRateCeiling);
+                                  << store::amountRangeMessage(0, store::kRateCeiling,
+                                                               store::kLeva);
     QTest::newRow("fee beyond the ceiling")
         << with([](Inspection& i) { i.fee = store::kRateCeiling + 0.01; })
-        << int(InspectionField::Fee) << store::amountRangeMessage(0, store::kRateCeiling);
+        << int(InspectionField::Fee)
+        << store::amountRangeMessage(0, store::kRateCeiling, store::kLeva);
     QTest::newRow("fee at the ceiling")
         << with([](Inspection& i) { i.fee = store::kRateCeiling; }) << -1 << QString();
     QTest::newRow("thousandths") << with([](Inspection& i) { i.fee = 20.005; })
@@ -274,7 +276,7 @@ void TestInspections::checks() {
     QFETCH(Inspection, inspection);
     QFETCH(int, field);
     QFETCH(QString, message);
-    const auto problem = checkInspection(inspection, QDate(2024, 5, 20));
+    const auto problem = checkInspection(inspection, store::kLeva, QDate(2024, 5, 20));
     if (field < 0) {
         QVERIFY2(!problem, problem ? qPrintable(problem->message) : "");
         return;
@@ -421,7 +423,7 @@ void TestInspections::dialogFeeAndDateLimits() {
     fee->setText("10000,01");
     d.record();
     QCOMPARE(env.responder().texts(),
-             QStringList{store::amountRangeMessage(0, store::kRateCeiling)});
+             QStringList{store::amountRangeMessage(0, store::kRateCeiling, store::kLeva)});
     QCOMPARE(rowCount(*db, "carsGTP"), 0);
     // Emptied: the usual fee comes back for the user to confirm.
     fee->clear();
