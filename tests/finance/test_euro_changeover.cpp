@@ -12,6 +12,7 @@
 
 #include <QSqlQuery>
 #include <QTest>
+#include <utility>
 
 using testing::TestEnvironment;
 
@@ -79,6 +80,14 @@ struct Workshop {
         store::postEarning(*db, {int(technician), 1, QStringLiteral("Поръчка 1")}, day.addDays(-3));
         store::postUnbilledPayment(*db, {client, 100, QStringLiteral("Поръчка 9")},
                                    day.addDays(-5));
+        // Second hand: one on the shelf though its owner is paid, one sold but its owner not
+        // yet paid, one done with (sold and paid out).
+        for (const auto& [saled, payed] : {std::pair{false, true}, {true, false}, {true, true}})
+            db->exec(QStringLiteral("INSERT INTO sndhand (art, dateGet, dlvPrice, salePrice, "
+                                    "saled, payed) VALUES ('Гуми', :d, 100, 150, :s, :p)"),
+                     {{QStringLiteral("d"), day.addDays(-10)},
+                      {QStringLiteral("s"), saled},
+                      {QStringLiteral("p"), payed}});
         store::postIncome(*db, QStringLiteral("Наем"), 200, {}, day.addDays(-40));
         store::postIncome(*db, QStringLiteral("Наем"), 100, {}, day);
         shell::BusinessSettings settings = shell::BusinessSettings::load(*db);
@@ -169,6 +178,9 @@ void TestEuroChangeover::convertsWhatIsOpenAndKeepsHistory() {
                                       "SELECT Suma, COALESCE(natVal, 0) FROM prihodi ORDER BY id")),
              (QList<QVariantList>{{200.0, 0}, {100.0, 1}}));
     QCOMPARE(shell::BusinessSettings::load(*w.db).serviceFee(), 5.11);
+    QCOMPARE(testing::rows(*w.db, QStringLiteral("SELECT dlvPrice, salePrice, COALESCE(natVal, 0) "
+                                                 "FROM sndhand ORDER BY id")),
+             (QList<QVariantList>{{51.13, 76.69, 3}, {51.13, 76.69, 3}, {100.0, 150.0, 0}}));
 }
 
 void TestEuroChangeover::theCountsAreWhatItConverts() {
