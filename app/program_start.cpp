@@ -104,6 +104,13 @@ std::optional<StartedDatabase> startAskingPassword(QWidget* parent, QSettings& s
 void chooseNationalCurrency(QWidget* parent, store::Database& db) {
     if (!store::currencyChoicePending(db))
         return;
+    // Books that already hold leva (a generated or filled-in database) move to the euro only
+    // through the changeover, which converts them.
+    if (db.scalar(QStringLiteral("SELECT count(*) FROM kasa")).toLongLong() > 0 ||
+        db.scalar(QStringLiteral("SELECT count(*) FROM porychka")).toLongLong() > 0) {
+        store::keepLeva(db);
+        return;
+    }
     const bool euro =
         ui::ask(parent,
                 QStringLiteral("Счетоводството на тази база данни да се води ли в евро?\n\n"

@@ -152,6 +152,22 @@ void TestStartDecisions::firstStartCreatesTheDatabaseAndAsksOnlyItsCurrency() {
     QVERIFY(started && !started->created);
     QVERIFY(env.responder().questions.isEmpty());
     QCOMPARE(store::nationalCurrency(*started->db), euro ? store::kEur : store::kLeva);
+    started.reset();
+
+    // A database made with the question pending but filled with leva before its first start (the
+    // demo's) keeps the lev without asking: only the changeover converts what it holds.
+    env.responder().clear();
+    {
+        auto filled = store::Database::createFile(env.path("filled.mdz"));
+        QVERIFY(store::currencyChoicePending(*filled));
+        filled->exec("INSERT INTO kasa (Data, Suma, idVal) VALUES ('2026-01-05', 100, 1)");
+    }
+    env.responder().answers << true;
+    started = app::runDatabaseStart(nullptr, s, env.path("filled.mdz"));
+    QVERIFY(started);
+    QVERIFY(env.responder().questions.isEmpty());
+    QCOMPARE(store::nationalCurrency(*started->db), store::kLeva);
+    QVERIFY(!store::currencyChoicePending(*started->db));
 }
 
 void TestStartDecisions::missingStoredDatabaseAsksAndOffersTheSearch_data() {
