@@ -226,19 +226,23 @@ StoredNumber storeInvoice(store::Database& db, const InvoiceHeader& header,
                  {QStringLiteral("m"), line.merka}});
     }
     for (const qint64 id : unbilledIds) {
-        QSqlQuery q = db.exec(
-            QStringLiteral("SELECT idClient, data, opis, suma FROM payNoFact WHERE id = :id"),
-            {{QStringLiteral("id"), id}});
+        QSqlQuery q =
+            db.exec(QStringLiteral(
+                        "SELECT idClient, data, opis, suma, natVal FROM payNoFact WHERE id = :id"),
+                    {{QStringLiteral("id"), id}});
         if (!q.next() || (header.clientId != 0 && q.value(0).toLongLong() != header.clientId))
             throw InvoiceRefused(unbilledGoneMessage());
+        // The currency mark goes with the amount: a payment converted to euro while waiting
+        // stays in euro, whatever its date says.
         db.exec(QStringLiteral("INSERT INTO invoicedPayments (FactNo, payId, idClient, data, "
-                               "opis, suma) VALUES (:n, :p, :c, :d, :o, :s)"),
+                               "opis, suma, natVal) VALUES (:n, :p, :c, :d, :o, :s, :m)"),
                 {{QStringLiteral("n"), result.number},
                  {QStringLiteral("p"), id},
                  {QStringLiteral("c"), q.value(0)},
                  {QStringLiteral("d"), q.value(1)},
                  {QStringLiteral("o"), q.value(2)},
-                 {QStringLiteral("s"), q.value(3)}});
+                 {QStringLiteral("s"), q.value(3)},
+                 {QStringLiteral("m"), q.value(4)}});
         QSqlQuery del = db.exec(QStringLiteral("DELETE FROM payNoFact WHERE id = :id"),
                                 {{QStringLiteral("id"), id}});
         if (del.numRowsAffected() != 1)
@@ -297,17 +301,18 @@ bool cancelInvoice(store::Database& db, qint64 id, const QDate& today) {
                                .toString();
     // The payments go back under their old ids, so that whatever found them by id or text
     // before finds them again.
-    QSqlQuery back = db.exec(QStringLiteral("SELECT payId, idClient, data, opis, suma FROM "
+    QSqlQuery back = db.exec(QStringLiteral("SELECT payId, idClient, data, opis, suma, natVal FROM "
                                             "invoicedPayments WHERE FactNo = :n ORDER BY id"),
                              {{QStringLiteral("n"), number}});
     while (back.next()) {
-        db.exec(QStringLiteral("INSERT INTO payNoFact (id, idClient, data, opis, suma) "
-                               "VALUES (:id, :c, :d, :o, :s)"),
+        db.exec(QStringLiteral("INSERT INTO payNoFact (id, idClient, data, opis, suma, natVal) "
+                               "VALUES (:id, :c, :d, :o, :s, :m)"),
                 {{QStringLiteral("id"), back.value(0)},
                  {QStringLiteral("c"), back.value(1)},
                  {QStringLiteral("d"), back.value(2)},
                  {QStringLiteral("o"), back.value(3)},
-                 {QStringLiteral("s"), back.value(4)}});
+                 {QStringLiteral("s"), back.value(4)},
+                 {QStringLiteral("m"), back.value(5)}});
     }
     db.exec(QStringLiteral("DELETE FROM invoicedPayments WHERE FactNo = :n"),
             {{QStringLiteral("n"), number}});

@@ -693,14 +693,21 @@ QStringList contractConsistencyProblems(store::Database& db) {
                                             "JOIN typepr t ON t.id = p.TypeID WHERE t.Type = :t"),
                              {{QStringLiteral("t"), kIncomeType}}),
                      QRegularExpression(QStringLiteral("^По договор No(\\d+), .* за (.+)$")));
+    const auto since = store::euroSince(db);
+    // Payments waiting for their invoice all went over to euro with the books, the instalments
+    // paid before stayed in leva: the two are matched in today's currency.
+    const QString unbilledAmount = store::inNationalSql(
+        since, QStringLiteral("suma"), store::kNationalMark, QStringLiteral("data"));
     const QRegularExpression unbilledForm(
         QStringLiteral("^Плащане по договор No(\\d+) - за (.+)$"));
-    QHash<QString, int> unbilled =
-        paymentTexts(db.exec(QStringLiteral("SELECT opis, suma FROM payNoFact WHERE opis LIKE :p"),
-                             {{QStringLiteral("p"), QStringLiteral("Плащане по договор No%")}}),
-                     unbilledForm);
+    QHash<QString, int> unbilled = paymentTexts(
+        db.exec(
+            QStringLiteral("SELECT opis, %1 FROM payNoFact WHERE opis LIKE :p").arg(unbilledAmount),
+            {{QStringLiteral("p"), QStringLiteral("Плащане по договор No%")}}),
+        unbilledForm);
     const QHash<QString, int> invoiced = paymentTexts(
-        db.exec(QStringLiteral("SELECT opis, suma FROM invoicedPayments WHERE opis LIKE :p"),
+        db.exec(QStringLiteral("SELECT opis, %1 FROM invoicedPayments WHERE opis LIKE :p")
+                    .arg(unbilledAmount),
                 {{QStringLiteral("p"), QStringLiteral("Плащане по договор No%")}}),
         unbilledForm);
     for (auto it = invoiced.begin(); it != invoiced.end(); ++it)
@@ -711,7 +718,6 @@ QStringList contractConsistencyProblems(store::Database& db) {
     QHash<QDate, qint64> cashByDay;
     const QRegularExpression cashForm(QStringLiteral("^По абонаментен договор No(\\d+), "));
     // The till and the profit in the national currency of each record's day.
-    const auto since = store::euroSince(db);
     QSqlQuery kasa = db.exec(QStringLiteral("SELECT Notes, Suma, Data FROM kasa WHERE Notes LIKE "
                                             ":p AND idVal = %1")
                                  .arg(store::nationalCurrencySql(since, QStringLiteral("Data"))),
@@ -727,8 +733,9 @@ QStringList contractConsistencyProblems(store::Database& db) {
     }
 
     QHash<qint64, std::pair<int, qint64>> paid;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT id, DogNo, data, suma FROM paycontracts "
-                                         "WHERE payed = :yes ORDER BY DogNo, data"),
+    QSqlQuery q = db.exec(QStringLiteral("SELECT id, DogNo, data, suma, %1 FROM paycontracts "
+                                         "WHERE payed = :yes ORDER BY DogNo, data")
+                              .arg(unbilledAmount),
                           yes);
     while (q.next()) {
         const qint64 number = q.value(1).toLongLong();
@@ -740,7 +747,8 @@ QStringList contractConsistencyProblems(store::Database& db) {
                                   .arg(due.toString(Qt::ISODate));
         if (!consume(incomes, key))
             problems << which + QStringLiteral(": paid without its income record");
-        if (!consume(unbilled, key))
+        if (!consume(unbilled, paymentKey(number, instalmentPeriodText(due),
+                                          store::amountFromDb(q.value(4)))))
             problems << which + QStringLiteral(": paid without its unbilled payment");
         auto& [count, total] = paid[number];
         ++count;

@@ -432,15 +432,16 @@ struct Records {
     int count = 0;
     double sum = 0;
     QDate date{};
+    int currency = store::kLeva;
 };
 
 Records supplierRecords(store::Database& db, qint64 giverId, const QString& notes) {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT count(*), sum(Suma), min(Data) FROM payments "
-                                         "WHERE idDost = :g AND Notes = :n"),
+    QSqlQuery q = db.exec(QStringLiteral("SELECT count(*), sum(Suma), min(Data), min(idVal) FROM "
+                                         "payments WHERE idDost = :g AND Notes = :n"),
                           {{QStringLiteral("g"), giverId}, {QStringLiteral("n"), notes}});
     q.next();
     return {q.value(0).toInt(), roundMoney(store::amountFromDb(q.value(1))),
-            store::dateFromDb(q.value(2))};
+            store::dateFromDb(q.value(2)), q.value(3).toInt()};
 }
 
 // The settlement's cash, in the national currency of its day.
@@ -471,16 +472,34 @@ std::optional<QString> recordProblem(const Records& r, double expected, const QS
 }
 
 // The profit a settlement added: the accepted parts and, when the labour differed, the
-// accepted labour, each less the claimed amount, less the earnings corrections it posted.
-double settlementProfit(store::Database& db, const Claim& c) {
-    double profit = c.acceptedParts - c.parts;
+// accepted labour, each less the claimed amount, less the earnings corrections it posted. A
+// correction still unpaid when the books moved to euro was converted (rounded up, as owed to
+// the technician); it is brought back into the currency of the settlement's day, and the
+// slack says by how much that may miss.
+struct SettlementProfit {
+    double profit = 0;
+    double slack = 0;
+};
+SettlementProfit settlementProfit(store::Database& db, const Claim& c) {
+    SettlementProfit result{c.acceptedParts - c.parts, 0};
     if (c.acceptedLabour != c.labour) {
-        const double corrected = store::sumOrZero(
-            db, QStringLiteral("SELECT sum(suma) FROM paymClerks WHERE noPor = :o AND notes = :n"),
+        const int dayCurrency = store::nationalCurrency(db, c.settled);
+        QSqlQuery q = db.exec(
+            QStringLiteral("SELECT suma, %1 FROM paymClerks WHERE noPor = :o AND notes = :n")
+                .arg(store::rowCurrencySql(store::euroSince(db), store::kNationalMark,
+                                           QStringLiteral("data"))),
             {{QStringLiteral("o"), c.idPor}, {QStringLiteral("n"), kCorrectionNote}});
-        profit += (c.acceptedLabour - c.labour) - corrected;
+        double corrected = 0;
+        while (q.next()) {
+            const int currency = q.value(1).toInt();
+            corrected += store::atFixedRate(store::amountFromDb(q.value(0)), currency, dayCurrency);
+            if (currency != dayCurrency)
+                result.slack += 0.02;
+        }
+        result.profit += (c.acceptedLabour - c.labour) - corrected;
     }
-    return roundMoney(profit);
+    result.profit = roundMoney(result.profit);
+    return result;
 }
 
 } // namespace
@@ -490,7 +509,17 @@ QStringList warrantyProblems(store::Database& db) {
     // Days on which claims were put up or settled, with the warranty profit they add up to.
     std::map<QDate, double> profitOfDay;
     std::map<QDate, bool> settledOn;
+    std::map<QDate, double> slackOfDay;
     QSet<qint64> claimedOrders;
+    // Claims the move to euro converted while open: put up in leva, settled in euro.
+    QSet<qint64> converted;
+    {
+        QSqlQuery marked = db.exec(QStringLiteral("SELECT id FROM otchet_warranties WHERE %1 = :e")
+                                       .arg(store::kNationalMark),
+                                   {{QStringLiteral("e"), store::kEur}});
+        while (marked.next())
+            converted.insert(marked.value(0).toLongLong());
+    }
     QSqlQuery q = db.exec(kClaimColumns + QStringLiteral("ORDER BY id"));
     while (q.next()) {
         const Claim c = readClaim(q);
@@ -503,10 +532,19 @@ QStringList warrantyProblems(store::Database& db) {
             problems << text + QStringLiteral(": поръчката не е по външна гаранция");
 
         const Records debt = supplierRecords(db, c.giverId, claimDebtNote(c.idPor));
-        if (const auto p = recordProblem(debt, -c.total(), QStringLiteral("претенция"), text))
-            problems << *p;
-        if (debt.count == 1)
-            profitOfDay[debt.date] += c.total();
+        if (debt.count == 1 && debt.currency == store::kLeva && converted.contains(c.id)) {
+            // Its parts and labour were converted one by one: a cent apart at most.
+            if (std::abs(store::levaToEuro(debt.sum) + c.total()) > 0.015)
+                problems << QStringLiteral("%1: \"претенция\" е %2 лв. вместо %3 EUR")
+                                .arg(text, store::formatMoney(debt.sum),
+                                     store::formatMoney(-c.total()));
+            profitOfDay[debt.date] -= debt.sum;
+        } else {
+            if (const auto p = recordProblem(debt, -c.total(), QStringLiteral("претенция"), text))
+                problems << *p;
+            if (debt.count == 1)
+                profitOfDay[debt.date] += c.total();
+        }
 
         const Records repayment = supplierRecords(db, c.giverId, repaymentNote(c.idPor));
         const Records correction = supplierRecords(db, c.giverId, debtCorrectionNote(c.idPor));
@@ -529,7 +567,9 @@ QStringList warrantyProblems(store::Database& db) {
             if (p)
                 problems << *p;
         }
-        profitOfDay[c.settled] += settlementProfit(db, c);
+        const SettlementProfit settlement = settlementProfit(db, c);
+        profitOfDay[c.settled] += settlement.profit;
+        slackOfDay[c.settled] += settlement.slack;
         settledOn[c.settled] = true;
     }
 
@@ -559,7 +599,7 @@ QStringList warrantyProblems(store::Database& db) {
                             .arg(rows);
         else if (rowWanted && rows == 0)
             problems << QStringLiteral("Печалба от гаранционни поръчки на %1: липсва").arg(when);
-        else if (std::abs(amount - expected) > 0.005)
+        else if (std::abs(amount - expected) > 0.005 + slackOfDay[day])
             problems << QStringLiteral("Печалба от гаранционни поръчки на %1: %2 вместо %3")
                             .arg(when, store::formatMoney(amount), store::formatMoney(expected));
     }

@@ -43,12 +43,19 @@ Tally cash(store::Database& db, const QString& notes) {
         {{QStringLiteral("n"), notes}});
 }
 
-// The expenses of a type whose notes begin with a text, by note.
+// The expenses of a type whose notes begin with a text, by note; with inTodaysCurrency, each
+// in the currency the books are kept in today (leva converted at the fixed rate once in euro).
 QHash<QString, Tally> expensesByNote(store::Database& db, const QString& type,
-                                     const QString& notePrefix) {
+                                     const QString& notePrefix, bool inTodaysCurrency = false) {
+    const QString amount =
+        inTodaysCurrency
+            ? store::inNationalSql(store::euroSince(db), QStringLiteral("e.Suma"),
+                                   QStringLiteral("e.natVal"), QStringLiteral("e.Data"))
+            : QStringLiteral("e.Suma");
     QSqlQuery q = db.exec(
-        QStringLiteral("SELECT e.Notes, e.Suma FROM expenses e JOIN typeexpenses t ON t.id = "
-                       "e.TypeID WHERE t.Type = :type AND ") +
+        QStringLiteral("SELECT e.Notes, %1 FROM expenses e JOIN typeexpenses t ON t.id = "
+                       "e.TypeID WHERE t.Type = :type AND ")
+                .arg(amount) +
             db.dialect().caseInsensitiveLike(QStringLiteral("e.Notes"), QStringLiteral(":p")),
         {{QStringLiteral("type"), type},
          {QStringLiteral("p"), store::literalPrefixPattern(notePrefix)}});
@@ -110,33 +117,41 @@ void articleStates(store::Database& db, QStringList& problems) {
 }
 
 // Every paid owner got exactly the consignor price, by one payout per article or one per
-// contract paid at intake; nobody else was paid.
+// contract paid at intake; nobody else was paid. Compared in today's currency: an article paid
+// out at intake in leva and still on the shelf when the books moved to euro has its consignor
+// price in euro now, its payout still in leva.
 void payouts(store::Database& db, QStringList& problems) {
+    const auto since = store::euroSince(db);
     const QHash<QString, Tally> paid =
-        expensesByNote(db, partsTypeText(), notePrefix(intakePayoutNote(0)));
+        expensesByNote(db, partsTypeText(), notePrefix(intakePayoutNote(0)), true);
     QHash<QString, Tally> expected;
+    QHash<QString, int> articles; // each converted on its own, half a cent apart at most
     QSqlQuery q =
-        db.exec(QStringLiteral("SELECT DogNo, art, dlvPrice FROM sndhand WHERE payed = "
-                               ":yes AND coalesce(clientNames, '') <> :back"),
+        db.exec(QStringLiteral("SELECT DogNo, art, %1 FROM sndhand WHERE payed = :yes AND "
+                               "coalesce(clientNames, '') <> :back")
+                    .arg(store::inNationalSql(since, QStringLiteral("dlvPrice"),
+                                              store::kNationalMark, QStringLiteral("dateGet"))),
                 {{QStringLiteral("yes"), true}, {QStringLiteral("back"), givenBackText()}});
     while (q.next()) {
         const qint64 contract = q.value(0).toLongLong();
         const QString atIntake = intakePayoutNote(contract);
         const double price = store::amountFromDb(q.value(2));
-        if (paid.contains(atIntake)) {
-            Tally& t = expected[atIntake];
-            t.count = 1;
-            t.sum += price;
-        } else {
-            Tally& t = expected[payoutNote(contract, q.value(1).toString())];
-            ++t.count;
-            t.sum += price;
-        }
+        const QString note =
+            paid.contains(atIntake) ? atIntake : payoutNote(contract, q.value(1).toString());
+        Tally& t = expected[note];
+        t.count = note == atIntake ? 1 : t.count + 1;
+        t.sum += price;
+        ++articles[note];
     }
+    // A leva amount converted unrounded beside one the changeover rounded: half a cent each.
     int wrong = 0;
     for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
         const Tally actual = paid.value(it.key());
-        if (!(actual == it.value()) && ++wrong <= 5)
+        const bool matches =
+            since ? actual.count == it.value().count &&
+                        std::fabs(actual.sum - it.value().sum) < 0.005 * (articles[it.key()] + 1)
+                  : actual == it.value();
+        if (!matches && ++wrong <= 5)
             problems << QStringLiteral("paid owners \"%1\": expected %2, found %3")
                             .arg(it.key(), describe(it.value()), describe(actual));
     }
@@ -148,7 +163,8 @@ void payouts(store::Database& db, QStringList& problems) {
     if (wrong > 5)
         problems << QStringLiteral("... %1 payouts that do not match their articles").arg(wrong);
     const Tally out = cash(db, payoutCashText());
-    const Tally expenses = total(paid);
+    const Tally expenses =
+        total(expensesByNote(db, partsTypeText(), notePrefix(intakePayoutNote(0))));
     if (!(Tally{out.count, -out.sum} == expenses))
         problems << QStringLiteral("owner payouts: till %1, expenses %2")
                         .arg(describe(out), describe(expenses));

@@ -1,10 +1,12 @@
 #include "tools/demo_check.h"
 
+#include "finance/euro_changeover.h"
 #include "orders/service_contracts.h"
 #include "orders/warranty_settlements.h"
 #include "secondhand/consignment_check.h"
 #include "staff/salaries.h"
 #include "store/database.h"
+#include "store/national_currency.h"
 #include "store/registration_number.h"
 #include "store/sql_values.h"
 #include "store/text_search.h"
@@ -220,21 +222,33 @@ void profit(store::Database& db, QStringList& problems) {
         problems << QStringLiteral("... %1 days whose profit does not match").arg(wrong);
 }
 
-// A ready order credited each labour line to its technician.
+// A ready order credited each labour line to its technician. Both sides are compared in
+// today's currency: the changeover converts an unpaid order's lines half-up but the earnings
+// owed on them rounded up, a cent apart at most per line.
 void earnings(store::Database& db, QStringList& problems) {
-    const Sums labour =
-        sumsBy(db,
-               QStringLiteral("SELECT j.idPor, j.Pr2 FROM Jobs_In_Por j JOIN porychka p ON "
-                              "p.idPor = j.idPor WHERE p.ready = :t"),
-               {{QStringLiteral("t"), true}});
+    const auto since = store::euroSince(db);
+    const QString lineAmount = store::inNationalSql(
+        since, QStringLiteral("j.Pr2"), QStringLiteral("p.natVal"), QStringLiteral("p.PorDate"));
+    const Sums labour = sumsBy(db,
+                               QStringLiteral("SELECT j.idPor, %1 FROM Jobs_In_Por j JOIN porychka "
+                                              "p ON p.idPor = j.idPor WHERE p.ready = :t")
+                                   .arg(lineAmount),
+                               {{QStringLiteral("t"), true}});
+    const Sums lines = sumsBy(db,
+                              QStringLiteral("SELECT j.idPor, 1 FROM Jobs_In_Por j JOIN porychka "
+                                             "p ON p.idPor = j.idPor WHERE p.ready = :t"),
+                              {{QStringLiteral("t"), true}});
     const Sums credited =
         sumsBy(db,
-               QStringLiteral("SELECT noPor, suma FROM paymClerks WHERE noPor IS NOT NULL AND "
-                              "notes <> :correction"),
+               QStringLiteral("SELECT noPor, %1 FROM paymClerks WHERE noPor IS NOT NULL AND "
+                              "notes <> :correction")
+                   .arg(store::inNationalSql(since, QStringLiteral("suma"), store::kNationalMark,
+                                             QStringLiteral("data"))),
                {{QStringLiteral("correction"), QStringLiteral("Корекция гаранционна поръчка")}});
     int wrong = 0;
     for (auto it = labour.cbegin(); it != labour.cend(); ++it) {
-        if (std::abs(it.value() - credited.value(it.key())) > 0.005 && ++wrong <= 5)
+        const double tolerance = since ? 0.005 + 0.01 * lines.value(it.key()) : 0.005;
+        if (std::abs(it.value() - credited.value(it.key())) > tolerance && ++wrong <= 5)
             problems << QStringLiteral("order %1: labour %2, credited %3")
                             .arg(it.key())
                             .arg(it.value())
@@ -296,6 +310,107 @@ void ledgerBalances(store::Database& db, QStringList& problems) {
         problems << QStringLiteral("... %1 balances that differ from their records").arg(wrong);
 }
 
+// The books moved to euro: each leva balance of the till and of every account was closed by
+// its pair "Преминаване към евро" and reopened in euro at the fixed rate, to the cent; no leva
+// record came after the pairs; no part is priced in leva any more; and the mark of a row agrees
+// with its date (leva marked only on rows dated from the first day in euro on).
+void euroChangeover(store::Database& db, QStringList& problems) {
+    const auto since = store::euroSince(db);
+    if (!since) {
+        for (const store::NationalAmountsTable& t : store::tablesInNationalCurrency()) {
+            const qint64 marked =
+                db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 IS NOT NULL")
+                              .arg(QLatin1String(t.table), store::kNationalMark))
+                    .toLongLong();
+            if (marked > 0)
+                problems << QStringLiteral("%1: %2 rows marked with a currency in a workshop "
+                                           "that keeps leva")
+                                .arg(QLatin1String(t.table))
+                                .arg(marked);
+        }
+        return;
+    }
+    int wrong = 0;
+    const store::Binds binds{{QStringLiteral("note"), finance::kChangeoverNote},
+                             {QStringLiteral("leva"), store::kLeva},
+                             {QStringLiteral("euro"), store::kEur}};
+    for (const auto& [ledger, partner] : {std::pair{"kasa", "0"},
+                                          {"payments", "coalesce(idDost, 0)"},
+                                          {"payClient", "coalesce(idName, 0)"}}) {
+        QSqlQuery q = db.exec(
+            QStringLiteral(
+                "SELECT %1, "
+                "sum(CASE WHEN idVal = :leva AND coalesce(Notes, '') <> :note THEN Suma ELSE 0 "
+                "END), "
+                "sum(CASE WHEN idVal = :leva AND Notes = :note THEN Suma ELSE 0 END), "
+                "sum(CASE WHEN idVal = :euro AND Notes = :note THEN Suma ELSE 0 END), "
+                "max(CASE WHEN idVal = :leva AND coalesce(Notes, '') <> :note THEN id END), "
+                "min(CASE WHEN Notes = :note THEN id END) "
+                "FROM %2 %3")
+                .arg(QLatin1String(partner), QLatin1String(ledger),
+                     // The till has one balance per currency, no partners to group by.
+                     qstrcmp(partner, "0") == 0
+                         ? QString()
+                         : QStringLiteral("GROUP BY ") + QLatin1String(partner)),
+            binds);
+        while (q.next()) {
+            const double leva = store::amountFromDb(q.value(1));
+            const double pairLeva = store::amountFromDb(q.value(2));
+            const double pairEuro = store::amountFromDb(q.value(3));
+            const bool levaAfterPair = !q.value(5).isNull() && !q.value(4).isNull() &&
+                                       q.value(4).toLongLong() > q.value(5).toLongLong();
+            if (std::abs(leva + pairLeva) < 0.005 &&
+                std::abs(pairEuro - store::levaToEuro(leva)) < 0.005 && !levaAfterPair)
+                continue;
+            if (++wrong <= 5)
+                problems << QStringLiteral("%1 %2: leva %3, changed over %4 лв. into %5 EUR%6")
+                                .arg(QLatin1String(ledger), q.value(0).toString())
+                                .arg(leva, 0, 'f', 2)
+                                .arg(-pairLeva, 0, 'f', 2)
+                                .arg(pairEuro, 0, 'f', 2)
+                                .arg(levaAfterPair ? QStringLiteral(", leva recorded after it")
+                                                   : QString());
+        }
+    }
+    if (wrong > 5)
+        problems << QStringLiteral("... %1 balances not changed over at the fixed rate").arg(wrong);
+
+    const qint64 levaPrices =
+        db.scalar(QStringLiteral("SELECT count(*) FROM parts WHERE coalesce(ipVal, 1) = :leva OR "
+                                 "coalesce(opVal, 1) = :leva"),
+                  {{QStringLiteral("leva"), store::kLeva}})
+            .toLongLong();
+    if (levaPrices > 0)
+        problems << QStringLiteral("%1 parts still priced in leva").arg(levaPrices);
+
+    for (const store::NationalAmountsTable& t : store::tablesInNationalCurrency()) {
+        const qint64 misread =
+            db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE (%2 = :leva AND %3 < :day) "
+                                     "OR %2 NOT IN (:leva, :euro)")
+                          .arg(QLatin1String(t.table), store::kNationalMark,
+                               QLatin1String(t.dateColumn)),
+                      {{QStringLiteral("leva"), store::kLeva},
+                       {QStringLiteral("euro"), store::kEur},
+                       {QStringLiteral("day"), *since}})
+                .toLongLong();
+        if (misread > 0)
+            problems << QStringLiteral("%1: %2 rows whose currency mark contradicts their date")
+                            .arg(QLatin1String(t.table))
+                            .arg(misread);
+    }
+    // An order converted while unpaid was paid in euro, after the changeover, never before it.
+    const qint64 paidTwice =
+        db.scalar(QStringLiteral("SELECT count(*) FROM porychka WHERE natVal = :euro AND payed = "
+                                 ":t AND payDate < :day"),
+                  {{QStringLiteral("euro"), store::kEur},
+                   {QStringLiteral("t"), true},
+                   {QStringLiteral("day"), *since}})
+            .toLongLong();
+    if (paidTwice > 0)
+        problems
+            << QStringLiteral("%1 orders converted to euro though paid in leva").arg(paidTwice);
+}
+
 } // namespace
 
 QStringList checkConsistency(store::Database& db) {
@@ -309,6 +424,7 @@ QStringList checkConsistency(store::Database& db) {
     earnings(db, problems);
     registrationNumbers(db, problems);
     ledgerBalances(db, problems);
+    euroChangeover(db, problems);
     // The text indexes hold exactly the texts of their tables.
     problems << store::textIndexProblems(db);
     // Each paid salary has its cash and expense record and marks exactly its month paid.

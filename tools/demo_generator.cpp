@@ -2,6 +2,7 @@
 
 #include "finance/accounts.h"
 #include "finance/cash_book.h"
+#include "finance/euro_changeover.h"
 #include "finance/income_expense.h"
 #include "invoicing/client_firms.h"
 #include "invoicing/invoices.h"
@@ -31,8 +32,10 @@
 #include "store/ledger.h"
 #include "store/ledger_balances.h"
 #include "store/money.h"
+#include "store/national_currency.h"
 #include "store/rights.h"
 #include "store/schema.h"
+#include "store/sql_values.h"
 #include "store/text_search.h"
 #include "store/transaction.h"
 #include "tools/demo_words.h"
@@ -203,6 +206,14 @@ private:
     void sellSecondHand(const QDate& day);
     void payOutOwners(const QDate& day);
     void settleWarranty(qint64 claimId, const QDate& day);
+    // The morning the books move to euro: what the generator remembers in leva follows.
+    void changeOverToEuro(const QDate& day);
+    void reloadPrices();
+    // An amount the simulation thinks of in leva (a fee, an advance, the till's reserve), in the
+    // currency the workshop keeps on the day.
+    double money(double leva) const {
+        return national_ == store::kLeva ? leva : leva / store::kLevaPerEuro;
+    }
     bool storeInvoiceFor(const FirmState& firm, const QDate& day,
                          const QList<invoicing::InvoiceLine>& lines, const QList<qint64>& payments);
     // The next serial number of a serial-numbered part's units; empty for any other part.
@@ -227,6 +238,7 @@ private:
     shell::BusinessSettings settings_;
     warehouse::WarehouseSettings warehouseSettings_;
     store::Rates rates_;
+    int national_ = store::kLeva;
     int clerkUser_ = 1;   // the receptionist: registers, reports and takes payments
     int managerUser_ = 1; // the manager: receives deliveries, pays suppliers
 
@@ -243,7 +255,7 @@ private:
     std::map<QDate, QList<OpenOrder>> payments_;
     // Ordered maps: the monthly settlement draws random amounts in their order, and a hash's
     // order changes from run to run.
-    std::map<qint64, double> clientDebt_;                   // firm id -> leva
+    std::map<qint64, double> clientDebt_;                   // firm id -> national currency
     std::map<std::pair<qint64, int>, double> supplierDebt_; // (supplier, currency) -> amount
     // Types of the workshop's own expenses and incomes, with a typical monthly amount.
     QList<std::pair<qint64, double>> expenseTypes_;
@@ -580,13 +592,82 @@ QDateTime Generator::at(const QDate& day) {
 }
 
 void Generator::addRates(const QDate& day) {
-    // The dollar wanders a little from day to day; rates have four decimals.
+    // The dollar wanders a little from day to day; rates have four decimals. Once the euro is
+    // national they are euro per dollar, wandering as much at the fixed rate.
+    const double scale = money(1);
     const double usd = rates_.usd > 0 ? rates_.usd : 1.62;
     rates_.date = day;
-    rates_.usd =
-        std::round(std::clamp(usd + rnd_.between(-0.006, 0.006), 1.35, 1.95) * 10000) / 10000;
-    rates_.eur = 1.95583; // the lev is pegged to the euro
+    rates_.national = national_;
+    rates_.usd = std::round(std::clamp(usd + rnd_.between(-0.006, 0.006) * scale, 1.35 * scale,
+                                       1.95 * scale) *
+                            10000) /
+                 10000;
+    rates_.eur = national_ == store::kLeva ? store::kLevaPerEuro : 1; // the lev is pegged
     store::addRates(db_, rates_);
+}
+
+// The administrator, who alone may move the books to euro.
+constexpr int kAdministrator = 1;
+
+void Generator::changeOverToEuro(const QDate& day) {
+    if (options_.aroundChangeover)
+        options_.aroundChangeover(false);
+    finance::changeOverToEuro(db_, day, kAdministrator);
+    national_ = store::kEur;
+    rates_ = store::ratesOf(db_, day).value();
+    settings_ = shell::BusinessSettings::load(db_);
+    for (SupplierState& supplier : suppliers_) {
+        if (supplier.currency == store::kLeva)
+            supplier.currency = store::kEur;
+    }
+    // The leva debts went over to euro on the accounts; the generator's own reckoning follows.
+    std::map<std::pair<qint64, int>, double> supplierDebt;
+    for (const auto& [key, debt] : supplierDebt_) {
+        if (key.second == store::kLeva)
+            supplierDebt[{key.first, store::kEur}] += store::levaToEuro(debt);
+        else
+            supplierDebt[key] += debt;
+    }
+    supplierDebt_ = std::move(supplierDebt);
+    for (auto& [firm, debt] : clientDebt_)
+        debt = store::levaToEuro(debt);
+    reloadPrices();
+    if (options_.aroundChangeover)
+        options_.aroundChangeover(true);
+}
+
+// The prices the changeover converted, as the database now holds them.
+void Generator::reloadPrices() {
+    QHash<qint64, PartState*> parts;
+    for (PartState& part : parts_)
+        parts.insert(part.id, &part);
+    QSqlQuery q = db_.exec(QStringLiteral("SELECT id, outPrice, salePrice, opVal FROM parts"));
+    while (q.next()) {
+        if (PartState* part = parts.value(q.value(0).toLongLong())) {
+            part->outPrice = store::amountFromDb(q.value(1));
+            part->salePrice = store::amountFromDb(q.value(2));
+            part->opVal = q.value(3).isNull() ? store::kLeva : q.value(3).toInt();
+        }
+    }
+    for (TechnicianState& technician : technicians_) {
+        technician.employee = staff::loadEmployee(db_, technician.employee.id).value();
+        technician.rates = {double(technician.employee.percent), technician.employee.rateNormal,
+                            technician.employee.rateWarranty};
+    }
+    for (orders::CatalogueOperation& op : operations_)
+        op = orders::toCatalogueOperation(orders::loadOperation(db_, op.id).value());
+    quickServices_ = staff::quickServices(db_);
+    for (QList<ArticleState>* articles : {&onShelf_, &toPayOut_}) {
+        for (ArticleState& article : *articles) {
+            QSqlQuery a =
+                db_.exec(QStringLiteral("SELECT dlvPrice, salePrice FROM sndhand WHERE id = :id"),
+                         {{QStringLiteral("id"), article.id}});
+            if (!a.next())
+                throw std::runtime_error("a second-hand article vanished");
+            article.ownerPrice = store::amountFromDb(a.value(0));
+            article.salePrice = store::amountFromDb(a.value(1));
+        }
+    }
 }
 
 // Once a month the firms pay what they owe on account and the suppliers are paid, as the
@@ -604,7 +685,7 @@ void Generator::settleAccounts(const QDate& day) {
         const double amount = roundMoney(debt * rnd_.between(0.7, 1.0));
         if (amount <= 0)
             continue;
-        record(finance::AccountKind::Clients, firmId, amount, store::kLeva, u("Плащане по сметка"),
+        record(finance::AccountKind::Clients, firmId, amount, national_, u("Плащане по сметка"),
                clerkUser_);
         debt -= amount;
     }
@@ -614,7 +695,7 @@ void Generator::settleAccounts(const QDate& day) {
         const double amount = roundMoney(debt * rnd_.between(0.8, 1.0));
         if (amount <= 0)
             continue;
-        if (currency == store::kLeva)
+        if (currency == national_)
             fundTill(day, amount);
         record(finance::AccountKind::Suppliers, supplierId, amount, currency,
                u("Доставки за ") + month, managerUser_);
@@ -636,25 +717,28 @@ void Generator::runningCosts(const QDate& day) {
     const QString month = day.toString(QStringLiteral("MM.yyyy"));
     for (const auto& [type, typical] : expenseTypes_) {
         if (rnd_.chance(0.9))
-            record(finance::RegisterKind::Expenses, type, typical, u("за ") + month);
+            record(finance::RegisterKind::Expenses, type, money(typical), u("за ") + month);
     }
     for (const auto& [type, typical] : incomeTypes_) {
         if (rnd_.chance(0.6))
-            record(finance::RegisterKind::Incomes, type, typical, {});
+            record(finance::RegisterKind::Incomes, type, money(typical), {});
     }
 }
 
-// Suppliers paid in dollars or euros are paid from the till: before the monthly payments the
-// manager buys the currency they need with leva, as two manual entries in the cash book.
+// Suppliers paid in a foreign currency are paid from the till: before the monthly payments the
+// manager buys the currency they need with the national one, as two manual entries in the cash
+// book.
 void Generator::buyCurrency(const QDate& day) {
     const store::CurrencyAmounts till = store::cashBalances(db_);
     for (int currency : {store::kUsd, store::kEur}) {
+        if (currency == national_)
+            continue;
         double owed = 0;
         for (const auto& [key, debt] : supplierDebt_) {
             if (key.second == currency)
                 owed += debt;
         }
-        const double reserve = 1000 * std::max(1.0, options_.ordersPerDay / 10.0);
+        const double reserve = money(1000 * std::max(1.0, options_.ordersPerDay / 10.0));
         const double needed = roundMoney(owed + reserve - till.of(currency));
         if (needed <= 0)
             continue;
@@ -664,7 +748,7 @@ void Generator::buyCurrency(const QDate& day) {
         for (const finance::ManualCashEntry& entry :
              {finance::ManualCashEntry{bought, true, currency, u("Закупени ") + name},
               finance::ManualCashEntry{roundMoney(store::toNational(bought, currency, rates_)),
-                                       false, store::kLeva, u("Покупка на ") + name}}) {
+                                       false, national_, u("Покупка на ") + name}}) {
             if (const auto refusal = finance::recordManualEntry(db_, entry, managerUser_, at(day)))
                 throw std::runtime_error(refusal->text.toStdString());
         }
@@ -674,13 +758,13 @@ void Generator::buyCurrency(const QDate& day) {
 // The stock grows faster than the orders pay for it: when the month's payments leave the till
 // short, the owner puts money in.
 void Generator::fundTill(const QDate& day, double toPay) {
-    const double leva = store::cashBalances(db_).leva - toPay;
-    const double reserve = 5000 * std::max(1.0, options_.ordersPerDay / 10.0);
-    if (leva >= reserve)
+    const double held = store::cashBalances(db_).of(national_) - toPay;
+    const double reserve = money(5000 * std::max(1.0, options_.ordersPerDay / 10.0));
+    if (held >= reserve)
         return;
-    const double deposit = std::ceil((reserve - leva) / 1000) * 1000;
+    const double deposit = std::ceil((reserve - held) / 1000) * 1000;
     if (const auto refusal = finance::recordManualEntry(
-            db_, {deposit, true, store::kLeva, u("Внесени от собственика")}, managerUser_, at(day)))
+            db_, {deposit, true, national_, u("Внесени от собственика")}, managerUser_, at(day)))
         throw std::runtime_error(refusal->text.toStdString());
 }
 
@@ -704,8 +788,8 @@ void Generator::deliver(const QDate& day, QList<int> wanted, bool paidNow) {
             warehouse::proposeLine(db_, part, supplier.id, warehouseSettings_);
         line.count = wantedQuantity(index);
         line.ipId = supplier.currency;
-        const double leva = state.basePrice * inflation * rnd_.between(0.95, 1.05);
-        line.inPrice = roundMoney(store::fromNational(leva, supplier.currency, rates_));
+        const double price = money(state.basePrice * inflation * rnd_.between(0.95, 1.05));
+        line.inPrice = roundMoney(store::fromNational(price, supplier.currency, rates_));
         if (line.outPrice == 0)
             line.opId = supplier.currency;
         if (state.serialNumbered) {
@@ -1015,6 +1099,8 @@ void Generator::runDay(const QDate& day) {
     minuteOfDay_ = 0;
     store::Transaction tx(db_);
     addRates(day);
+    if (day == options_.euroSince)
+        changeOverToEuro(day);
     if (isWorkingDay(day)) {
         if (day.day() <= 2 && !(day.day() == 2 && isWorkingDay(day.addDays(-1)))) {
             buyCurrency(day);
@@ -1126,18 +1212,19 @@ void Generator::sellOnReceipt(const QDate& day) {
             throw std::runtime_error("a demo receipt line was refused");
         taken.insert(index);
         part.stock -= count;
-        foreign = foreign || part.opVal != store::kLeva;
+        foreign = foreign || part.opVal != national_;
     }
     if (taken.isEmpty())
         return;
-    // The monthly settlement collects debts in leva: foreign amounts are paid at once.
+    // The monthly settlement collects debts in the national currency: foreign amounts are paid
+    // at once.
     const bool payNow = foreign || rnd_.chance(0.6);
     const sales::ReceiptOutcome outcome = sales::recordReceipt(
         db_, station, {firm.id, firm.name, payNow, clerkUser_, rates_}, at(day));
     if (!outcome.receipt)
         throw std::runtime_error("a demo receipt was refused");
     if (!payNow)
-        clientDebt_[firm.id] += outcome.receipt->totals[0];
+        clientDebt_[firm.id] += outcome.receipt->totals[national_ - 1];
     ++summary_.receipts;
 }
 
@@ -1161,7 +1248,8 @@ void Generator::issueInvoices(const QDate& day) {
         const FirmState& firm = firms_[rnd_.below(int(firms_.size()))];
         const double hours = rnd_.between(1, 6);
         QList<invoicing::InvoiceLine> lines{{u("Диагностика на автомобилния парк"), hours,
-                                             roundMoney(rnd_.between(40, 60)), u("час"), false}};
+                                             roundMoney(money(rnd_.between(40, 60))), u("час"),
+                                             false}};
         if (!storeInvoiceFor(firm, day, lines, {}))
             continue;
         if (!cancelDone_ && day.daysTo(options_.lastDay) < 31) {
@@ -1312,16 +1400,17 @@ void Generator::staffAmounts(const QDate& day) {
     if (day.day() == 15) {
         for (const TechnicianState& t : technicians_) {
             if (t.employee.active && rnd_.chance(0.4))
-                enter(staff::PaymentKind::Advance, t.employee.id, 50.0 * rnd_.between(2, 8), {});
+                enter(staff::PaymentKind::Advance, t.employee.id,
+                      roundMoney(money(50.0 * rnd_.between(2, 8))), {});
         }
     }
     if (rnd_.chance(0.03)) {
-        enter(staff::PaymentKind::Bonus, someTechnician().employee.id, 10.0 * rnd_.between(5, 20),
-              u("Награда за качествена работа"));
+        enter(staff::PaymentKind::Bonus, someTechnician().employee.id,
+              roundMoney(money(10.0 * rnd_.between(5, 20))), u("Награда за качествена работа"));
     }
     if (rnd_.chance(0.01)) {
         enter(staff::PaymentKind::Deduction, someTechnician().employee.id,
-              10.0 * rnd_.between(2, 10), u("Удръжка за повреден инструмент"));
+              roundMoney(money(10.0 * rnd_.between(2, 10))), u("Удръжка за повреден инструмент"));
     }
 }
 
@@ -1383,7 +1472,7 @@ void Generator::claimWarranty(const OpenOrder& order, const QDate& day) {
     const qint64 claim = orders::putUpForSettlement(
         db_, {order.idPor, warrantyGiver_, proposal.parts, proposal.labour}, at(day));
     // Until it settles, the claim lowers what the workshop owes the giver.
-    supplierDebt_[{warrantyGiver_, store::kLeva}] -= proposal.parts + proposal.labour;
+    supplierDebt_[{warrantyGiver_, national_}] -= proposal.parts + proposal.labour;
     const QDate settleOn = nextWorkingDay(day, 15 + rnd_.below(30));
     if (settleOn <= options_.lastDay && rnd_.chance(0.9))
         settlements_[settleOn].append(claim);
@@ -1397,7 +1486,7 @@ void Generator::settleWarranty(qint64 claimId, const QDate& day) {
         rnd_.chance(0.25) ? roundMoney(claim->labour * rnd_.between(0.7, 0.95)) : claim->labour;
     orders::settleClaim(db_, {claimId, claim->parts, labour, managerUser_}, at(day));
     // The repayment and the correction of a smaller acceptance together undo the claim.
-    supplierDebt_[{warrantyGiver_, store::kLeva}] += claim->parts + claim->labour;
+    supplierDebt_[{warrantyGiver_, national_}] += claim->parts + claim->labour;
 }
 
 // Service contracts -----------------------------------------------------------------------------
@@ -1415,7 +1504,7 @@ void Generator::signContract(const QDate& day) {
     if (rnd_.chance(0.5))
         terms.end = QDate(terms.end.year(), terms.end.month(), terms.end.daysInMonth());
     terms.covers = u("Профилактика на служебните автомобили на фирмата");
-    terms.fee = 50.0 * rnd_.between(3, 12);
+    terms.fee = roundMoney(money(50.0 * rnd_.between(3, 12)));
     terms.payDay = 1 + rnd_.below(28);
     if (rnd_.chance(0.4)) {
         terms.plan.pattern = orders::VisitPattern::Weekly;
@@ -1468,7 +1557,7 @@ void Generator::takeOnConsignment(const QDate& day) {
         intake.consignor = {personName(), addressIn(town), digits(rnd_, 9), digits(rnd_, 10)};
         for (int line = 0, count = 1 + rnd_.below(3); line < count; ++line) {
             const auto& article = kArticles[rnd_.below(int(std::size(kArticles)))];
-            const double sale = 10.0 * rnd_.between(3, 60);
+            const double sale = roundMoney(money(10.0 * rnd_.between(3, 60)));
             intake.lines.append(
                 {u(article[0]), u(article[1]), roundMoney(sale * rnd_.between(0.7, 0.85)), sale});
         }
@@ -1508,7 +1597,7 @@ void Generator::sellSecondHand(const QDate& day) {
             sale.lines.append({sold.back().id, sold.back().salePrice});
         }
         if (rnd_.chance(0.1))
-            sale.discount = 5.0 * rnd_.between(1, 3);
+            sale.discount = roundMoney(money(5.0 * rnd_.between(1, 3)));
         const auto done = secondhand::sellArticles(db_, sale, at(day));
         if (!done.done)
             throw std::runtime_error(done.refusal->text.toStdString());
@@ -1589,6 +1678,11 @@ GenerationSummary generateDemo(store::Database& db, const DemoOptions& options,
                                const std::function<void(const Progress&)>& progress) {
     if (options.years < 1 || options.ordersPerDay < 1 || options.parts < 10)
         throw std::invalid_argument("years, orders per day and parts must be positive");
+    if (options.euroSince && (*options.euroSince < store::kEuroIntroduced ||
+                              *options.euroSince <= options.lastDay.addYears(-options.years) ||
+                              *options.euroSince > options.lastDay))
+        throw std::invalid_argument("the changeover must fall within the simulated years, on or "
+                                    "after 2026-01-01, after the first day");
     Generator generator(db, options);
     return generator.run(progress);
 }

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace store {
 class Database;
@@ -19,6 +20,12 @@ struct DemoOptions {
     int ordersPerDay = 20; // on an ordinary working day; Saturdays get half
     int parts = 5000;      // size of the nomenclature
     QDate lastDay = QDate::currentDate();
+    // The day the workshop moves its books to euro, in the morning before that day's work; none:
+    // leva throughout.
+    std::optional<QDate> euroSince;
+    // Told just before (false) and right after (true) the changeover, inside that day's
+    // transaction: for comparing the books on both sides of it.
+    std::function<void(bool done)> aroundChangeover;
 };
 
 // A login of the demo database, documented for newcomers.

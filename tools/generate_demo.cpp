@@ -65,9 +65,13 @@ int main(int argc, char** argv) {
                                      QStringLiteral("Last day of business (yyyy-MM-dd); today by "
                                                     "default."),
                                      QStringLiteral("date"));
+    const QCommandLineOption euroSince(
+        QStringLiteral("euro-since"),
+        QStringLiteral("Move the books to euro in the morning of that day (yyyy-MM-dd)."),
+        QStringLiteral("date"));
     const QCommandLineOption checkOnly(QStringLiteral("check"),
                                        QStringLiteral("Only check an existing FILE."));
-    parser.addOptions({years, perDay, parts, seed, lastDay, checkOnly});
+    parser.addOptions({years, perDay, parts, seed, lastDay, euroSince, checkOnly});
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The database to create."));
     parser.process(app);
     if (parser.positionalArguments().size() != 1)
@@ -89,6 +93,13 @@ int main(int argc, char** argv) {
         if (!options.lastDay.isValid()) {
             err() << "invalid --last-day" << Qt::endl;
             return 2;
+        }
+        if (parser.isSet(euroSince)) {
+            options.euroSince = QDate::fromString(parser.value(euroSince), Qt::ISODate);
+            if (!options.euroSince->isValid()) {
+                err() << "invalid --euro-since" << Qt::endl;
+                return 2;
+            }
         }
 
         QElapsedTimer timer;
