@@ -1,4 +1,5 @@
 #include "finance/euro_changeover.h"
+#include "invoicing/invoices.h"
 #include "shell/business_settings.h"
 #include "shell/own_data.h"
 #include "store/currency.h"
@@ -125,6 +126,7 @@ private Q_SLOTS:
     void refusesASecondChangeoverAndUnfinishedWork();
     void anotherWorkstationsPendingReceiptStopsItInsideItsTransaction();
     void aFailureLeavesEverythingAsItWas();
+    void aPaymentConvertedWhileWaitingStaysInEuroOnItsInvoiceAndBack();
 };
 
 void TestEuroChangeover::convertsWhatIsOpenAndKeepsHistory() {
@@ -288,6 +290,39 @@ void TestEuroChangeover::aFailureLeavesEverythingAsItWas() {
     // And once the fault is gone it runs.
     finance::changeOverToEuro(*w.db, w.day, 1);
     QCOMPARE(store::cashBalances(*w.db).leva, 0.0);
+}
+
+// The payment waiting for its invoice went over to euro though dated before; invoiced after the
+// changeover, and the invoice cancelled, it is read in euro all the way, not in leva by its date.
+void TestEuroChangeover::aPaymentConvertedWhileWaitingStaysInEuroOnItsInvoiceAndBack() {
+    TestEnvironment env;
+    Workshop w(env);
+    finance::changeOverToEuro(*w.db, w.day, 1);
+    const qint64 payment = w.db->scalar(QStringLiteral("SELECT id FROM payNoFact")).toLongLong();
+
+    invoicing::InvoiceHeader header;
+    header.number = QStringLiteral("0000000001");
+    header.date = w.day;
+    header.receivedDate = w.day;
+    header.clientId = w.client;
+    header.clientName = QStringLiteral("Клиент ООД");
+    header.clientTaxNo = QStringLiteral("2222222222");
+    header.clientBul = QStringLiteral("222222222");
+    header.clientAdres = QStringLiteral("Пловдив");
+    header.clientMol = QStringLiteral("Иван Иванов");
+    header.receiver = header.clientMol;
+    header.clientResponsible = header.clientMol;
+    header.place = QStringLiteral("София");
+    const QList<invoicing::UnbilledPayment> open = invoicing::unbilledPayments(*w.db, w.client);
+    QCOMPARE(open.size(), 1);
+    invoicing::storeInvoice(*w.db, header, invoicing::linesOfPayments(open, true), 0, {payment});
+    QCOMPARE(testing::rows(*w.db, QStringLiteral("SELECT suma, natVal FROM invoicedPayments")),
+             (QList<QVariantList>{{51.13, 3}}));
+
+    const qint64 invoice = w.db->scalar(QStringLiteral("SELECT id FROM FactData")).toLongLong();
+    QVERIFY(invoicing::cancelInvoice(*w.db, invoice, w.day));
+    QCOMPARE(testing::rows(*w.db, QStringLiteral("SELECT id, suma, natVal FROM payNoFact")),
+             (QList<QVariantList>{{payment, 51.13, 3}}));
 }
 
 QTEST_MAIN(TestEuroChangeover)
