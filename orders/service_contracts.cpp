@@ -675,6 +675,45 @@ QHash<QString, int> paymentTexts(QSqlQuery&& q, const QRegularExpression& form) 
     return found;
 }
 
+// The contract payments waiting for their invoice or on one, each findable by its amount as
+// stored and by its amount in today's currency, and matched once.
+class UnbilledPayments {
+public:
+    // Rows of text, amount as stored, amount in today's currency.
+    void read(QSqlQuery&& q) {
+        static const QRegularExpression form(
+            QStringLiteral("^Плащане по договор No(\\d+) - за (.+)$"));
+        while (q.next()) {
+            const auto match = form.match(q.value(0).toString());
+            if (!match.hasMatch())
+                continue;
+            const qint64 number = match.captured(1).toLongLong();
+            const int row = rows_++;
+            byStored_[paymentKey(number, match.captured(2), store::amountFromDb(q.value(1)))]
+                << row;
+            byToday_[paymentKey(number, match.captured(2), store::amountFromDb(q.value(2)))] << row;
+        }
+    }
+    bool take(const QString& storedKey, const QString& todayKey) {
+        for (const auto& [index, key] :
+             {std::pair{&byStored_, &storedKey}, {&byToday_, &todayKey}}) {
+            for (const int row : index->value(*key)) {
+                if (!used_.contains(row)) {
+                    used_.insert(row);
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+private:
+    int rows_ = 0;
+    QHash<QString, QList<int>> byStored_;
+    QHash<QString, QList<int>> byToday_;
+    QSet<int> used_;
+};
+
 bool consume(QHash<QString, int>& found, const QString& key) {
     auto it = found.find(key);
     if (it == found.end() || it.value() == 0)
@@ -695,23 +734,14 @@ QStringList contractConsistencyProblems(store::Database& db) {
                      QRegularExpression(QStringLiteral("^По договор No(\\d+), .* за (.+)$")));
     const auto since = store::euroSince(db);
     // Payments waiting for their invoice all went over to euro with the books, the instalments
-    // paid before stayed in leva: the two are matched in today's currency.
-    const QString unbilledAmount = store::inNationalSql(
-        since, QStringLiteral("suma"), store::kNationalMark, QStringLiteral("data"));
-    const QRegularExpression unbilledForm(
-        QStringLiteral("^Плащане по договор No(\\d+) - за (.+)$"));
-    QHash<QString, int> unbilled = paymentTexts(
-        db.exec(
-            QStringLiteral("SELECT opis, %1 FROM payNoFact WHERE opis LIKE :p").arg(unbilledAmount),
-            {{QStringLiteral("p"), QStringLiteral("Плащане по договор No%")}}),
-        unbilledForm);
-    const QHash<QString, int> invoiced = paymentTexts(
-        db.exec(QStringLiteral("SELECT opis, %1 FROM invoicedPayments WHERE opis LIKE :p")
-                    .arg(unbilledAmount),
-                {{QStringLiteral("p"), QStringLiteral("Плащане по договор No%")}}),
-        unbilledForm);
-    for (auto it = invoiced.begin(); it != invoiced.end(); ++it)
-        unbilled[it.key()] += it.value();
+    // paid before stayed in leva: those two match in today's currency, the rest as stored.
+    const QString inToday = store::inNationalSql(since, QStringLiteral("suma"),
+                                                 store::kNationalMark, QStringLiteral("data"));
+    UnbilledPayments unbilled;
+    for (const char* table : {"payNoFact", "invoicedPayments"})
+        unbilled.read(db.exec(QStringLiteral("SELECT opis, suma, %1 FROM %2 WHERE opis LIKE :p")
+                                  .arg(inToday, QLatin1String(table)),
+                              {{QStringLiteral("p"), QStringLiteral("Плащане по договор No%")}}));
 
     // Cash records per contract: how many and how much.
     QHash<qint64, std::pair<int, qint64>> cash;
@@ -735,7 +765,7 @@ QStringList contractConsistencyProblems(store::Database& db) {
     QHash<qint64, std::pair<int, qint64>> paid;
     QSqlQuery q = db.exec(QStringLiteral("SELECT id, DogNo, data, suma, %1 FROM paycontracts "
                                          "WHERE payed = :yes ORDER BY DogNo, data")
-                              .arg(unbilledAmount),
+                              .arg(inToday),
                           yes);
     while (q.next()) {
         const qint64 number = q.value(1).toLongLong();
@@ -747,8 +777,8 @@ QStringList contractConsistencyProblems(store::Database& db) {
                                   .arg(due.toString(Qt::ISODate));
         if (!consume(incomes, key))
             problems << which + QStringLiteral(": paid without its income record");
-        if (!consume(unbilled, paymentKey(number, instalmentPeriodText(due),
-                                          store::amountFromDb(q.value(4)))))
+        if (!unbilled.take(key, paymentKey(number, instalmentPeriodText(due),
+                                           store::amountFromDb(q.value(4)))))
             problems << which + QStringLiteral(": paid without its unbilled payment");
         auto& [count, total] = paid[number];
         ++count;
