@@ -8,6 +8,7 @@
 #include "finance/accounts_window.h"
 #include "finance/cash_book.h"
 #include "finance/cash_book_window.h"
+#include "finance/euro_changeover.h"
 #include "finance/financial_summary_window.h"
 #include "finance/income_expense.h"
 #include "finance/income_expense_window.h"
@@ -37,6 +38,7 @@
 #include "store/database.h"
 #include "store/database_copy.h"
 #include "store/money.h"
+#include "store/national_currency.h"
 #include "store/rights.h"
 #include "store/server_admin.h"
 #include "store/sql_values.h"
@@ -1096,6 +1098,85 @@ Timings returningCar(const Context& c) {
 
 // The cases -------------------------------------------------------------------------------------
 
+// The move to euro ------------------------------------------------------------------------------
+
+bool copyToDisk(const QString& from, const QString& to);
+
+// A copy of the generated database of its own, on the same engine, for what the shared work copy
+// cannot take: the move to euro happens once. Not timed.
+QString separateCopy(const Context& c, const QString& name) {
+    if (onServer(c.database)) {
+        store::ServerLocation copy = *store::parseServerUrl(c.database);
+        const QString source = copy.database;
+        copy.database = source + QLatin1Char('_') + name;
+        store::duplicateServerDatabase(*store::parseServerUrl(c.database), copy.database);
+        return copy.url();
+    }
+    const QString path = QFileInfo(c.work).absoluteDir().filePath(name + QStringLiteral(".mdz"));
+    QFile::remove(path);
+    if (!copyToDisk(c.database, path))
+        throw std::runtime_error("cannot copy the database");
+    return path;
+}
+
+QString euroCopyLocation(const Context& c) {
+    if (onServer(c.database)) {
+        store::ServerLocation copy = *store::parseServerUrl(c.database);
+        copy.database += QStringLiteral("_euro");
+        return copy.url();
+    }
+    return QFileInfo(c.work).absoluteDir().filePath(QStringLiteral("euro.mdz"));
+}
+
+// The books of the ten years moved to euro today, in one transaction; rates for today first, as
+// the changeover asks for them.
+QList<finance::ChangeoverCount> changeOver(store::Database& db) {
+    if (!store::ratesOf(db, today()))
+        store::addRates(db, store::proposedRates(db, today()));
+    return finance::changeOverToEuro(db, today(), 1);
+}
+
+// Once, timed: the copy it converts stays for the cases that read across the changeover.
+Timings changeoverOfTenYears(const Context& c) {
+    const QString copy = separateCopy(c, QStringLiteral("euro"));
+    Db db = open(copy);
+    Timings t;
+    QElapsedTimer timer;
+    timer.start();
+    const QList<finance::ChangeoverCount> counts = changeOver(*db);
+    t.coldMs = timer.nsecsElapsed() / 1e6;
+    t.ms = {t.coldMs};
+    qint64 records = 0;
+    for (const finance::ChangeoverCount& count : counts)
+        records += count.records;
+    t.rows = records;
+    t.note = QStringLiteral("records converted");
+    return t;
+}
+
+// The database moved to euro today: the one the changeover case left, or made now (not timed).
+Context acrossTheChangeover(const Context& c) {
+    Context euro = c;
+    euro.database = euroCopyLocation(c);
+    bool ready = false;
+    try {
+        if (onServer(euro.database) || QFileInfo::exists(euro.database)) {
+            Db db = open(euro.database);
+            ready = store::euroSince(*db).has_value();
+        }
+    } catch (const store::DbError&) {
+        // not there yet
+    }
+    if (!ready) {
+        Db db = open(separateCopy(c, QStringLiteral("euro")));
+        changeOver(*db);
+    }
+    current().database = euro.database;
+    if (!onServer(euro.database))
+        current().files = {euro.database};
+    return euro;
+}
+
 QList<Case> cases() {
     using warehouse::PartsSearch;
     const QDate monthStart(today().year(), today().month(), 1);
@@ -1203,6 +1284,19 @@ QList<Case> cases() {
         {"warranty settlements: one year of the giver", "< 200 ms", 200, warrantyYear, true},
         {"second-hand register: every article taken in", "< 200 ms", 200, consignmentList, true},
         {"second-hand search: article contains \"гуми\"", "< 200 ms", 200, consignmentSearch, true},
+        // Last: the move to euro, then reports over periods that hold leva and euro.
+        {"changeover to euro: ten years of books", "< 2 min", 120000, changeoverOfTenYears},
+        {"across the changeover: received this month", "< 30 ms, 3x sqlite", 30,
+         [](const Context& c) { return fixedReport(acrossTheChangeover(c), "rb3", std::nullopt); },
+         true, 3},
+        {"across the changeover: cash book, one month", "< 30 ms, 3x sqlite", 30,
+         [](const Context& c) { return cashBook(acrossTheChangeover(c), 31); }, true, 3},
+        {"across the changeover: profit report, one year", "< 200 ms", 200,
+         [](const Context& c) { return profitYear(acrossTheChangeover(c)); }, true},
+        {"across the changeover: financial summary, one year", "< 200 ms", 200,
+         [](const Context& c) { return financialSummaryYear(acrossTheChangeover(c)); }, true},
+        {"across the changeover: salary window, last month", "< 200 ms", 200,
+         [](const Context& c) { return salaryMonth(acrossTheChangeover(c)); }, true},
     };
 }
 
