@@ -204,12 +204,22 @@ void sales(store::Database& db, QStringList& problems) {
     }
 }
 
+// A sale made in leva and cancelled once the books are in euro keeps its refund in leva, the
+// money paid back being in euro: the two are compared in today's currency.
 void cancellations(store::Database& db, QStringList& problems) {
     const Tally till = cash(db, cancelCashText());
-    const Tally expenses = total(expensesByNote(db, partsTypeText(), notePrefix(cancelNote(0))));
-    const double refunded =
-        store::sumOrZero(db, QStringLiteral("SELECT sum(refunded) FROM sndSales"));
-    if (!(Tally{till.count, -till.sum} == expenses) || std::fabs(expenses.sum - refunded) >= 0.005)
+    const QString prefix = notePrefix(cancelNote(0));
+    const Tally expenses = total(expensesByNote(db, partsTypeText(), prefix));
+    const Tally paidBack = total(expensesByNote(db, partsTypeText(), prefix, true));
+    const auto since = store::euroSince(db);
+    const double refunded = store::sumOrZero(
+        db, QStringLiteral("SELECT sum(%1) FROM sndSales")
+                .arg(store::inNationalSql(since, QStringLiteral("refunded"), store::kNationalMark,
+                                          QStringLiteral("Data"))));
+    // Each refund converted on its own: half a cent apart at most.
+    const double tolerance = since ? 0.005 * (paidBack.count + 1) : 0.005;
+    if (!(Tally{till.count, -till.sum} == expenses) ||
+        std::fabs(paidBack.sum - refunded) >= tolerance)
         problems << QStringLiteral("cancelled second-hand sales: till %1, expenses %2, paid "
                                    "back by the sales %3")
                         .arg(describe(till), describe(expenses))

@@ -378,6 +378,8 @@ void TestEuroMode::levaOfOldSalesComeBackAsEuro() {
     QCOMPARE(w.lastRecord("kasa"), (QVariantList{-100.0, kEur})); // 195,58 лв.
     QCOMPARE(testing::rows(db, "SELECT Suma FROM expenses ORDER BY id DESC LIMIT 1"),
              (QList<QVariantList>{{100.0}}));
+    // The check of the consignment books agrees with a refund in another currency than the sale.
+    QCOMPARE(secondhand::consignmentProblems(db).join(QLatin1Char('\n')), QString());
 }
 
 // An order line of a part still priced in leva, or a sale of it, needs no rate typed: the lev
