@@ -14,6 +14,7 @@
 #include "store/sql_values.h"
 #include "store/transaction.h"
 
+#include <QHash>
 #include <QSet>
 #include <QTime>
 #include <cmath>
@@ -435,14 +436,26 @@ struct Records {
     int currency = store::kLeva;
 };
 
-Records supplierRecords(store::Database& db, qint64 giverId, const QString& notes) {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT count(*), sum(Suma), min(Data), min(idVal) FROM "
-                                         "payments WHERE idDost = :g AND Notes = :n"),
-                          {{QStringLiteral("g"), giverId}, {QStringLiteral("n"), notes}});
-    q.next();
-    return {q.value(0).toInt(), roundMoney(store::amountFromDb(q.value(1))),
-            store::dateFromDb(q.value(2)), q.value(3).toInt()};
-}
+// The records of the givers' accounts, by giver and text, read in one pass: a giver of ten
+// years has thousands, and looking each claim's up among them cost more than the rest together.
+class GiverRecords {
+public:
+    explicit GiverRecords(store::Database& db) {
+        QSqlQuery q = db.exec(QStringLiteral(
+            "SELECT idDost, Notes, count(*), sum(Suma), min(Data), min(idVal) FROM payments WHERE "
+            "idDost IN (SELECT idDost FROM otchet_warranties) GROUP BY idDost, Notes"));
+        while (q.next())
+            records_.insert({q.value(0).toLongLong(), q.value(1).toString()},
+                            {q.value(2).toInt(), roundMoney(store::amountFromDb(q.value(3))),
+                             store::dateFromDb(q.value(4)), q.value(5).toInt()});
+    }
+    Records of(qint64 giverId, const QString& notes) const {
+        return records_.value({giverId, notes});
+    }
+
+private:
+    QHash<std::pair<qint64, QString>, Records> records_;
+};
 
 // The settlement's cash, in the national currency of its day.
 Records cashRecords(store::Database& db, qint64 idPor, const QDate& day) {
@@ -520,6 +533,7 @@ QStringList warrantyProblems(store::Database& db) {
         while (marked.next())
             converted.insert(marked.value(0).toLongLong());
     }
+    const GiverRecords giverRecords(db);
     QSqlQuery q = db.exec(kClaimColumns + QStringLiteral("ORDER BY id"));
     while (q.next()) {
         const Claim c = readClaim(q);
@@ -531,7 +545,7 @@ QStringList warrantyProblems(store::Database& db) {
         if (!head || head->type != kWarrantyOrderType)
             problems << text + QStringLiteral(": поръчката не е по външна гаранция");
 
-        const Records debt = supplierRecords(db, c.giverId, claimDebtNote(c.idPor));
+        const Records debt = giverRecords.of(c.giverId, claimDebtNote(c.idPor));
         if (debt.count == 1 && debt.currency == store::kLeva && converted.contains(c.id)) {
             // Its parts and labour were converted one by one: a cent apart at most.
             if (std::abs(store::levaToEuro(debt.sum) + c.total()) > 0.015)
@@ -546,8 +560,8 @@ QStringList warrantyProblems(store::Database& db) {
                 profitOfDay[debt.date] += c.total();
         }
 
-        const Records repayment = supplierRecords(db, c.giverId, repaymentNote(c.idPor));
-        const Records correction = supplierRecords(db, c.giverId, debtCorrectionNote(c.idPor));
+        const Records repayment = giverRecords.of(c.giverId, repaymentNote(c.idPor));
+        const Records correction = giverRecords.of(c.giverId, debtCorrectionNote(c.idPor));
         if (!c.ready) {
             if (repayment.count + correction.count > 0)
                 problems << text + QStringLiteral(": неотчетена, а има записи за погасяване");
