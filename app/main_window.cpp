@@ -755,7 +755,8 @@ void TsrMain::openSettings() {
     // Moving the books to the euro is the administrator's: settings and restore together.
     if (session_.holdsRight(store::Right::Settings) && session_.holdsRight(store::Right::Restore))
         settings.setEuroChangeover([this, &settings] {
-            if (!finance::runEuroChangeover(&settings, db_, session_.userId()))
+            if (!finance::runEuroChangeover(&settings, db_, session_.userId(),
+                                            session_.workstationKey()))
                 return false;
             session_.settings() = shell::BusinessSettings::load(db_);
             return true;

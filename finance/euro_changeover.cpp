@@ -1,6 +1,7 @@
 #include "finance/euro_changeover.h"
 
 #include "shell/business_settings.h"
+#include "shell/open_windows.h"
 #include "shell/own_data.h"
 #include "store/currency.h"
 #include "store/database.h"
@@ -280,9 +281,31 @@ void convertSettings(store::Database& db) {
     }
 }
 
+// A salary window open elsewhere shows, and would pay, amounts worked out in leva while the
+// books move to euro. The marks say where and since when.
+std::optional<QString> salaryWindowRefusal(store::Database& db, const QString& station) {
+    const QList<shell::OpenWindow> open =
+        shell::windowOpenElsewhere(db, shell::kSalaryWindow, station, QDateTime::currentDateTime());
+    if (open.isEmpty())
+        return std::nullopt;
+    QStringList lines;
+    for (const shell::OpenWindow& w : open)
+        lines << QStringLiteral("Прозорецът за заплати е отворен на работно място „%1“ от %2.")
+                     .arg(w.stationName.isEmpty() ? w.station : w.stationName,
+                          w.since.toString(QStringLiteral("dd.MM.yyyy HH:mm")));
+    lines << QStringLiteral("Затворете го там и опитайте отново. Ако програмата на това място е "
+                            "спряла, без да го затвори, опитайте отново след %1 минути.")
+                 .arg(shell::kMarkStaleSeconds / 60);
+    return lines.join(QLatin1Char('\n'));
+}
+
 } // namespace
 
-std::optional<QString> changeoverRefusal(store::Database& db, const QDate& day) {
+// This workstation's own salary window is not counted: the main window keeps the settings, and
+// with them the changeover, closed while it is open, so a mark of this workstation found here is
+// a leftover of a run that stopped without closing the window.
+std::optional<QString> changeoverRefusal(store::Database& db, const QDate& day,
+                                         const QString& station) {
     if (const auto since = store::euroSince(db))
         return QStringLiteral("Счетоводството вече се води в евро от %1.")
             .arg(since->toString(QStringLiteral("dd.MM.yyyy")));
@@ -293,6 +316,8 @@ std::optional<QString> changeoverRefusal(store::Database& db, const QDate& day) 
         return QStringLiteral("Има незавършени стокови разписки (%1 реда). Завършете или "
                               "откажете ги на всички работни места и опитайте отново.")
             .arg(pending);
+    if (auto salaries = salaryWindowRefusal(db, station))
+        return salaries;
     if (shell::loadOwnData(db).name.trimmed().isEmpty())
         return QStringLiteral("Липсват данните на фирмата. Попълнете ги от \"Собствени данни\" "
                               "и опитайте отново.");
@@ -311,14 +336,15 @@ QList<ChangeoverCount> changeoverCounts(store::Database& db, const QDate& day) {
 }
 
 QList<ChangeoverCount> changeOverToEuro(store::Database& db, const QDate& day, int userId,
-                                        const ChangeoverProgress& progress) {
+                                        const ChangeoverProgress& progress,
+                                        const QString& station) {
     const auto tell = [&](const QString& step) {
         if (progress)
             progress(step);
     };
     store::Transaction tx(db);
     // Again inside the transaction: another workstation may have acted since the question.
-    if (const auto refusal = changeoverRefusal(db, day))
+    if (const auto refusal = changeoverRefusal(db, day, station))
         throw ChangeoverRefused(*refusal);
     QList<ChangeoverCount> done;
     const QDateTime at(day, QTime::currentTime());

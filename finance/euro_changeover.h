@@ -23,7 +23,10 @@ struct ChangeoverCount {
 };
 
 // Why the changeover cannot run on that day (in Bulgarian, saying what to do), or nothing.
-std::optional<QString> changeoverRefusal(store::Database& db, const QDate& day);
+// station: the workstation that runs it. The salary window open on another workstation stops
+// it; its own does not (see the definition for why). Without a station every one counts.
+std::optional<QString> changeoverRefusal(store::Database& db, const QDate& day,
+                                         const QString& station = {});
 QList<ChangeoverCount> changeoverCounts(store::Database& db, const QDate& day);
 
 class ChangeoverRefused : public std::runtime_error {
@@ -42,8 +45,10 @@ using ChangeoverProgress = std::function<void(const QString& step)>;
 // One transaction: the checks again, every conversion, the paired entries of the till and the
 // accounts, the rates, the settings, and last the first day in euro. Throws ChangeoverRefused
 // (nothing written) when a check fails, DbError when the database refuses a record (all of it
-// rolled back). userId: who runs it, for the cash records.
+// rolled back). userId: who runs it, for the cash records; station: where, as for
+// changeoverRefusal.
 QList<ChangeoverCount> changeOverToEuro(store::Database& db, const QDate& day, int userId,
-                                        const ChangeoverProgress& progress = {});
+                                        const ChangeoverProgress& progress = {},
+                                        const QString& station = {});
 
 } // namespace finance

@@ -46,9 +46,9 @@ QString changeoverQuestion(const QDate& day, const QList<ChangeoverCount>& count
     return text;
 }
 
-bool runEuroChangeover(QWidget* parent, store::Database& db, int userId) {
+bool runEuroChangeover(QWidget* parent, store::Database& db, int userId, const QString& station) {
     const QDate day = QDate::currentDate();
-    if (const auto refusal = changeoverRefusal(db, day)) {
+    if (const auto refusal = changeoverRefusal(db, day, station)) {
         ui::warning(parent, *refusal);
         return false;
     }
@@ -68,11 +68,14 @@ bool runEuroChangeover(QWidget* parent, store::Database& db, int userId) {
     progress.setMinimumDuration(0);
     int step = 0;
     try {
-        changeOverToEuro(db, day, userId, [&](const QString& what) {
-            progress.setLabelText(what);
-            progress.setValue(step++);
-            QApplication::processEvents();
-        });
+        changeOverToEuro(
+            db, day, userId,
+            [&](const QString& what) {
+                progress.setLabelText(what);
+                progress.setValue(step++);
+                QApplication::processEvents();
+            },
+            station);
     } catch (const ChangeoverRefused& e) {
         progress.close();
         ui::warning(parent, e.reason());

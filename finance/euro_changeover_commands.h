@@ -20,7 +20,9 @@ QString changeoverQuestion(const QDate& day, const QList<ChangeoverCount>& count
 
 // The changeover to the euro as the administrator runs it from the settings: the checks, the
 // question naming the day, the rate and what will be converted, an archive, the conversion with
-// its progress, and the result. True when the books are now in euro.
-bool runEuroChangeover(QWidget* parent, store::Database& db, int userId);
+// its progress, and the result. True when the books are now in euro. station: this
+// workstation's key (see changeoverRefusal).
+bool runEuroChangeover(QWidget* parent, store::Database& db, int userId,
+                       const QString& station = {});
 
 } // namespace finance

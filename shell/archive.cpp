@@ -2,6 +2,7 @@
 
 #include "shell/document_templates.h"
 #include "store/database.h"
+#include "store/schema.h"
 #include "store/snapshot.h"
 
 #include <QCoreApplication>
@@ -354,6 +355,16 @@ void checkDatabase(const QString& file) {
                            QStringLiteral("Базата данни в архива е повредена:\n") + problem);
 }
 
+// The windows the workstations had open when the archive was written are not open on the
+// restored database; their marks would stop work that needs them closed.
+void forgetOpenWindows(const QString& file) {
+    try {
+        store::clearWorkstationState(*store::Database::openFile(file));
+    } catch (const store::DbError& e) {
+        throw ArchiveError(Kind::Failed, e.message());
+    }
+}
+
 } // namespace
 
 QString proposedArchiveName(const QDate& date) {
@@ -542,6 +553,7 @@ UnpackedArchive unpackArchive(const QString& archivePath, const QString& databas
             progress(databaseName, percent);
     });
     checkDatabase(unpacked.databaseFile());
+    forgetOpenWindows(unpacked.databaseFile());
     for (const ChosenEntry& entry : templates) {
         if (unpacked.templates_.contains(entry.name))
             continue;

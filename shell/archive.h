@@ -104,7 +104,8 @@ private:
 // Reads the archive and checks it before anything of the current data is touched: it must be
 // a readable zip that holds a database of this program (a ".mdz" file, the one named like the
 // current database preferred) which passes the engine's own check. Templates of the program in
-// it come along; other files are ignored. Throws ArchiveError.
+// it come along; other files are ignored. The marks of windows open when it was written are
+// taken out of the unpacked database (see shell/open_windows.h). Throws ArchiveError.
 UnpackedArchive unpackArchive(const QString& archive, const QString& databaseFile,
                               const FileProgress& progress = {});
 

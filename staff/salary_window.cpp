@@ -36,7 +36,9 @@ QString amountText(double amount, int currency) {
 } // namespace
 
 TsrZaplati::TsrZaplati(store::Database& db, const shell::Session& session, QWidget* parent)
-    : QDialog(parent), db_(db), session_(session), currency_(store::nationalCurrency(db)) {
+    : QDialog(parent), db_(db), session_(session),
+      presence_(db, shell::kSalaryWindow, session.workstationKey()),
+      currency_(store::nationalCurrency(db)) {
     setObjectName(QStringLiteral("TsrZaplati"));
     setWindowTitle(QStringLiteral("Заработка и изплащане на заплати"));
 
@@ -108,6 +110,7 @@ TsrZaplati::TsrZaplati(store::Database& db, const shell::Session& session, QWidg
     connect(btnPrn_, &QPushButton::clicked, this, &TsrZaplati::printList);
     connect(btnExp_, &QPushButton::clicked, this, &TsrZaplati::exportList);
     connect(btnExit, &QPushButton::clicked, this, &QDialog::close);
+    connect(this, &QDialog::finished, this, [this] { presence_.close(); });
     connect(combo_, &QComboBox::currentIndexChanged, this, &TsrZaplati::load);
     connect(cmbMonth_, &QComboBox::currentIndexChanged, this, &TsrZaplati::load);
     connect(spYear_, &QSpinBox::valueChanged, this, &TsrZaplati::load);
@@ -129,6 +132,10 @@ bool TsrZaplati::start() {
                     ui::MessageIcon::Warning);
         return false;
     }
+    // The mark first, the currency after it: a changeover that ran before the mark was written
+    // is seen here, and one that starts after it is refused.
+    presence_.open();
+    currency_ = store::nationalCurrency(db_);
     {
         const QSignalBlocker quietCombo(combo_);
         const QSignalBlocker quietMonth(cmbMonth_);

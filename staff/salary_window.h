@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/open_windows.h"
 #include "staff/salaries.h"
 #include "ui/grid_printer.h"
 
@@ -35,7 +36,10 @@ public:
 
     // Fills the choices on the month before this one and loads it. False, after saying so,
     // when the program was not in use that month: the window is then not to be shown.
+    // From here until the window is finished or destroyed, the other workstations see it open
+    // (no changeover to the euro meanwhile).
     bool start();
+    shell::WindowPresence& presence() { return presence_; }
 
     staff::SalaryMonth chosenMonth() const;
     // None for "Всички служители".
@@ -59,6 +63,7 @@ private:
 
     store::Database& db_;
     const shell::Session& session_;
+    shell::WindowPresence presence_;
     int currency_; // the national currency, read when the window opens
     std::optional<QDateTime> fixedNow_;
     staff::SalaryMonth firstMonth_;

@@ -132,9 +132,12 @@ void continueSequences(Database& db) {
 }
 
 void copyTable(Database& from, Database& to, const TableDef& table, const CopyProgress& progress) {
+    to.exec(QStringLiteral("DELETE FROM %1").arg(table.name));
+    // The source's workstations are not at work on the copy.
+    if (table.workstationState)
+        return;
     const qint64 total =
         from.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(table.name)).toLongLong();
-    to.exec(QStringLiteral("DELETE FROM %1").arg(table.name));
     if (progress)
         progress(table.name, 0, total);
     // Read row by row: a table of millions of rows never sits in memory as a whole.
@@ -160,6 +163,8 @@ void copyTable(Database& from, Database& to, const TableDef& table, const CopyPr
 QList<TableTally> tallyTables(Database& db) {
     QList<TableTally> tallies;
     for (const TableDef& table : schemaTables()) {
+        if (table.workstationState)
+            continue;
         QStringList sums;
         for (const ColumnDef& c : table.columns) {
             if (isAmount(c.type))

@@ -268,6 +268,12 @@ std::vector<TableDef> buildTables() {
                   col("Adres", T::Text), col("MOL", T::Text), col("ServiceName", T::Text),
                   col("ServiceAddress", T::Text), col("ServicePhones", T::Text)}});
     t.push_back({"connect", {plainKey("id", T::Long), col("Special", T::Memo)}});
+    // The windows open on the workstations that others must respect (see shell/open_windows).
+    t.push_back({"open_windows",
+                 {key("id"), col("station", T::Text, 40), col("windowName", T::Text, 20),
+                  col("stationName", T::Text, 64), col("openedAt", T::DateTime),
+                  col("seenAt", T::DateTime)},
+                 true});
     // The tables whose amounts carry no currency code get the changeover's mark.
     for (const NationalAmountsTable& marked : tablesInNationalCurrency()) {
         const auto table = std::find_if(t.begin(), t.end(), [&](const TableDef& def) {
@@ -401,6 +407,9 @@ std::vector<IndexDef> buildIndexes() {
         ix("carsGTP", "dateGTP"),
         ix("models", "idMarka"),
         ix("car_modifications", "idModel"),
+        // One mark per window and workstation.
+        IndexDef{QStringLiteral("ux_open_windows_station"), QStringLiteral("open_windows"),
+                 QStringLiteral("station, windowName"), true},
     };
 }
 
@@ -473,6 +482,13 @@ const TableDef* findTable(const QString& name) {
 const std::vector<IndexDef>& schemaIndexes() {
     static const std::vector<IndexDef> indexes = buildIndexes();
     return indexes;
+}
+
+void clearWorkstationState(Database& db) {
+    for (const TableDef& table : schemaTables()) {
+        if (table.workstationState && db.hasTable(table.name))
+            db.exec(QStringLiteral("DELETE FROM %1").arg(table.name));
+    }
 }
 
 QStringList coreTableNames() {

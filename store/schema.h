@@ -21,6 +21,10 @@ struct ColumnDef {
 struct TableDef {
     QString name;
     std::vector<ColumnDef> columns;
+    // Rows that say what running workstations are doing (which windows they have open), not
+    // books: a copy or a restore of the database leaves them out, since they describe the
+    // workstations of the source at the time it was taken.
+    bool workstationState = false;
 };
 
 struct IndexDef {
@@ -55,6 +59,9 @@ const std::vector<TextIndexDef>& schemaTextIndexes();
 const TextIndexDef* findTextIndex(const QString& table);
 // A table the engine lists that belongs to a text index, not to the schema's tables.
 bool isTextIndexTable(const Dialect& dialect, const QString& table);
+// Empties the tables of workstation state, where the database has them: a database put in
+// place from an archive has no workstation at work on it yet.
+void clearWorkstationState(Database& db);
 // The tables present in every database of the program, whatever its version.
 QStringList coreTableNames();
 

@@ -1,6 +1,7 @@
 #include "finance/euro_changeover.h"
 #include "invoicing/invoices.h"
 #include "shell/business_settings.h"
+#include "shell/open_windows.h"
 #include "shell/own_data.h"
 #include "store/currency.h"
 #include "store/database.h"
@@ -125,6 +126,9 @@ private Q_SLOTS:
     void refusesASecondChangeoverAndUnfinishedWork_data();
     void refusesASecondChangeoverAndUnfinishedWork();
     void anotherWorkstationsPendingReceiptStopsItInsideItsTransaction();
+    void aSalaryWindowOpenElsewhereStopsIt_data();
+    void aSalaryWindowOpenElsewhereStopsIt();
+    void aSalaryWindowOpenedMeanwhileStopsItInsideItsTransaction();
     void aFailureLeavesEverythingAsItWas();
     void aPaymentConvertedWhileWaitingStaysInEuroOnItsInvoiceAndBack();
 };
@@ -268,6 +272,91 @@ void TestEuroChangeover::anotherWorkstationsPendingReceiptStopsItInsideItsTransa
                              finance::changeOverToEuro(*w.db, w.day, 1));
     QCOMPARE(store::euroSince(*other), std::nullopt);
     QCOMPARE(store::cashBalances(*other).leva, 1000.0);
+}
+
+void TestEuroChangeover::aSalaryWindowOpenElsewhereStopsIt_data() {
+    QTest::addColumn<QString>("markedAt"); // the workstation whose salary window is marked open
+    QTest::addColumn<QString>("runAt");    // the workstation that runs the changeover
+    QTest::addColumn<int>("seenSecondsAgo");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("open on another workstation") << "Каса 2"
+                                                 << "Офис" << 30 << true;
+    QTest::newRow("refreshed a minute before it would count for nothing")
+        << "Каса 2"
+        << "Офис" << shell::kMarkStaleSeconds - 60 << true;
+    QTest::newRow("stale: that workstation stopped with it open")
+        << "Каса 2"
+        << "Офис" << shell::kMarkStaleSeconds + 60 << false;
+    QTest::newRow("this workstation's own leftover") << "Офис"
+                                                     << "Офис" << 30 << false;
+    QTest::newRow("no workstation named: every mark counts") << "Офис"
+                                                             << "" << 30 << true;
+}
+
+void TestEuroChangeover::aSalaryWindowOpenElsewhereStopsIt() {
+    QFETCH(QString, markedAt);
+    QFETCH(QString, runAt);
+    QFETCH(int, seenSecondsAgo);
+    QFETCH(bool, refused);
+    TestEnvironment env;
+    Workshop w(env);
+    auto other = env.otherWorkstation();
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime since = now.addSecs(-3 * 3600);
+    shell::markWindowOpen(
+        *other, shell::kSalaryWindow,
+        {markedAt, QStringLiteral("Каса-2"), since, now.addSecs(-seenSecondsAgo)});
+    const auto before = snapshot(*w.db);
+    const auto refusal = finance::changeoverRefusal(*w.db, w.day, runAt);
+    QCOMPARE(refusal.has_value(), refused);
+    if (!refused) {
+        finance::changeOverToEuro(*w.db, w.day, 1, {}, runAt);
+        QCOMPARE(store::euroSince(*other), std::optional<QDate>(w.day));
+        return;
+    }
+    const QString expected =
+        QStringLiteral("Прозорецът за заплати е отворен на работно място „Каса-2“ от %1.\n"
+                       "Затворете го там и опитайте отново. Ако програмата на това място е "
+                       "спряла, без да го затвори, опитайте отново след 5 минути.")
+            .arg(since.toString(QStringLiteral("dd.MM.yyyy HH:mm")));
+    QCOMPARE(*refusal, expected);
+    try {
+        finance::changeOverToEuro(*w.db, w.day, 1, {}, runAt);
+        QFAIL("the changeover ran");
+    } catch (const finance::ChangeoverRefused& e) {
+        QCOMPARE(e.reason(), expected);
+    }
+    QCOMPARE(snapshot(*w.db), before);
+    QCOMPARE(store::euroSince(*other), std::nullopt);
+}
+
+// The question was answered while no salary window was open elsewhere; meanwhile another
+// workstation opened one. The changeover looks again inside its transaction and refuses; once
+// the window is closed there, it runs.
+void TestEuroChangeover::aSalaryWindowOpenedMeanwhileStopsItInsideItsTransaction() {
+    TestEnvironment env;
+    Workshop w(env);
+    const QString here = QStringLiteral("Офис");
+    QCOMPARE(finance::changeoverRefusal(*w.db, w.day, here), std::nullopt);
+    auto other = env.otherWorkstation();
+    shell::WindowPresence salaries(*other, shell::kSalaryWindow, QStringLiteral("Каса 2"));
+    salaries.open();
+    const QString name =
+        shell::thisComputerName().isEmpty() ? QStringLiteral("Каса 2") : shell::thisComputerName();
+    try {
+        finance::changeOverToEuro(*w.db, w.day, 1, {}, here);
+        QFAIL("the changeover ran");
+    } catch (const finance::ChangeoverRefused& e) {
+        QVERIFY2(e.reason().startsWith(QStringLiteral("Прозорецът за заплати е отворен на "
+                                                      "работно място „%1“ от ")
+                                           .arg(name)),
+                 qPrintable(e.reason()));
+    }
+    QCOMPARE(store::euroSince(*other), std::nullopt);
+    QCOMPARE(store::cashBalances(*other).leva, 1000.0);
+    salaries.close();
+    finance::changeOverToEuro(*w.db, w.day, 1, {}, here);
+    QCOMPARE(store::euroSince(*other), std::optional<QDate>(w.day));
 }
 
 // A record refused halfway (after the till's pair and the prices, at the unbilled payments):

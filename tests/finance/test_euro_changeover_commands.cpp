@@ -1,5 +1,6 @@
 #include "finance/euro_changeover_commands.h"
 #include "shell/archive.h"
+#include "shell/open_windows.h"
 #include "shell/own_data.h"
 #include "shell/user_settings.h"
 #include "store/currency.h"
@@ -47,6 +48,7 @@ private Q_SLOTS:
     void theQuestionNamesDayRateAndRecords();
     void yesArchivesThenConverts();
     void aFailureKeepsTheArchiveAndTheBooks();
+    void aSalaryWindowOpenElsewhereIsNamedBeforeAnyQuestion();
 };
 
 void TestEuroChangeoverCommands::theQuestionNamesDayRateAndRecords() {
@@ -107,6 +109,29 @@ void TestEuroChangeoverCommands::aFailureKeepsTheArchiveAndTheBooks() {
     QCOMPARE(store::euroSince(*b.db), std::nullopt);
     QCOMPARE(store::cashBalances(*b.db).leva, 1000.0);
     QCOMPARE(testing::rowCount(*b.db, QStringLiteral("kasa")), 1);
+}
+
+void TestEuroChangeoverCommands::aSalaryWindowOpenElsewhereIsNamedBeforeAnyQuestion() {
+    TestEnvironment env;
+    Books b(env);
+    const QDateTime now = QDateTime::currentDateTime();
+    shell::markWindowOpen(*b.db, shell::kSalaryWindow,
+                          {QStringLiteral("Каса 2"), QStringLiteral("Каса-2"), now, now});
+    QVERIFY(!finance::runEuroChangeover(nullptr, *b.db, 1, QStringLiteral("Офис")));
+    QVERIFY(env.responder().questions.isEmpty());
+    QCOMPARE(env.responder().messages.size(), 1);
+    QCOMPARE(env.responder().messages[0].caption, QStringLiteral("Внимание"));
+    QVERIFY2(env.responder().messages[0].text.startsWith(
+                 QStringLiteral("Прозорецът за заплати е отворен на работно място „Каса-2“ от %1.")
+                     .arg(now.toString(QStringLiteral("dd.MM.yyyy HH:mm")))),
+             qPrintable(env.responder().messages[0].text));
+    QVERIFY(!QFile::exists(b.archive));
+    QCOMPARE(store::euroSince(*b.db), std::nullopt);
+
+    // Run at that workstation itself, its own mark stops nothing: the question comes.
+    env.responder().clear();
+    QVERIFY(!finance::runEuroChangeover(nullptr, *b.db, 1, QStringLiteral("Каса 2")));
+    QCOMPARE(env.responder().questions.size(), 1);
 }
 
 QTEST_MAIN(TestEuroChangeoverCommands)

@@ -4,12 +4,14 @@
 #include "shell/archive_commands.h"
 #include "shell/business_settings.h"
 #include "shell/document_templates.h"
+#include "shell/open_windows.h"
 #include "shell/settings_dialog.h"
 #include "shell/user_settings.h"
 #include "store/database.h"
 #include "store/text_search.h"
 #include "store/transaction.h"
 #include "support/builders.h"
+#include "support/table_reading.h"
 #include "support/test_environment.h"
 #include "ui/wait_message.h"
 
@@ -215,6 +217,7 @@ private Q_SLOTS:
     void manualArchiveProposesTheDateAndRemembersTheFolder();
     void cancellingTheSaveDialogChangesNothing();
     void restoreBringsBackTheArchivedDataAndKeepsTheCurrent();
+    void windowsOpenWhenArchivedAreNotOpenAfterARestore();
     void refusedArchiveLeavesTheDatabaseAlone_data();
     void refusedArchiveLeavesTheDatabaseAlone();
     void snapshotHoldsWholeOperationsWhileAnotherWorkstationWrites();
@@ -370,6 +373,29 @@ void TestArchive::restoreBringsBackTheArchivedDataAndKeepsTheCurrent() {
     // Nothing of the unpacking is left behind.
     QCOMPARE(QDir(w.folder).entryList({".restore-*"}, QDir::AllEntries | QDir::Hidden),
              QStringList{});
+}
+
+// Another workstation had its salary window open while the archive was written: the archive
+// holds its mark, the restored database does not (that workstation is not at work on it).
+void TestArchive::windowsOpenWhenArchivedAreNotOpenAfterARestore() {
+    Workshop w;
+    builders::client(*w.db, {.name = "Транс ООД"});
+    const QDateTime now = QDateTime::currentDateTime();
+    shell::markWindowOpen(*w.db, shell::kSalaryWindow,
+                          {QStringLiteral("Каса 2"), QStringLiteral("Каса-2"), now, now});
+    const QString target = w.archive("with-window.bkz");
+    shell::writeArchive(w.db->filePath(), target);
+    const QString asArchived = w.env.path("as-archived.mdz");
+    writeFile(asArchived, testing::unzipped(target, "Drumvel.mdz"));
+    QCOMPARE(testing::rowCount(*store::Database::openFile(asArchived), "open_windows"), 1);
+
+    w.db->exec("DELETE FROM firms");
+    w.env.responder().answers << true;
+    w.env.responder().fileNames << target;
+    QCOMPARE(shell::restoreFromArchive(nullptr, *w.db, restartOn(*w.db)),
+             shell::RestoreResult::Restored);
+    QCOMPARE(w.db->scalar("SELECT Name FROM firms").toString(), QString("Транс ООД"));
+    QCOMPARE(testing::rowCount(*w.db, "open_windows"), 0);
 }
 
 void TestArchive::refusedArchiveLeavesTheDatabaseAlone_data() {

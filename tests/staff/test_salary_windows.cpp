@@ -1,4 +1,5 @@
 #include "shell/business_settings.h"
+#include "shell/open_windows.h"
 #include "shell/session.h"
 #include "staff/earnings.h"
 #include "staff/earnings_controls.h"
@@ -154,6 +155,7 @@ private Q_SLOTS:
     void theReportListsEverySalary();
     void theReportTotalsLevaAndEuroSalariesInEuro();
     void commandsOpenTheirWindows();
+    void otherWorkstationsSeeTheWindowOpen();
 };
 
 void TestSalaryWindows::theEntryBooksEachKind_data() {
@@ -626,6 +628,55 @@ void TestSalaryWindows::theReportTotalsLevaAndEuroSalariesInEuro() {
                                   "1,95583."};
     QCOMPARE(child<QLabel>(report, "lTotal")->text(), expected.join('\n'));
     QCOMPARE(report.printHeader().totals, expected);
+}
+
+// While the window is open the other workstations see it, under this computer's name and
+// since its opening, and until it is closed; a mark that went stale or went away (a restore)
+// comes back with the next refresh.
+void TestSalaryWindows::otherWorkstationsSeeTheWindowOpen() {
+    Workshop w;
+    auto other = w.env.otherWorkstation();
+    const auto openFor = [&](const QString& station) {
+        return shell::windowOpenElsewhere(*other, shell::kSalaryWindow, station,
+                                          QDateTime::currentDateTime());
+    };
+    QVERIFY(openFor("Каса 2").isEmpty());
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    auto window = w.salaries();
+    QVERIFY(window);
+    const QList<shell::OpenWindow> open = openFor("Каса 2");
+    QCOMPARE(open.size(), 1);
+    QCOMPARE(open[0].station, QString("ws"));
+    QCOMPARE(open[0].stationName, shell::thisComputerName());
+    QVERIFY(open[0].since >= before && open[0].since <= QDateTime::currentDateTime());
+    QVERIFY(openFor("ws").isEmpty()); // not "elsewhere" for its own workstation
+
+    QVERIFY(window->presence().timer().isActive());
+    QCOMPARE(window->presence().timer().interval(), shell::kMarkRefreshSeconds * 1000);
+    other->exec("UPDATE open_windows SET seenAt = :old",
+                {{"old", QDateTime::currentDateTime().addSecs(-shell::kMarkStaleSeconds - 60)}});
+    QVERIFY(openFor("Каса 2").isEmpty());
+    window->presence().refresh();
+    QCOMPARE(openFor("Каса 2").size(), 1);
+    other->exec("DELETE FROM open_windows");
+    window->presence().refresh();
+    QCOMPARE(openFor("Каса 2").size(), 1);
+    QCOMPARE(openFor("Каса 2")[0].since, open[0].since);
+
+    QVERIFY(window->close());
+    QVERIFY(openFor("Каса 2").isEmpty());
+    QCOMPARE(rowCount(*other, "open_windows"), 0);
+    QVERIFY(!window->presence().timer().isActive());
+
+    // Gone with the window too (the program ending with it open), and never written for a
+    // window that does not open.
+    window = w.salaries();
+    QCOMPARE(openFor("Каса 2").size(), 1);
+    window.reset();
+    QVERIFY(openFor("Каса 2").isEmpty());
+    w.useFrom({2024, 3});
+    QVERIFY(!w.salaries());
+    QCOMPARE(rowCount(*other, "open_windows"), 0);
 }
 
 QTEST_MAIN(TestSalaryWindows)

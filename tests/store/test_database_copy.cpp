@@ -21,8 +21,12 @@ using testing::TestEnvironment;
 
 namespace {
 
-// A workshop with orders in every stage, a sale, money in two currencies and a user.
+// A workshop with orders in every stage, a sale, money in two currencies and a user, and a
+// workstation at work on it with its salary window open.
 void fillWorkshop(store::Database& db) {
+    db.exec("INSERT INTO open_windows (station, windowName, stationName, openedAt, seenAt) "
+            "VALUES ('Каса 2', 'salaries', 'Каса-2', :since, :seen)",
+            {{"since", QDateTime::currentDateTime()}, {"seen", QDateTime::currentDateTime()}});
     const qint64 technician = builders::employee(db);
     const qint64 part = builders::part(db, {.amount = 5, .inPrice = 12.5});
     for (int i = 1; i <= 3; ++i) {
@@ -61,10 +65,13 @@ void checkTextIndexes(store::Database& db) {
     QVERIFY(!article.next());
 }
 
-// Every row of every table as text, with values read through the engine-neutral helpers.
+// Every row of every table as text, with values read through the engine-neutral helpers; the
+// tables of workstation state aside, which a copy leaves empty.
 QStringList contents(store::Database& db) {
     QStringList all;
     for (const store::TableDef& table : store::schemaTables()) {
+        if (table.workstationState)
+            continue;
         const QString key = table.columns.front().name;
         for (const QVariantList& row :
              testing::rows(db, QString("SELECT * FROM %1 ORDER BY %2").arg(table.name, key))) {
@@ -107,6 +114,9 @@ void TestDatabaseCopy::copyHoldsEveryRowAndAmount() {
     QVERIFY(told.contains("porychka"));
     QCOMPARE(store::tallyTables(*target), store::tallyTables(*source));
     QCOMPARE(contents(*target), contents(*source));
+    // The source's workstations are not at work on the copy.
+    QCOMPARE(testing::rowCount(*source, "open_windows"), 1);
+    QCOMPARE(testing::rowCount(*target, "open_windows"), 0);
     checkTextIndexes(*target);
     // The copy goes on working: balances follow new postings, keys continue.
     QCOMPARE(store::cashBalances(*target).leva, store::cashBalances(*source).leva);
@@ -126,6 +136,7 @@ void TestDatabaseCopy::copyToTheServerAndBack() {
         store::copyDatabase(*source, *onServer);
         QCOMPARE(store::tallyTables(*onServer), store::tallyTables(*source));
         QCOMPARE(contents(*onServer), contents(*source));
+        QCOMPARE(testing::rowCount(*onServer, "open_windows"), 0);
         checkTextIndexes(*onServer);
         // A row added on the server after the copy gets a key of its own.
         const qint64 before = onServer->scalar("SELECT max(id) FROM kasa").toLongLong();

@@ -110,9 +110,9 @@ void TestSchemaUpgrade::currentDatabaseIsNotTouched() {
 
 void TestSchemaUpgrade::missingTablesAreCreated_data() {
     QTest::addColumn<QString>("table");
-    for (const char* t :
-         {"Part_Moves", "clerks_hours", "short_service", "spr_shorts", "sndhand",
-          "otchet_warranties", "Instruments", "cars", "discounts", "partMarka", "contracts"})
+    for (const char* t : {"Part_Moves", "clerks_hours", "short_service", "spr_shorts", "sndhand",
+                          "otchet_warranties", "Instruments", "cars", "discounts", "partMarka",
+                          "contracts", "open_windows"})
         QTest::newRow(t) << QString::fromLatin1(t);
 }
 
