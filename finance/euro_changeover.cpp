@@ -252,10 +252,12 @@ qint64 levaBalances(store::Database& db) {
         .toLongLong();
 }
 
-// The rows of the changeover's own day written before it, in leva though their date says euro.
+// The rows of the changeover's own day written before it, in leva though their date says euro;
+// and those without a date (a tool bought on no day given), which read as euro from now on.
 void markTheDaysLevaRows(store::Database& db, const QDate& day) {
     for (const store::NationalAmountsTable& t : store::tablesInNationalCurrency())
-        db.exec(QStringLiteral("UPDATE %1 SET %2 = :leva WHERE %2 IS NULL AND %3 >= :day")
+        db.exec(QStringLiteral("UPDATE %1 SET %2 = :leva WHERE %2 IS NULL AND "
+                               "(%3 >= :day OR %3 IS NULL)")
                     .arg(QLatin1String(t.table), store::kNationalMark, QLatin1String(t.dateColumn)),
                 {{QStringLiteral("leva"), store::kLeva}, {QStringLiteral("day"), day}});
 }

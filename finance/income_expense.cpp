@@ -184,10 +184,11 @@ std::optional<LedgerRefusal> recordLedgerEntry(store::Database& db, RegisterKind
         return LedgerRefusal{typeGoneMessage(), LedgerRefusal::Field::Type};
     if (shownTypeText && *shownTypeText != *text)
         return LedgerRefusal{typeRenamedMessage(*text), LedgerRefusal::Field::Type};
-    // The till first, then the entry, as the cash book is the record people check.
+    // The till first, then the entry, as the cash book is the record people check. Both in
+    // the currency the entry is made in: euro after the changeover, also for an earlier date.
     store::postCash(
         db,
-        {t.cashSign * sum, store::nationalCurrency(db, at.date()), t.cashPrefix + *text, userId},
+        {t.cashSign * sum, store::entryCurrency(db, at.date()).code, t.cashPrefix + *text, userId},
         at);
     const QString note = notes.trimmed();
     if (kind == RegisterKind::Expenses)

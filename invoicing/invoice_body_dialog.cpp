@@ -117,8 +117,11 @@ invoicing::InvoiceTotals TfmFactSt::totals() const {
 }
 
 int TfmFactSt::currency() const {
-    return storedCurrency_ ? *storedCurrency_
-                           : store::nationalCurrencyOn(euroSince_, header_.header().date);
+    // A new invoice is in the currency it will be stored in: euro once the books are, also
+    // when dated before the changeover.
+    return storedCurrency_
+               ? *storedCurrency_
+               : store::entryCurrency(euroSince_, header_.header().date, QDate::currentDate()).code;
 }
 
 double TfmFactSt::cash() const {

@@ -183,6 +183,9 @@ StoredNumber storeInvoice(store::Database& db, const InvoiceHeader& header,
     const double bank = header.bank ? sumBank : 0;
 
     store::Transaction tx(db);
+    // Issued after the changeover with a day before it, the invoice is in euro as the payments
+    // it bills are.
+    const QVariant mark = store::entryCurrency(db, header.date).markValue();
     StoredNumber result{paddedInvoiceNumber(header.number), false};
     auto takeNext = [&] {
         result.number = nextInvoiceNumber(db).value_or(result.number);
@@ -195,8 +198,9 @@ StoredNumber storeInvoice(store::Database& db, const InvoiceHeader& header,
             store::Transaction step(db);
             db.exec(QStringLiteral(
                         "INSERT INTO FactData (FactNo, ClientName, ClientAdres, ClientMOL, "
-                        "ClientBul, ClientNDR, data, EndSum, sumBank, sumBroy, Deleted) VALUES "
-                        "(:n, :name, :adres, :mol, :bul, :ndr, :d, :total, :bank, :cash, '')"),
+                        "ClientBul, ClientNDR, data, EndSum, sumBank, sumBroy, Deleted, natVal) "
+                        "VALUES (:n, :name, :adres, :mol, :bul, :ndr, :d, :total, :bank, :cash, "
+                        "'', :mark)"),
                     {{QStringLiteral("n"), result.number},
                      {QStringLiteral("name"), header.clientName.trimmed()},
                      {QStringLiteral("adres"), header.clientAdres.trimmed()},
@@ -206,7 +210,8 @@ StoredNumber storeInvoice(store::Database& db, const InvoiceHeader& header,
                      {QStringLiteral("d"), header.date},
                      {QStringLiteral("total"), total},
                      {QStringLiteral("bank"), bank},
-                     {QStringLiteral("cash"), total - bank}});
+                     {QStringLiteral("cash"), total - bank},
+                     {QStringLiteral("mark"), mark}});
             step.commit();
             break;
         } catch (const store::DbError&) {
@@ -226,23 +231,21 @@ StoredNumber storeInvoice(store::Database& db, const InvoiceHeader& header,
                  {QStringLiteral("m"), line.merka}});
     }
     for (const qint64 id : unbilledIds) {
-        QSqlQuery q =
-            db.exec(QStringLiteral(
-                        "SELECT idClient, data, opis, suma, natVal FROM payNoFact WHERE id = :id"),
-                    {{QStringLiteral("id"), id}});
+        // The mark goes with the amount: a payment the changeover converted stays in euro.
+        QSqlQuery q = db.exec(QStringLiteral("SELECT idClient, data, opis, suma, natVal FROM "
+                                             "payNoFact WHERE id = :id"),
+                              {{QStringLiteral("id"), id}});
         if (!q.next() || (header.clientId != 0 && q.value(0).toLongLong() != header.clientId))
             throw InvoiceRefused(unbilledGoneMessage());
-        // The currency mark goes with the amount: a payment converted to euro while waiting
-        // stays in euro, whatever its date says.
         db.exec(QStringLiteral("INSERT INTO invoicedPayments (FactNo, payId, idClient, data, "
-                               "opis, suma, natVal) VALUES (:n, :p, :c, :d, :o, :s, :m)"),
+                               "opis, suma, natVal) VALUES (:n, :p, :c, :d, :o, :s, :mark)"),
                 {{QStringLiteral("n"), result.number},
                  {QStringLiteral("p"), id},
                  {QStringLiteral("c"), q.value(0)},
                  {QStringLiteral("d"), q.value(1)},
                  {QStringLiteral("o"), q.value(2)},
                  {QStringLiteral("s"), q.value(3)},
-                 {QStringLiteral("m"), q.value(4)}});
+                 {QStringLiteral("mark"), q.value(4)}});
         QSqlQuery del = db.exec(QStringLiteral("DELETE FROM payNoFact WHERE id = :id"),
                                 {{QStringLiteral("id"), id}});
         if (del.numRowsAffected() != 1)
@@ -306,13 +309,13 @@ bool cancelInvoice(store::Database& db, qint64 id, const QDate& today) {
                              {{QStringLiteral("n"), number}});
     while (back.next()) {
         db.exec(QStringLiteral("INSERT INTO payNoFact (id, idClient, data, opis, suma, natVal) "
-                               "VALUES (:id, :c, :d, :o, :s, :m)"),
+                               "VALUES (:id, :c, :d, :o, :s, :mark)"),
                 {{QStringLiteral("id"), back.value(0)},
                  {QStringLiteral("c"), back.value(1)},
                  {QStringLiteral("d"), back.value(2)},
                  {QStringLiteral("o"), back.value(3)},
                  {QStringLiteral("s"), back.value(4)},
-                 {QStringLiteral("m"), back.value(5)}});
+                 {QStringLiteral("mark"), back.value(5)}});
     }
     db.exec(QStringLiteral("DELETE FROM invoicedPayments WHERE FactNo = :n"),
             {{QStringLiteral("n"), number}});

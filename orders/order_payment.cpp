@@ -166,7 +166,8 @@ PaymentResult payOrder(store::Database& db, const PaymentInput& in, const QDateT
     const QDate today = now.date();
     const Steps step{status};
     store::Transaction tx(db);
-    const int national = store::nationalCurrency(db, today);
+    // The order's money is in the currency the payment is made in: euro once the books are.
+    const int national = store::entryCurrency(db, today).code;
     PaymentResult result;
     step("Редакция поръчка");
     markPaid(db, in, today, result.paid);

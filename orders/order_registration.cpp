@@ -2,6 +2,7 @@
 
 #include "orders/order_texts.h"
 #include "store/database.h"
+#include "store/national_currency.h"
 #include "store/registration_number.h"
 #include "store/sql_helpers.h"
 #include "store/sql_values.h"
@@ -161,6 +162,9 @@ RegisteredOrder registerOrder(store::Database& db, const NewOrder& order, qint64
     if (!inserted)
         number = store::insertWithNextNumber(db, QStringLiteral("porychka"),
                                              QStringLiteral("idPor"), wantedNumber, insert);
+    // Registered after the changeover with a day before it (a window opened the day before),
+    // the order is in euro all the same, as its prices are.
+    store::markEntry(db, QStringLiteral("porychka"), number, store::entryCurrency(db, today));
     if (order.place == RepairPlace::HomeVisit)
         insertHomeVisit(db, order, number);
     tx.commit();

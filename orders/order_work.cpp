@@ -399,14 +399,15 @@ OrderMoney addLabourLine(store::Database& db, const LabourBooking& b, const Mone
          {QStringLiteral("p2"), b.technicianAmount},
          {QStringLiteral("c"), b.technicianId}});
     if (b.byTime)
-        db.exec(QStringLiteral("INSERT INTO clerks_hours (Data, h1, idPor, idOp, Suma, idClerk) "
-                               "VALUES (:d, :h, :o, :op, :s, :c)"),
+        db.exec(QStringLiteral("INSERT INTO clerks_hours (Data, h1, idPor, idOp, Suma, idClerk, "
+                               "natVal) VALUES (:d, :h, :o, :op, :s, :c, :mark)"),
                 {{QStringLiteral("d"), QDateTime(now.date(), QTime(0, 0))},
                  {QStringLiteral("h"), roundMoney(b.hours * b.coefficient)},
                  {QStringLiteral("o"), b.idPor},
                  {QStringLiteral("op"), lineId},
                  {QStringLiteral("s"), b.technicianAmount},
-                 {QStringLiteral("c"), b.technicianId}});
+                 {QStringLiteral("c"), b.technicianId},
+                 {QStringLiteral("mark"), store::entryCurrency(db, now.date()).markValue()}});
     const OrderMoney m = storeTotals(db, b.idPor, context);
     tx.commit();
     return m;

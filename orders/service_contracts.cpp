@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 
 namespace orders {
 
@@ -92,14 +93,16 @@ void insertVisits(store::Database& db, qint64 number, const Firm& firm, const QL
     }
 }
 
-void insertInstalments(store::Database& db, qint64 number, double fee, const QList<QDate>& dues) {
+void insertInstalments(store::Database& db, qint64 number, double fee, const QList<QDate>& dues,
+                       const QDate& today) {
     for (const QDate& due : dues) {
-        db.exec(QStringLiteral("INSERT INTO paycontracts (DogNo, data, suma, payed) "
-                               "VALUES (:n, :d, :s, :no)"),
+        db.exec(QStringLiteral("INSERT INTO paycontracts (DogNo, data, suma, payed, natVal) "
+                               "VALUES (:n, :d, :s, :no, :mark)"),
                 {{QStringLiteral("n"), number},
                  {QStringLiteral("d"), dueStamp(due)},
                  {QStringLiteral("s"), fee},
-                 {QStringLiteral("no"), false}});
+                 {QStringLiteral("no"), false},
+                 {QStringLiteral("mark"), store::entryCurrency(db, due, today).markValue()}});
     }
 }
 
@@ -352,15 +355,19 @@ std::optional<ContractRefusal> createContract(store::Database& db, const Contrac
         return ContractRefusal{ContractField::Client, clientGoneText()};
     try {
         store::Transaction attempt(db);
+        // The fee is typed in today's currency, also for a contract that began before the
+        // changeover: such a contract is marked euro.
         db.exec(QStringLiteral("INSERT INTO contracts (DogNo, DateDog, idClient, opisUredi, "
-                               "freqVisit, endDate, Taksa) VALUES (:n, :b, :c, :o, :f, :e, :t)"),
+                               "freqVisit, endDate, Taksa, natVal) "
+                               "VALUES (:n, :b, :c, :o, :f, :e, :t, :mark)"),
                 {{QStringLiteral("n"), t.number},
                  {QStringLiteral("b"), t.begin},
                  {QStringLiteral("c"), t.clientId},
                  {QStringLiteral("o"), t.covers},
                  {QStringLiteral("f"), static_cast<int>(t.plan.pattern)},
                  {QStringLiteral("e"), t.end},
-                 {QStringLiteral("t"), t.fee}});
+                 {QStringLiteral("t"), t.fee},
+                 {QStringLiteral("mark"), store::entryCurrency(db, t.begin, today).markValue()}});
         attempt.commit();
     } catch (const store::DbError&) {
         // Another workstation stored the number between the check and the insert.
@@ -369,7 +376,7 @@ std::optional<ContractRefusal> createContract(store::Database& db, const Contrac
         throw;
     }
     insertVisits(db, t.number, *firm, visits);
-    insertInstalments(db, t.number, t.fee, dues);
+    insertInstalments(db, t.number, t.fee, dues, today);
     tx.commit();
     return std::nullopt;
 }
@@ -478,7 +485,7 @@ std::optional<ContractRefusal> changeContractTerms(store::Database& db, qint64 n
     dues.removeIf([&](const QDate& due) { return months.contains(due.year() * 12 + due.month()); });
 
     insertVisits(db, number, *firm, visits);
-    insertInstalments(db, number, t.fee, dues);
+    insertInstalments(db, number, t.fee, dues, today);
     tx.commit();
     return std::nullopt;
 }
@@ -586,7 +593,7 @@ std::optional<QString> payInstalment(store::Database& db, qint64 instalmentId, c
         return QStringLiteral("Вноската за %1 вече е платена от друго работно място!")
             .arg(shownDate(due));
     const QString period = instalmentPeriodText(due);
-    const int national = store::nationalCurrency(db, day);
+    const int national = store::entryCurrency(db, day).code;
     store::postIncome(db, kIncomeType, amount, incomeNotes(number, clientName, period), day);
     store::postCash(db, {amount, national, cashNotes(number, clientName), userId}, at);
     store::postProfit(db, store::ProfitSource::ServiceContracts, national, amount, day);
@@ -745,13 +752,16 @@ QStringList contractConsistencyProblems(store::Database& db) {
 
     // Cash records per contract: how many and how much.
     QHash<qint64, std::pair<int, qint64>> cash;
-    QHash<QDate, qint64> cashByDay;
+    // Per day and currency.
+    using DayAndCurrency = std::pair<QDate, int>;
+    std::map<DayAndCurrency, qint64> cashByDay;
     const QRegularExpression cashForm(QStringLiteral("^По абонаментен договор No(\\d+), "));
-    // The till and the profit in the national currency of each record's day.
-    QSqlQuery kasa = db.exec(QStringLiteral("SELECT Notes, Suma, Data FROM kasa WHERE Notes LIKE "
-                                            ":p AND idVal = %1")
-                                 .arg(store::nationalCurrencySql(since, QStringLiteral("Data"))),
-                             {{QStringLiteral("p"), QStringLiteral("По абонаментен договор No%")}});
+    // The till and the profit in the national currency of each record's day, or in euro for a
+    // payment dated back after the changeover.
+    QSqlQuery kasa = db.exec(
+        QStringLiteral("SELECT Notes, Suma, Data, idVal FROM kasa WHERE Notes LIKE :p AND %1")
+            .arg(store::enteredCurrencySql(since, QStringLiteral("idVal"), QStringLiteral("Data"))),
+        {{QStringLiteral("p"), QStringLiteral("По абонаментен договор No%")}});
     while (kasa.next()) {
         const auto match = cashForm.match(kasa.value(0).toString());
         if (!match.hasMatch())
@@ -759,7 +769,8 @@ QStringList contractConsistencyProblems(store::Database& db) {
         auto& [count, total] = cash[match.captured(1).toLongLong()];
         ++count;
         total += cents(store::amountFromDb(kasa.value(1)));
-        cashByDay[store::dateFromDb(kasa.value(2))] += cents(store::amountFromDb(kasa.value(1)));
+        cashByDay[{store::dateFromDb(kasa.value(2)), kasa.value(3).toInt()}] +=
+            cents(store::amountFromDb(kasa.value(1)));
     }
 
     QHash<qint64, std::pair<int, qint64>> paid;
@@ -802,22 +813,25 @@ QStringList contractConsistencyProblems(store::Database& db) {
     }
 
     // The profit of the contracts is, day by day, what they paid into the till.
-    QHash<QDate, qint64> profit;
+    std::map<DayAndCurrency, qint64> profit;
     QSqlQuery pech = db.exec(
-        QStringLiteral("SELECT Data, Pech FROM pech WHERE idNote = :note AND idVal = %1")
-            .arg(store::nationalCurrencySql(since, QStringLiteral("Data"))),
+        QStringLiteral("SELECT Data, Pech, idVal FROM pech WHERE idNote = :note AND %1")
+            .arg(store::enteredCurrencySql(since, QStringLiteral("idVal"), QStringLiteral("Data"))),
         {{QStringLiteral("note"), static_cast<int>(store::ProfitSource::ServiceContracts)}});
     while (pech.next())
-        profit[store::dateFromDb(pech.value(0))] += cents(store::amountFromDb(pech.value(1)));
-    QList<QDate> days = profit.keys() + cashByDay.keys();
-    std::sort(days.begin(), days.end());
-    days.erase(std::unique(days.begin(), days.end()), days.end());
-    for (const QDate& day : days) {
-        if (profit.value(day) != cashByDay.value(day))
+        profit[{store::dateFromDb(pech.value(0)), pech.value(2).toInt()}] +=
+            cents(store::amountFromDb(pech.value(1)));
+    std::map<DayAndCurrency, qint64> days = profit;
+    for (const auto& [key, amount] : cashByDay)
+        days.try_emplace(key, 0);
+    for (const auto& [key, unused] : days) {
+        const qint64 booked = profit.count(key) ? profit.at(key) : 0;
+        const qint64 paidIn = cashByDay.count(key) ? cashByDay.at(key) : 0;
+        if (booked != paidIn)
             problems << QStringLiteral("%1: profit of the contracts %2, their cash %3")
-                            .arg(day.toString(Qt::ISODate),
-                                 store::formatMoney(profit.value(day) / 100.0),
-                                 store::formatMoney(cashByDay.value(day) / 100.0));
+                            .arg(key.first.toString(Qt::ISODate),
+                                 store::formatMoney(booked / 100.0),
+                                 store::formatMoney(paidIn / 100.0));
     }
     return problems;
 }

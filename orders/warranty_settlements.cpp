@@ -63,15 +63,19 @@ Claim readClaim(const QSqlQuery& q) {
     c.acceptedLabour = moneyFromDb(q.value(6));
     c.settled = store::dateFromDb(q.value(7));
     c.ready = store::boolFromDb(q.value(8));
+    c.currency = q.value(9).toInt();
     return c;
 }
 
-const QString kClaimColumns = QStringLiteral(
-    "SELECT id, idDost, idPor, sumParts, sumTrud, otchParts, otchTrud, otchDate, ready "
-    "FROM otchet_warranties ");
+QString claimColumns(store::Database& db) {
+    return QStringLiteral("SELECT id, idDost, idPor, sumParts, sumTrud, otchParts, otchTrud, "
+                          "otchDate, ready, %1 FROM otchet_warranties ")
+        .arg(store::rowCurrencySql(store::euroSince(db), store::kNationalMark,
+                                   QStringLiteral("otchDate")));
+}
 
 std::optional<Claim> firstClaim(store::Database& db, const QString& where, const store::Binds& b) {
-    QSqlQuery q = db.exec(kClaimColumns + where + QStringLiteral(" ORDER BY id"), b);
+    QSqlQuery q = db.exec(claimColumns(db) + where + QStringLiteral(" ORDER BY id"), b);
     if (!q.next())
         return std::nullopt;
     return readClaim(q);
@@ -320,7 +324,7 @@ ClaimProposal proposeClaim(store::Database& db, qint64 idPor,
 
 qint64 putUpForSettlement(store::Database& db, const NewClaim& c, const QDateTime& now) {
     store::Transaction tx(db);
-    const int national = store::nationalCurrency(db, now.date());
+    const int national = store::entryCurrency(db, now.date()).code;
     for (const double amount : {c.parts, c.labour}) {
         if (const auto why = amountRefusal(amount, national))
             throw ClaimRefused(*why);
@@ -363,11 +367,13 @@ std::optional<QString> acceptedAmountRefusal(double parts, double labour, int cu
 SettlementResult settleClaim(store::Database& db, const Settlement& s, const QDateTime& now) {
     const QDate day = now.date();
     store::Transaction tx(db);
-    const int national = store::nationalCurrency(db, day);
+    const store::EntryCurrency entry = store::entryCurrency(db, day);
+    const int national = entry.code;
     if (const auto why = acceptedAmountRefusal(s.parts, s.labour, national))
         throw ClaimRefused(*why);
     // Settling first marks the claim, and only an open one: a claim settled meanwhile on another
-    // workstation is not settled twice.
+    // workstation is not settled twice. Its settling date becomes its date: settled with an
+    // earlier one after the changeover, it is marked euro.
     QSqlQuery changed =
         db.exec(QStringLiteral("UPDATE otchet_warranties SET otchParts = :p, otchTrud = :l, "
                                "otchDate = :d, ready = :yes WHERE id = :id AND (ready IS NULL OR "
@@ -383,6 +389,7 @@ SettlementResult settleClaim(store::Database& db, const Settlement& s, const QDa
         throw ClaimRefused(QStringLiteral("Гаранционната претенция вече не съществува!"));
     if (changed.numRowsAffected() != 1)
         throw ClaimRefused(alreadySettledText(claim->idPor));
+    store::markEntry(db, QStringLiteral("otchet_warranties"), s.claimId, entry);
 
     SettlementResult result;
     const qint64 n = claim->idPor;
@@ -433,7 +440,7 @@ struct Records {
     int count = 0;
     double sum = 0;
     QDate date{};
-    int currency = store::kLeva;
+    int currency = 0;
 };
 
 // The records of the givers' accounts, by giver and text, read in one pass: a giver of ten
@@ -457,15 +464,15 @@ private:
     QHash<std::pair<qint64, QString>, Records> records_;
 };
 
-// The settlement's cash, in the national currency of its day.
-Records cashRecords(store::Database& db, qint64 idPor, const QDate& day) {
+// The settlement's cash, in the claim's currency.
+Records cashRecords(store::Database& db, qint64 idPor, const QDate& day, int currency) {
     QSqlQuery q = db.exec(QStringLiteral("SELECT count(*), sum(Suma) FROM kasa "
                                          "WHERE Data = :d AND Notes = :n AND idVal = :v"),
                           {{QStringLiteral("d"), day},
                            {QStringLiteral("n"), cashNote(idPor)},
-                           {QStringLiteral("v"), store::nationalCurrency(db, day)}});
+                           {QStringLiteral("v"), currency}});
     q.next();
-    return {q.value(0).toInt(), roundMoney(store::amountFromDb(q.value(1))), day};
+    return {q.value(0).toInt(), roundMoney(store::amountFromDb(q.value(1))), day, currency};
 }
 
 // One record of this amount, or none when the amount is 0.
@@ -487,8 +494,8 @@ std::optional<QString> recordProblem(const Records& r, double expected, const QS
 // The profit a settlement added: the accepted parts and, when the labour differed, the
 // accepted labour, each less the claimed amount, less the earnings corrections it posted. A
 // correction still unpaid when the books moved to euro was converted (rounded up, as owed to
-// the technician); it is brought back into the currency of the settlement's day, and the
-// slack says by how much that may miss.
+// the technician); it is brought back into the claim's currency, and the slack says by how much
+// that may miss.
 struct SettlementProfit {
     double profit = 0;
     double slack = 0;
@@ -496,7 +503,6 @@ struct SettlementProfit {
 SettlementProfit settlementProfit(store::Database& db, const Claim& c) {
     SettlementProfit result{c.acceptedParts - c.parts, 0};
     if (c.acceptedLabour != c.labour) {
-        const int dayCurrency = store::nationalCurrency(db, c.settled);
         QSqlQuery q = db.exec(
             QStringLiteral("SELECT suma, %1 FROM paymClerks WHERE noPor = :o AND notes = :n")
                 .arg(store::rowCurrencySql(store::euroSince(db), store::kNationalMark,
@@ -505,8 +511,8 @@ SettlementProfit settlementProfit(store::Database& db, const Claim& c) {
         double corrected = 0;
         while (q.next()) {
             const int currency = q.value(1).toInt();
-            corrected += store::atFixedRate(store::amountFromDb(q.value(0)), currency, dayCurrency);
-            if (currency != dayCurrency)
+            corrected += store::atFixedRate(store::amountFromDb(q.value(0)), currency, c.currency);
+            if (currency != c.currency)
                 result.slack += 0.02;
         }
         result.profit += (c.acceptedLabour - c.labour) - corrected;
@@ -519,22 +525,15 @@ SettlementProfit settlementProfit(store::Database& db, const Claim& c) {
 
 QStringList warrantyProblems(store::Database& db) {
     QStringList problems;
-    // Days on which claims were put up or settled, with the warranty profit they add up to.
-    std::map<QDate, double> profitOfDay;
-    std::map<QDate, bool> settledOn;
-    std::map<QDate, double> slackOfDay;
+    // Days on which claims were put up or settled, with the warranty profit they add up to in
+    // each currency they were made in.
+    using DayAndCurrency = std::pair<QDate, int>;
+    std::map<DayAndCurrency, double> profitOfDay;
+    std::map<DayAndCurrency, bool> settledOn;
+    std::map<DayAndCurrency, double> slackOfDay;
     QSet<qint64> claimedOrders;
-    // Claims the move to euro converted while open: put up in leva, settled in euro.
-    QSet<qint64> converted;
-    {
-        QSqlQuery marked = db.exec(QStringLiteral("SELECT id FROM otchet_warranties WHERE %1 = :e")
-                                       .arg(store::kNationalMark),
-                                   {{QStringLiteral("e"), store::kEur}});
-        while (marked.next())
-            converted.insert(marked.value(0).toLongLong());
-    }
     const GiverRecords giverRecords(db);
-    QSqlQuery q = db.exec(kClaimColumns + QStringLiteral("ORDER BY id"));
+    QSqlQuery q = db.exec(claimColumns(db) + QStringLiteral("ORDER BY id"));
     while (q.next()) {
         const Claim c = readClaim(q);
         const QString text = QStringLiteral("Гаранция по поръчка №%1").arg(c.idPor);
@@ -546,18 +545,19 @@ QStringList warrantyProblems(store::Database& db) {
             problems << text + QStringLiteral(": поръчката не е по външна гаранция");
 
         const Records debt = giverRecords.of(c.giverId, claimDebtNote(c.idPor));
-        if (debt.count == 1 && debt.currency == store::kLeva && converted.contains(c.id)) {
-            // Its parts and labour were converted one by one: a cent apart at most.
+        if (debt.count == 1 && debt.currency == store::kLeva && c.currency == store::kEur) {
+            // Put up in leva, converted while open: its parts and labour were converted one by
+            // one, a cent apart at most; the day's profit holds the leva.
             if (std::abs(store::levaToEuro(debt.sum) + c.total()) > 0.015)
                 problems << QStringLiteral("%1: \"претенция\" е %2 лв. вместо %3 EUR")
                                 .arg(text, store::formatMoney(debt.sum),
                                      store::formatMoney(-c.total()));
-            profitOfDay[debt.date] -= debt.sum;
+            profitOfDay[{debt.date, debt.currency}] -= debt.sum;
         } else {
             if (const auto p = recordProblem(debt, -c.total(), QStringLiteral("претенция"), text))
                 problems << *p;
             if (debt.count == 1)
-                profitOfDay[debt.date] += c.total();
+                profitOfDay[{debt.date, debt.currency}] += c.total();
         }
 
         const Records repayment = giverRecords.of(c.giverId, repaymentNote(c.idPor));
@@ -573,8 +573,8 @@ QStringList warrantyProblems(store::Database& db) {
         }
         const double accepted = c.acceptedTotal();
         for (const auto& p :
-             {recordProblem(cashRecords(db, c.idPor, c.settled), accepted, QStringLiteral("каса"),
-                            text),
+             {recordProblem(cashRecords(db, c.idPor, c.settled, c.currency), accepted,
+                            QStringLiteral("каса"), text),
               recordProblem(repayment, accepted, QStringLiteral("погасяване"), text),
               recordProblem(correction, roundMoney(c.total() - accepted),
                             QStringLiteral("корекция задължение"), text)}) {
@@ -582,38 +582,40 @@ QStringList warrantyProblems(store::Database& db) {
                 problems << *p;
         }
         const SettlementProfit settlement = settlementProfit(db, c);
-        profitOfDay[c.settled] += settlement.profit;
-        slackOfDay[c.settled] += settlement.slack;
-        settledOn[c.settled] = true;
+        profitOfDay[{c.settled, c.currency}] += settlement.profit;
+        slackOfDay[{c.settled, c.currency}] += settlement.slack;
+        settledOn[{c.settled, c.currency}] = true;
     }
 
     // The warranty profit of each day is exactly what that day's claims and settlements added,
-    // in the national currency of the day.
+    // in the national currency of the day (or in euro, for those dated back after the
+    // changeover).
     QSqlQuery pech = db.exec(
-        QStringLiteral("SELECT Data, count(*), sum(Pech) FROM pech WHERE idNote = :n AND idVal = "
-                       "%1 GROUP BY Data")
-            .arg(store::nationalCurrencySql(store::euroSince(db), QStringLiteral("Data"))),
+        QStringLiteral("SELECT Data, idVal, count(*), sum(Pech) FROM pech WHERE idNote = :n AND "
+                       "%1 GROUP BY Data, idVal")
+            .arg(store::enteredCurrencySql(store::euroSince(db), QStringLiteral("idVal"),
+                                           QStringLiteral("Data"))),
         {{QStringLiteral("n"), int(store::ProfitSource::WarrantyOrders)}});
-    std::map<QDate, std::pair<int, double>> booked;
+    std::map<DayAndCurrency, std::pair<int, double>> booked;
     while (pech.next())
-        booked[store::dateFromDb(pech.value(0))] = {pech.value(1).toInt(),
-                                                    store::amountFromDb(pech.value(2))};
-    std::map<QDate, double> days = profitOfDay;
-    for (const auto& [day, row] : booked)
-        days.try_emplace(day, 0.0);
-    for (const auto& [day, expected] : days) {
-        const auto found = booked.find(day);
+        booked[{store::dateFromDb(pech.value(0)), pech.value(1).toInt()}] = {
+            pech.value(2).toInt(), store::amountFromDb(pech.value(3))};
+    std::map<DayAndCurrency, double> days = profitOfDay;
+    for (const auto& [key, row] : booked)
+        days.try_emplace(key, 0.0);
+    for (const auto& [key, expected] : days) {
+        const auto found = booked.find(key);
         const int rows = found == booked.end() ? 0 : found->second.first;
         const double amount = found == booked.end() ? 0 : found->second.second;
-        const QString when = day.toString(QStringLiteral("dd.MM.yyyy"));
-        const bool rowWanted = settledOn.count(day) > 0 || std::abs(expected) > 0.005;
+        const QString when = key.first.toString(QStringLiteral("dd.MM.yyyy"));
+        const bool rowWanted = settledOn.count(key) > 0 || std::abs(expected) > 0.005;
         if (rows > 1)
             problems << QStringLiteral("Печалба от гаранционни поръчки на %1: %2 реда вместо 1")
                             .arg(when)
                             .arg(rows);
         else if (rowWanted && rows == 0)
             problems << QStringLiteral("Печалба от гаранционни поръчки на %1: липсва").arg(when);
-        else if (std::abs(amount - expected) > 0.005 + slackOfDay[day])
+        else if (std::abs(amount - expected) > 0.005 + slackOfDay[key])
             problems << QStringLiteral("Печалба от гаранционни поръчки на %1: %2 вместо %3")
                             .arg(when, store::formatMoney(amount), store::formatMoney(expected));
     }

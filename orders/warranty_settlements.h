@@ -81,6 +81,9 @@ struct Claim {
     double acceptedLabour = 0;
     QDate settled{};
     bool ready = false;
+    // The currency of its amounts: its mark (the changeover's, or a settlement dated back after
+    // it), else its settling date; an open claim is in today's.
+    int currency = 0;
 
     double total() const;
     double acceptedTotal() const;

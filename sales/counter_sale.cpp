@@ -47,7 +47,7 @@ std::optional<CounterSaleRefusal> recordCounterSale(store::Database& db, const C
     double profit = 0;
     try {
         profit = saleProfit(part->inPrice, part->ipVal, sale.price, sale.currency, sale.count,
-                            rates.value_or(store::fixedRates(db, at.date())));
+                            rates.value_or(store::entryFixedRates(db, at.date())));
     } catch (const std::invalid_argument&) {
         return CounterSaleRefusal::NoRates;
     }

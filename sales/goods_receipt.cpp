@@ -198,7 +198,8 @@ ReceiptOutcome recordReceipt(store::Database& db, const QString& station,
     if (lines.isEmpty())
         return {std::nullopt, ReceiptRefusal::NoLines};
     const QDate day = at.date();
-    const store::Rates rates = recording.rates.value_or(store::fixedRates(db, day));
+    // Valued in the currency the receipt is made in: euro once the books are, whatever its day.
+    const store::Rates rates = recording.rates.value_or(store::entryFixedRates(db, day));
 
     RecordedReceipt receipt;
     receipt.number = store::insertWithNextNumber(
@@ -262,12 +263,13 @@ ReceiptOutcome recordReceipt(store::Database& db, const QString& station,
                                    int(recording.clientId)},
                                   at);
     }
-    db.exec(QStringLiteral("INSERT INTO payNoFact (idClient, data, opis, suma) "
-                           "VALUES (:c, :d, :o, :s)"),
+    db.exec(QStringLiteral("INSERT INTO payNoFact (idClient, data, opis, suma, natVal) "
+                           "VALUES (:c, :d, :o, :s, :mark)"),
             {{QStringLiteral("c"), recording.clientId},
              {QStringLiteral("d"), day},
              {QStringLiteral("o"), unbilledReceiptText(receipt.number, day)},
-             {QStringLiteral("s"), receipt.valueInNational}});
+             {QStringLiteral("s"), receipt.valueInNational},
+             {QStringLiteral("mark"), store::entryCurrency(db, day).markValue()}});
     tx.commit();
     return {receipt, std::nullopt};
 }

@@ -172,7 +172,7 @@ std::optional<ReturnRefusal> returnSale(store::Database& db, const SaleLine& see
     const std::optional<PurchasePrice> purchase = purchasePrice(db, line->partId);
     if (!purchase)
         return refusal(Kind::PartMissing);
-    const int national = store::nationalCurrency(db, now.date());
+    const int national = store::entryCurrency(db, now.date()).code;
     const bool converts = store::needsRateRow(line->currency, national) ||
                           store::needsRateRow(purchase->currency, national);
     if (converts && !(rates && rates->isValid()))
@@ -212,7 +212,7 @@ std::optional<ReturnRefusal> returnSale(store::Database& db, const SaleLine& see
                 {{QStringLiteral("n"), count}, {QStringLiteral("id"), line->id}});
 
     // The sale added its profit to the day it was made; the return takes it off today.
-    const store::Rates today = rates.value_or(store::fixedRates(db, now.date()));
+    const store::Rates today = rates.value_or(store::entryFixedRates(db, now.date()));
     const double profit = saleProfit(purchase->inPrice, purchase->currency, line->price,
                                      line->currency, count, today);
     if (profit != 0)

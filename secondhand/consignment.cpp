@@ -67,8 +67,8 @@ std::optional<Refusal> unsoldAndThere(const std::optional<Article>& article) {
 
 void postPayout(store::Database& db, double amount, const QString& note, int userId,
                 const QDateTime& at) {
-    store::postCash(db, {-amount, store::nationalCurrency(db, at.date()), payoutCashText(), userId},
-                    at);
+    store::postCash(
+        db, {-amount, store::entryCurrency(db, at.date()).code, payoutCashText(), userId}, at);
     store::postExpense(db, partsTypeText(), amount, note, at.date());
 }
 
@@ -157,6 +157,17 @@ double receivedFor(store::Database& db, const Article& article) {
     return refund;
 }
 
+// The currency the sale of an article was made in: the mark of its sale's row (a sale dated
+// back after the changeover is in euro), else the day of the sale.
+int saleCurrency(store::Database& db, const Article& article) {
+    const QVariant mark =
+        article.saleContract && store::euroSince(db)
+            ? db.scalar(QStringLiteral("SELECT natVal FROM sndSales WHERE saleDog = :n"),
+                        {{QStringLiteral("n"), *article.saleContract}})
+            : QVariant();
+    return mark.isNull() ? store::nationalCurrency(db, article.dateSale) : mark.toInt();
+}
+
 } // namespace
 
 QString givenBackText() {
@@ -236,7 +247,8 @@ Outcome<IntakeResult> takeOnConsignment(store::Database& db, Intake intake, cons
     if (intake.lines.isEmpty())
         return {std::nullopt, refusal(Reason::NoLines, QStringLiteral("Въведете поне един уред"))};
     double total = 0;
-    const int national = store::nationalCurrency(db, at.date());
+    const store::EntryCurrency entry = store::entryCurrency(db, at.date());
+    const int national = entry.code;
     for (int i = 0; i < intake.lines.size(); ++i) {
         if (auto problem = checkLine(intake.lines[i], national)) {
             problem->line = i;
@@ -260,9 +272,9 @@ Outcome<IntakeResult> takeOnConsignment(store::Database& db, Intake intake, cons
         result.articles << store::insertAndGetId(
             db, QStringLiteral("sndhand"), QStringLiteral("id"),
             QStringLiteral("INSERT INTO sndhand (DogNo, DlvNames, dlvAdres, dlvLK, dlvEGN, art, "
-                           "ArtNote, saled, payed, dateGet, datePay, salePrice, dlvPrice) VALUES "
-                           "(:no, :name, :adres, :lk, :egn, :art, :note, :saled, :payed, :got, "
-                           ":paid, :sale, :dlv)"),
+                           "ArtNote, saled, payed, dateGet, datePay, salePrice, dlvPrice, natVal) "
+                           "VALUES (:no, :name, :adres, :lk, :egn, :art, :note, :saled, :payed, "
+                           ":got, :paid, :sale, :dlv, :mark)"),
             {{QStringLiteral("no"), result.contract},
              {QStringLiteral("name"), c.name.left(kNameLength)},
              {QStringLiteral("adres"), c.address.left(kTextLength)},
@@ -275,7 +287,8 @@ Outcome<IntakeResult> takeOnConsignment(store::Database& db, Intake intake, cons
              {QStringLiteral("got"), day},
              {QStringLiteral("paid"), intake.payNow ? QVariant(day) : QVariant()},
              {QStringLiteral("sale"), store::roundMoney(line.salePrice)},
-             {QStringLiteral("dlv"), store::roundMoney(line.consignorPrice)}});
+             {QStringLiteral("dlv"), store::roundMoney(line.consignorPrice)},
+             {QStringLiteral("mark"), entry.markValue()}});
     }
     // Paid only for what is stored, within the same transaction.
     if (intake.payNow) {
@@ -321,6 +334,7 @@ Outcome<SaleResult> sellArticles(store::Database& db, Sale sale, const QDateTime
 
     const QDate day = at.date();
     store::Transaction tx(db);
+    const store::EntryCurrency entry = store::entryCurrency(db, day);
     QList<qint64> seen;
     for (const SaleLine& line : sale.lines) {
         if (seen.contains(line.article))
@@ -335,9 +349,9 @@ Outcome<SaleResult> sellArticles(store::Database& db, Sale sale, const QDateTime
         db, QStringLiteral("sndSales"), QStringLiteral("saleDog"), largestOldSaleContract(db) + 1,
         [&](qint64 number) {
             db.exec(QStringLiteral("INSERT INTO sndSales (saleDog, Data, clientNames, "
-                                   "clientAdres, clientInfo, saleInfo, Suma, discount, refunded) "
-                                   "VALUES (:n, :d, :name, :adres, :info, :note, :total, "
-                                   ":discount, 0)"),
+                                   "clientAdres, clientInfo, saleInfo, Suma, discount, refunded, "
+                                   "natVal) VALUES (:n, :d, :name, :adres, :info, :note, :total, "
+                                   ":discount, 0, :mark)"),
                     {{QStringLiteral("n"), number},
                      {QStringLiteral("d"), day},
                      {QStringLiteral("name"), sale.buyer.name.left(kTextLength)},
@@ -345,10 +359,10 @@ Outcome<SaleResult> sellArticles(store::Database& db, Sale sale, const QDateTime
                      {QStringLiteral("info"), textOrNull(sale.buyer.info, kTextLength)},
                      {QStringLiteral("note"), textOrNull(sale.note, kTextLength)},
                      {QStringLiteral("total"), result.total},
-                     {QStringLiteral("discount"), discount}});
+                     {QStringLiteral("discount"), discount},
+                     {QStringLiteral("mark"), entry.markValue()}});
         });
-    store::postCash(
-        db, {result.amountDue, store::nationalCurrency(db, day), saleCashText(), sale.userId}, at);
+    store::postCash(db, {result.amountDue, entry.code, saleCashText(), sale.userId}, at);
     store::postIncome(db, partsTypeText(), result.amountDue, QString(), day);
     if (discount > 0)
         store::postExpense(db, discountTypeText(), discount, discountNote(result.contract), day);
@@ -389,11 +403,10 @@ Outcome<double> cancelSale(store::Database& db, qint64 id, int userId, const QDa
                                              .arg(quoted(article->article)))};
     const double received = receivedFor(db, *article);
     // A sale in leva cancelled once the books are in euro pays back its euro at the fixed rate.
-    const int national = store::nationalCurrency(db, at.date());
-    const double refund =
-        national == store::kEur && store::nationalCurrency(db, article->dateSale) == store::kLeva
-            ? store::levaToEuro(received)
-            : received;
+    const int national = store::entryCurrency(db, at.date()).code;
+    const double refund = national == store::kEur && saleCurrency(db, *article) == store::kLeva
+                              ? store::levaToEuro(received)
+                              : received;
     store::postCash(db, {-refund, national, cancelCashText(), userId}, at);
     store::postExpense(db, partsTypeText(), refund, cancelNote(article->contract), at.date());
     // The sale contract number stays: the contract still lists the article as cancelled.
@@ -431,7 +444,7 @@ Outcome<double> payConsignor(store::Database& db, qint64 id, double amount, int 
                         QStringLiteral("Сумата за изплащане не може да е по-голяма от "
                                        "продажната цена на уреда (%1 %2)!")
                             .arg(store::formatMoney(article->salePrice),
-                                 store::currencyText(store::nationalCurrency(db, at.date()))))};
+                                 store::currencyText(store::entryCurrency(db, at.date()).code)))};
     postPayout(db, amount, payoutNote(article->contract, article->article), userId, at);
     db.exec(QStringLiteral("UPDATE sndhand SET dlvPrice = :amount, datePay = :d, payed = :yes "
                            "WHERE id = :id"),

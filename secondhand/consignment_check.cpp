@@ -34,13 +34,14 @@ Tally tally(store::Database& db, const QString& sql, const store::Binds& binds) 
     return {q.value(0).toInt(), store::amountFromDb(q.value(1))};
 }
 
-// The till's records of a kind, in the national currency of each record's day.
+// The till's records of a kind, in the national currency of each record's day (or in euro, for
+// an operation dated back after the changeover).
 Tally cash(store::Database& db, const QString& notes) {
-    return tally(
-        db,
-        QStringLiteral("SELECT count(*), sum(Suma) FROM kasa WHERE Notes = :n AND idVal = %1")
-            .arg(store::nationalCurrencySql(store::euroSince(db), QStringLiteral("Data"))),
-        {{QStringLiteral("n"), notes}});
+    return tally(db,
+                 QStringLiteral("SELECT count(*), sum(Suma) FROM kasa WHERE Notes = :n AND %1")
+                     .arg(store::enteredCurrencySql(store::euroSince(db), QStringLiteral("idVal"),
+                                                    QStringLiteral("Data"))),
+                 {{QStringLiteral("n"), notes}});
 }
 
 // The expenses of a type whose notes begin with a text, by note; with inTodaysCurrency, each

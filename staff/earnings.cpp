@@ -160,7 +160,7 @@ std::optional<PaymentRefusal> checkPayment(PaymentKind kind, double amount, cons
 
 std::optional<PaymentRefusal> addPayment(store::Database& db, const PaymentEntry& entry,
                                          const QDateTime& now) {
-    const int national = store::nationalCurrency(db, now.date());
+    const int national = store::entryCurrency(db, now.date()).code;
     if (auto refusal = checkPayment(entry.kind, entry.amount, entry.notes, national))
         return refusal;
     const PaymentKindTexts& texts = paymentKindTexts(entry.kind);

@@ -285,7 +285,7 @@ std::optional<RecordRefusal> recordPerformedServices(store::Database& db,
     const QDate day = at.date();
     // Read inside the transaction: another workstation may mark a technician as left meanwhile.
     store::Transaction tx(db);
-    const int national = store::nationalCurrency(db, day);
+    const int national = store::entryCurrency(db, day).code;
     if (auto refusal = checkServicesTotal(total, national))
         return refusal;
     if (auto refusal = technicianGone(db, lines))

@@ -206,19 +206,20 @@ SalaryPayment paySalary(store::Database& db, qint64 clerkId, const SalaryMonth& 
     }
 
     const double salary = totals.figures.total();
-    store::postCash(
-        db, {-salary, store::nationalCurrency(db, now.date()), cashNote(name, month), userId}, now);
+    const store::EntryCurrency entry = store::entryCurrency(db, now.date());
+    store::postCash(db, {-salary, entry.code, cashNote(name, month), userId}, now);
     store::postExpense(db, salaryExpenseType(), salary, expenseNote(name, month), now.date());
     store::Binds binds = keyBinds(clerkId, month);
     binds.insert(QStringLiteral("d"), now.date());
     binds.insert(QStringLiteral("minus"), totals.figures.deductions);
     binds.insert(QStringLiteral("percent"), totals.figures.earningsWhole);
     binds.insert(QStringLiteral("pay"), totals.figures.pay);
+    binds.insert(QStringLiteral("mark"), entry.markValue());
     result.salaryId = store::insertAndGetId(
         db, QStringLiteral("zaplati"), QStringLiteral("id"),
         QStringLiteral(
-            "INSERT INTO zaplati (idClerk, data, mesec, godina, minus, percent, zaplata) "
-            "VALUES (:c, :d, :m, :y, :minus, :percent, :pay)"),
+            "INSERT INTO zaplati (idClerk, data, mesec, godina, minus, percent, zaplata, natVal) "
+            "VALUES (:c, :d, :m, :y, :minus, :percent, :pay, :mark)"),
         binds);
     // Exactly the records counted; one entered elsewhere after the count stays for the check.
     for (const qint64 id : totals.recordIds)
@@ -255,17 +256,17 @@ QStringList salaryProblems(store::Database& db) {
                QString::number(amount);
     };
 
-    // The salaries' cash (in the national currency of its day) and expense records, by date,
-    // note and amount.
+    // The salaries' cash and expense records, by date, note and amount; the cash also by
+    // currency, which is the salary's own (that of its day, or its mark).
     QHash<QString, int> cash;
     QSqlQuery q = db.exec(
-        QStringLiteral("SELECT Data, Notes, Suma FROM kasa WHERE %1 AND idVal = %2")
-            .arg(db.dialect().caseInsensitiveLike(QStringLiteral("Notes"), QStringLiteral(":p")),
-                 store::nationalCurrencySql(store::euroSince(db), QStringLiteral("Data"))),
+        QStringLiteral("SELECT Data, Notes, Suma, idVal FROM kasa WHERE %1")
+            .arg(db.dialect().caseInsensitiveLike(QStringLiteral("Notes"), QStringLiteral(":p"))),
         {{QStringLiteral("p"), store::literalPrefixPattern(QStringLiteral("Заплата - "))}});
     while (q.next())
         ++cash[entryKey(store::dateFromDb(q.value(0)), q.value(1).toString(),
-                        cents(store::amountFromDb(q.value(2))))];
+                        cents(store::amountFromDb(q.value(2)))) +
+               QLatin1Char('|') + q.value(3).toString()];
     QHash<QString, int> expenses;
     q = db.exec(QStringLiteral("SELECT e.Data, e.Notes, e.Suma FROM expenses e "
                                "JOIN typeexpenses t ON t.id = e.TypeID WHERE t.Type = :type"),
@@ -313,7 +314,8 @@ QStringList salaryProblems(store::Database& db) {
         if (++salariesOfMonth[key] == 2)
             problems << QStringLiteral("Заплатата на %1 е изплатена повече от веднъж.").arg(who);
         const qint64 paid = cents(s.total());
-        const QString cashKey = entryKey(s.date, cashNote(s.clerkName, s.month), -paid);
+        const QString cashKey = entryKey(s.date, cashNote(s.clerkName, s.month), -paid) +
+                                QLatin1Char('|') + QString::number(s.currency);
         if (cash.value(cashKey) > 0)
             --cash[cashKey];
         else

@@ -70,6 +70,12 @@ QString toolStateChangedMessage() {
                           "място.\nПрегледайте го и запишете отново.");
 }
 
+QString levaPriceKeptMessage(const QDate& euroSince) {
+    return QStringLiteral("Цената на уреда е в лева: той е заведен преди %1. След преминаването "
+                          "към евро тя не може да се променя.")
+        .arg(euroSince.toString(QStringLiteral("dd.MM.yyyy")));
+}
+
 QStringList toolHeaders() {
     return {QStringLiteral("id"),           QStringLiteral("Уред"),
             QStringLiteral("Сериен номер"), QStringLiteral("Цена"),
@@ -86,7 +92,9 @@ QSqlQuery toolRows(store::Database& db) {
 
 std::optional<Tool> loadTool(store::Database& db, qint64 id) {
     QSqlQuery q = db.exec(QStringLiteral("SELECT id, Ured, serial, Price, idClerk, Data, OnStock, "
-                                         "notes FROM Instruments WHERE id = :id"),
+                                         "notes, %1 FROM Instruments WHERE id = :id")
+                              .arg(store::rowCurrencySql(store::euroSince(db), store::kNationalMark,
+                                                         QStringLiteral("Data"))),
                           {{QStringLiteral("id"), id}});
     if (!q.next())
         return std::nullopt;
@@ -101,6 +109,7 @@ std::optional<Tool> loadTool(store::Database& db, qint64 id) {
         tool.date = date;
     tool.state = q.value(6).isNull() ? kToolInUse : q.value(6).toInt();
     tool.notes = q.value(7).toString();
+    tool.currency = q.value(8).toInt();
     return tool;
 }
 
@@ -147,23 +156,41 @@ std::optional<ToolRefusal> saveTool(store::Database& db, Tool& tool,
     store::Transaction tx(db);
     if (t.holderId != 0 && !employeeWorking(db, t.holderId))
         return ToolRefusal{holderLeftMessage(), Field::Holder};
+    const QDate day = t.date.value_or(QDate());
     if (t.id == 0) {
+        const store::EntryCurrency entry = store::entryCurrency(db, day);
+        store::Binds binds = toolBinds(t);
+        binds.insert(QStringLiteral("mark"), entry.markValue());
         t.id = store::insertAndGetId(
             db, QStringLiteral("Instruments"), QStringLiteral("id"),
             QStringLiteral("INSERT INTO Instruments (Ured, serial, Price, idClerk, Data, OnStock, "
-                           "notes) VALUES (:name, :serial, :price, :holder, :d, :state, :notes)"),
-            toolBinds(t));
+                           "notes, natVal) VALUES (:name, :serial, :price, :holder, :d, :state, "
+                           ":notes, :mark)"),
+            binds);
+        t.currency = entry.code;
     } else {
         const auto stored = storedState(db, t.id);
         if (!stored)
             return ToolRefusal{QStringLiteral("Уредът не е намерен."), Field::None};
         if (stateWhenOpened && *stored != *stateWhenOpened)
             return ToolRefusal{toolStateChangedMessage(), Field::State};
+        const std::optional<Tool> before = loadTool(db, t.id);
+        if (!before)
+            return ToolRefusal{QStringLiteral("Уредът не е намерен."), Field::None};
+        // The stored price keeps its currency; a leva price would be read as typed in euro.
+        const auto since = store::euroSince(db);
+        const bool booksInEuro = since && *since <= QDate::currentDate();
+        if (booksInEuro && before->currency == store::kLeva &&
+            store::roundMoney(t.price) != before->price)
+            return ToolRefusal{levaPriceKeptMessage(*since), Field::Price};
+        t.currency = before->currency;
         store::Binds binds = toolBinds(t);
         binds.insert(QStringLiteral("id"), t.id);
+        const auto mark = store::nationalMarkFor(since, day, t.currency);
+        binds.insert(QStringLiteral("mark"), mark ? QVariant(*mark) : QVariant());
         db.exec(QStringLiteral("UPDATE Instruments SET Ured = :name, serial = :serial, "
                                "Price = :price, idClerk = :holder, Data = :d, OnStock = :state, "
-                               "notes = :notes WHERE id = :id"),
+                               "notes = :notes, natVal = :mark WHERE id = :id"),
                 binds);
     }
     tx.commit();

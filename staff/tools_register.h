@@ -31,6 +31,8 @@ QString holderLeftMessage(); // "Служителят, на който се во
 QString writeOffQuestion(); // "Потвърдете бракуването на уреда!"
 QString alreadyWrittenOffMessage(); // written off meanwhile on another workstation
 QString toolStateChangedMessage();  // state changed meanwhile on another workstation
+// A price in leva from before the first day in euro cannot be changed once the books are in euro.
+QString levaPriceKeptMessage(const QDate& euroSince);
 
 struct Tool {
     qint64 id = 0; // 0 for a tool not saved yet
@@ -41,6 +43,9 @@ struct Tool {
     std::optional<QDate> date;
     int state = kToolInUse;
     QString notes;
+    // The currency of the stored price (a tool bought before the changeover keeps its leva);
+    // 0 for a tool not saved yet, whose price is in today's currency.
+    int currency = 0;
 };
 
 // Columns of the register's list, in the order toolRows returns them.
@@ -89,7 +94,10 @@ std::optional<ToolRefusal> checkTool(const Tool& tool, int currency);
 // the tool, name, serial number and notes without surrounding blanks. Inside one transaction
 // it refuses a holder who has left meanwhile and, for a change, a tool whose state another
 // workstation changed since the edit began (stateWhenOpened). Returns the refusal when nothing
-// was written; a database failure throws store::DbError.
+// was written; a database failure throws store::DbError. A new tool's price is in today's
+// currency (dated before the changeover, its row is marked euro); a changed tool keeps the
+// currency of its stored price whatever its date becomes, and a price in leva from before the
+// changeover is refused a new amount.
 std::optional<ToolRefusal> saveTool(store::Database& db, Tool& tool,
                                     std::optional<int> stateWhenOpened = std::nullopt);
 // A new tool, for the demo data; a tool the checks refuse throws store::DbError.

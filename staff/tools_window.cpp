@@ -123,7 +123,9 @@ void TfrmTools::buildPanel() {
     form->addRow(QStringLiteral("Уред:"), dbUred_);
     form->addRow(QStringLiteral("Описание:"), dbOpis_);
     form->addRow(QStringLiteral("Сериен номер:"), dbSN_);
-    form->addRow(QStringLiteral("Цена (%1):").arg(store::currencyText(currency_)), dbPrice_);
+    priceLabel_ =
+        new QLabel(QStringLiteral("Цена (%1):").arg(store::currencyText(currency_)), pEdit_);
+    form->addRow(priceLabel_, dbPrice_);
     form->addRow(QStringLiteral("Дата:"), dbDate_);
     form->addRow(QStringLiteral("Състояние:"), dbActive_);
     form->addRow(QStringLiteral("Води се на:"), cmbClerks_);
@@ -203,7 +205,12 @@ void TfrmTools::bestFit() {
     ui::fitColumns(grid_);
 }
 
+int TfrmTools::priceCurrency() const {
+    return edited_ && edited_->currency != 0 ? edited_->currency : currency_;
+}
+
 void TfrmTools::openPanel() {
+    priceLabel_->setText(QStringLiteral("Цена (%1):").arg(store::currencyText(priceCurrency())));
     pTop_->setEnabled(false);
     grid_->setEnabled(false);
     pEdit_->move(kPanelLeft, kPanelTop);
@@ -300,7 +307,7 @@ void TfrmTools::saveTool() {
         dbUred_->setFocus();
         return;
     }
-    if (!ui::amountWithin(this, dbPrice_, 0, store::kPriceCeiling, currency_))
+    if (!ui::amountWithin(this, dbPrice_, 0, store::kPriceCeiling, priceCurrency()))
         return;
     Tool tool = panelTool();
     const std::optional<int> stateWhenOpened =

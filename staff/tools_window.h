@@ -7,6 +7,7 @@
 
 class QComboBox;
 class QFrame;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStandardItemModel;
@@ -55,6 +56,8 @@ private:
     void openPanel();
     void closePanel();
     staff::Tool panelTool() const;
+    // The currency the edited tool's price is in: its own, or today's for a new one.
+    int priceCurrency() const;
 
     store::Database& db_;
     int currency_; // the national currency, read when the window opens
@@ -69,6 +72,7 @@ private:
     QLineEdit* dbOpis_;
     QLineEdit* dbSN_;
     QLineEdit* dbPrice_;
+    QLabel* priceLabel_;
     ui::OptionalDateEdit* dbDate_;
     QComboBox* dbActive_;
     QComboBox* cmbClerks_;

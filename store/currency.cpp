@@ -82,6 +82,20 @@ Rates fixedRates(Database& db, const QDate& date) {
     return {date, 0, 0, nationalCurrency(db, date)};
 }
 
+std::optional<Rates> entryRatesOf(Database& db, const QDate& day) {
+    const auto rates = ratesOf(db, day);
+    if (!rates)
+        return std::nullopt;
+    const int national = entryCurrency(db, day).code;
+    if (rates->national == national)
+        return rates;
+    return ratesIn(day, usdIn(*rates, national), national);
+}
+
+Rates entryFixedRates(Database& db, const QDate& day) {
+    return {day, 0, 0, entryCurrency(db, day).code};
+}
+
 Rates proposedRates(Database& db, const QDate& date) {
     const int national = nationalCurrency(db, date);
     if (const auto latest = latestRates(db))

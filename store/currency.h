@@ -49,6 +49,12 @@ bool needsRateRow(int code, int national);
 // The rates a day has without a row: only the national currency itself and, once the euro is
 // national, the lev at the fixed rate. For conversions that need no rate typed by anybody.
 Rates fixedRates(Database& db, const QDate& date);
+// The rates of a day for a record entered today, in the currency it is kept in (see
+// store::entryCurrency): a delivery dated before the first day in euro but entered after the
+// changeover is priced in euro, that day's dollar brought over at the fixed rate. The first
+// gives nothing when the day has no row; the second has the fixed rates only.
+std::optional<Rates> entryRatesOf(Database& db, const QDate& day);
+Rates entryFixedRates(Database& db, const QDate& day);
 // What the rate dialog offers for a new row of the given date: the latest row's rates (brought
 // into the date's national currency at the fixed rate when the euro came between them), or the
 // defaults on an empty table. The euro is always the fixed 1,95583 leva.

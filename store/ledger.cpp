@@ -3,6 +3,7 @@
 #include "store/currency.h"
 #include "store/database.h"
 #include "store/money.h"
+#include "store/national_currency.h"
 #include "store/transaction.h"
 
 #include <QSqlQuery>
@@ -70,12 +71,14 @@ int postTyped(Database& db, const QString& typeTable, const QString& table, cons
     checkAmount(amount);
     Transaction tx(db);
     const int id = typeId(db, typeTable, type);
-    db.exec(QStringLiteral("INSERT INTO %1 (TypeID, Data, Suma, Notes) VALUES (:id, :d, :s, :n)")
+    db.exec(QStringLiteral("INSERT INTO %1 (TypeID, Data, Suma, Notes, natVal) "
+                           "VALUES (:id, :d, :s, :n, :mark)")
                 .arg(table),
             {{QStringLiteral("id"), id},
              {QStringLiteral("d"), day},
              {QStringLiteral("s"), amount},
-             {QStringLiteral("n"), notes}});
+             {QStringLiteral("n"), notes},
+             {QStringLiteral("mark"), entryCurrency(db, day).markValue()}});
     tx.commit();
     return id;
 }
@@ -168,14 +171,15 @@ void postEarning(Database& db, const Earning& e, const QDate& day) {
                 {QStringLiteral("s"), roundMoney(e.amount)},
                 {QStringLiteral("paid"), false},
                 {QStringLiteral("n"), e.notes}};
-    QString columns = QStringLiteral("idClerk, data, mesec, godina, suma, payed, notes");
-    QString values = QStringLiteral(":clerk, :d, :m, :y, :s, :paid, :n");
+    QString columns = QStringLiteral("idClerk, data, mesec, godina, suma, payed, notes, natVal");
+    QString values = QStringLiteral(":clerk, :d, :m, :y, :s, :paid, :n, :mark");
     if (e.orderNo) {
         columns += QStringLiteral(", noPor");
         values += QStringLiteral(", :order");
         binds.insert(QStringLiteral("order"), *e.orderNo);
     }
     Transaction tx(db);
+    binds.insert(QStringLiteral("mark"), entryCurrency(db, day).markValue());
     db.exec(QStringLiteral("INSERT INTO paymClerks (%1) VALUES (%2)").arg(columns, values), binds);
     tx.commit();
 }
@@ -183,12 +187,13 @@ void postEarning(Database& db, const Earning& e, const QDate& day) {
 void postUnbilledPayment(Database& db, const UnbilledPayment& p, const QDate& day) {
     checkAmount(p.amount);
     Transaction tx(db);
-    db.exec(QStringLiteral("INSERT INTO payNoFact (idClient, data, opis, suma) "
-                           "VALUES (:c, :d, :o, :s)"),
+    db.exec(QStringLiteral("INSERT INTO payNoFact (idClient, data, opis, suma, natVal) "
+                           "VALUES (:c, :d, :o, :s, :mark)"),
             {{QStringLiteral("c"), p.clientId},
              {QStringLiteral("d"), day},
              {QStringLiteral("o"), p.description},
-             {QStringLiteral("s"), roundMoney(p.amount)}});
+             {QStringLiteral("s"), roundMoney(p.amount)},
+             {QStringLiteral("mark"), entryCurrency(db, day).markValue()}});
     tx.commit();
 }
 

@@ -70,6 +70,10 @@ QString profitSourceText(int idNote);
 void postProfit(Database& db, ProfitSource source, int currency, double amount,
                 const QDate& day = QDate::currentDate());
 
+// Expenses, incomes, earnings and unbilled payments are amounts in the national currency: one
+// dated before the first day in euro but posted after the changeover is in euro, and its row
+// is marked so (store::entryCurrency).
+
 // Expense `expenses` / additional income `prihodi` under a type named by its text; the type
 // row of `typeexpenses` / `typepr` is created on first use. Returns the type's id.
 int postExpense(Database& db, const QString& type, double amount, const QString& notes,

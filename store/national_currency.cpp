@@ -89,6 +89,56 @@ int nationalCurrency(Database& db) {
     return nationalCurrency(db, QDate::currentDate());
 }
 
+namespace {
+
+// As rowCurrencySql reads an unmarked row: no date, or one from the first day in euro on, is
+// euro once the books are.
+int currencyOfDate(const std::optional<QDate>& euroSince, const QDate& day) {
+    if (!euroSince)
+        return kLeva;
+    return !day.isValid() || day >= *euroSince ? kEur : kLeva;
+}
+
+} // namespace
+
+std::optional<int> nationalMarkFor(const std::optional<QDate>& euroSince, const QDate& day,
+                                   int currency) {
+    if (!euroSince || currency == currencyOfDate(euroSince, day))
+        return std::nullopt;
+    return currency;
+}
+
+QVariant EntryCurrency::markValue() const {
+    return mark ? QVariant(*mark) : QVariant();
+}
+
+EntryCurrency entryCurrency(const std::optional<QDate>& euroSince, const QDate& day,
+                            const QDate& today) {
+    // Once the books are in euro, whatever is entered is in euro; until then the date decides.
+    if (euroSince && *euroSince <= today)
+        return {kEur, nationalMarkFor(euroSince, day, kEur)};
+    return {currencyOfDate(euroSince, day), std::nullopt};
+}
+
+EntryCurrency entryCurrency(Database& db, const QDate& day, const QDate& today) {
+    return entryCurrency(euroSince(db), day, today);
+}
+
+void markEntry(Database& db, const QString& table, const QVariant& key,
+               const EntryCurrency& entry) {
+    if (!entry.mark)
+        return;
+    for (const NationalAmountsTable& t : tablesInNationalCurrency()) {
+        if (table.compare(QLatin1String(t.table), Qt::CaseInsensitive) != 0)
+            continue;
+        db.exec(QStringLiteral("UPDATE %1 SET %2 = :mark WHERE %3 = :key")
+                    .arg(QLatin1String(t.table), kNationalMark, QLatin1String(t.key)),
+                {{QStringLiteral("mark"), *entry.mark}, {QStringLiteral("key"), key}});
+        return;
+    }
+    throw DbError(QStringLiteral("%1 holds no amounts in the national currency").arg(table));
+}
+
 double levaToEuro(double leva) {
     const double cents = std::round(leva / kLevaPerEuro * 100.0); // halves away from zero
     return cents == 0.0 ? 0.0 : cents / 100.0;
@@ -149,6 +199,17 @@ QString nationalCurrencySql(const std::optional<QDate>& euroSince, const QString
         .arg(dateColumn, euroSince->toString(Qt::ISODate))
         .arg(kEur)
         .arg(kLeva);
+}
+
+QString enteredCurrencySql(const std::optional<QDate>& euroSince, const QString& codeColumn,
+                           const QString& dateColumn) {
+    if (!euroSince)
+        return QStringLiteral("%1 = %2").arg(codeColumn).arg(kLeva);
+    return QStringLiteral("(%1 = %2 OR (%1 = %3 AND %4 < '%5'))")
+        .arg(codeColumn)
+        .arg(kEur)
+        .arg(kLeva)
+        .arg(dateColumn, euroSince->toString(Qt::ISODate));
 }
 
 QString rowCurrencySql(const std::optional<QDate>& euroSince, const QString& markColumn,

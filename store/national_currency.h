@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QVariant>
 #include <optional>
 #include <span>
 
@@ -51,6 +52,32 @@ int nationalCurrency(Database& db, const QDate& day);
 // Today's.
 int nationalCurrency(Database& db);
 
+// The mark (natVal) a row without a currency code of its own, dated `day`, needs for its
+// amounts to read in `currency`: none when its date already says so, and none in lev mode. A
+// row without a date reads in euro once the books are.
+std::optional<int> nationalMarkFor(const std::optional<QDate>& euroSince, const QDate& day,
+                                   int currency);
+
+// The currency of a record entered on `today`, and the mark its row needs. Once the books are
+// in euro (the first day in euro is today or earlier) it is in euro whatever date it bears: one
+// dated before that day, entered after the changeover, is in euro as the till, the settings and
+// the pickers are, and its row is marked euro. Otherwise its date says, and it needs no mark.
+struct EntryCurrency {
+    int code = kLeva;
+    std::optional<int> mark{};
+    // The mark as a bound value: NULL when the date says the currency.
+    QVariant markValue() const;
+};
+EntryCurrency entryCurrency(const std::optional<QDate>& euroSince, const QDate& day,
+                            const QDate& today);
+// The same, reading the first day in euro: call it inside the operation's transaction.
+EntryCurrency entryCurrency(Database& db, const QDate& day,
+                            const QDate& today = QDate::currentDate());
+
+// Writes an entry's mark on its row of one of tablesInNationalCurrency(), found by the table's
+// key; nothing when the entry needs no mark. For inserts whose statement is shown as run.
+void markEntry(Database& db, const QString& table, const QVariant& key, const EntryCurrency& entry);
+
 // A leva amount in euro at the fixed rate, rounded half-up to the cent: 100 лв. = 51,13 EUR.
 double levaToEuro(double leva);
 // The same for what is owed to an employee: up to the next cent when the third decimal is above
@@ -86,6 +113,12 @@ QString fixedRateText();
 // SQL: the national currency's code on the day in a row's date column (1 in lev mode), for
 // records that carry a code of their own but must be in the national currency of their day.
 QString nationalCurrencySql(const std::optional<QDate>& euroSince, const QString& dateColumn);
+// SQL: whether a record with a code of its own (the till, an account, the profit), dated in
+// dateColumn, is in a currency the workshop could have entered it in: the national currency of
+// its day, or the euro for one dated before the changeover but entered after it (see
+// entryCurrency). In lev mode: the lev.
+QString enteredCurrencySql(const std::optional<QDate>& euroSince, const QString& codeColumn,
+                           const QString& dateColumn);
 // SQL: the currency code of the amounts of a row that carries no code of its own, from its mark
 // (natVal, set by the changeover on the rows it converted or kept) or else its date. In lev mode
 // simply 1.

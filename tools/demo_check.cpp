@@ -375,11 +375,19 @@ void euroChangeover(store::Database& db, QStringList& problems) {
     if (wrong > 5)
         problems << QStringLiteral("... %1 balances not changed over at the fixed rate").arg(wrong);
 
+    // The changeover priced every part in euro, and nothing prices one in leva after it. (Books
+    // set to euro without it, as a file made in euro, have no pairs and no such promise.)
+    const bool changedOver =
+        db.scalar(QStringLiteral("SELECT count(*) FROM kasa WHERE Notes = :note"),
+                  {{QStringLiteral("note"), finance::kChangeoverNote}})
+            .toLongLong() > 0;
     const qint64 levaPrices =
-        db.scalar(QStringLiteral("SELECT count(*) FROM parts WHERE coalesce(ipVal, 1) = :leva OR "
-                                 "coalesce(opVal, 1) = :leva"),
-                  {{QStringLiteral("leva"), store::kLeva}})
-            .toLongLong();
+        changedOver
+            ? db.scalar(QStringLiteral("SELECT count(*) FROM parts WHERE coalesce(ipVal, 1) = "
+                                       ":leva OR coalesce(opVal, 1) = :leva"),
+                        {{QStringLiteral("leva"), store::kLeva}})
+                  .toLongLong()
+            : 0;
     if (levaPrices > 0)
         problems << QStringLiteral("%1 parts still priced in leva").arg(levaPrices);
 

@@ -179,29 +179,35 @@ std::optional<InspectionProblem> recordInspection(store::Database& db, const Ins
     const Inspection i = trimmed(inspection);
     const double fee = store::roundMoney(i.fee);
     store::Transaction tx(db);
-    const int national = store::nationalCurrency(db, now.date());
+    // An inspection of a past day entered now is in today's currency, as its fee and the
+    // settings' amounts are: dated before the changeover, its row is marked euro.
+    const store::EntryCurrency entry = store::entryCurrency(db, i.date, now.date());
+    const int national = entry.code;
     if (auto problem = checkInspection(i, national, now.date()))
         return problem;
     // Read inside the transaction: another workstation may have marked the technician as left.
     if (!technicianWorking(db, i.clerkId))
         return InspectionProblem{InspectionField::Clerk, technicianLeftMessage()};
-    db.exec(QStringLiteral("INSERT INTO carsGTP ") + kColumns +
-                QStringLiteral(" VALUES (:d, :marka, :model, :modify, :reg, :couppe, :engine, "
-                               ":owner, :adres, :phone, :fee, :notes, :clerk, :year)"),
-            {{QStringLiteral("d"), i.date},
-             {QStringLiteral("marka"), i.marka},
-             {QStringLiteral("model"), i.model},
-             {QStringLiteral("modify"), i.modify},
-             {QStringLiteral("reg"), i.regNo},
-             {QStringLiteral("couppe"), i.couppe},
-             {QStringLiteral("engine"), i.engine},
-             {QStringLiteral("owner"), i.ownerName},
-             {QStringLiteral("adres"), i.ownerAddress},
-             {QStringLiteral("phone"), i.ownerPhone},
-             {QStringLiteral("fee"), fee},
-             {QStringLiteral("notes"), i.notes},
-             {QStringLiteral("clerk"), i.clerkId},
-             {QStringLiteral("year"), i.yearMade}});
+    const qint64 id = store::insertAndGetId(
+        db, QStringLiteral("carsGTP"), QStringLiteral("id"),
+        QStringLiteral("INSERT INTO carsGTP ") + kColumns +
+            QStringLiteral(" VALUES (:d, :marka, :model, :modify, :reg, :couppe, :engine, "
+                           ":owner, :adres, :phone, :fee, :notes, :clerk, :year)"),
+        {{QStringLiteral("d"), i.date},
+         {QStringLiteral("marka"), i.marka},
+         {QStringLiteral("model"), i.model},
+         {QStringLiteral("modify"), i.modify},
+         {QStringLiteral("reg"), i.regNo},
+         {QStringLiteral("couppe"), i.couppe},
+         {QStringLiteral("engine"), i.engine},
+         {QStringLiteral("owner"), i.ownerName},
+         {QStringLiteral("adres"), i.ownerAddress},
+         {QStringLiteral("phone"), i.ownerPhone},
+         {QStringLiteral("fee"), fee},
+         {QStringLiteral("notes"), i.notes},
+         {QStringLiteral("clerk"), i.clerkId},
+         {QStringLiteral("year"), i.yearMade}});
+    store::markEntry(db, QStringLiteral("carsGTP"), id, entry);
     if (std::isfinite(clerkAmount) && store::roundMoney(clerkAmount) > 0) {
         // The work belongs to the month it was done in, unless that month is already paid.
         // Once a month's salary is paid its earnings are closed: an amount added to it would

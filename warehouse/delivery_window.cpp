@@ -79,7 +79,7 @@ void TsrDostParts::build() {
         const auto part = warehouse::loadPart(window->db_, line.partId);
         TsrDostData dialog(window->db_, window->settings_, line,
                            window->delivery_.rates.value_or(
-                               store::fixedRates(window->db_, window->delivery_.date)),
+                               store::entryFixedRates(window->db_, window->delivery_.date)),
                            part ? part->makerId : std::nullopt, part ? part->typeId : std::nullopt,
                            window->delivery_, window);
         if (dialog.exec() != QDialog::Accepted)

@@ -83,7 +83,8 @@ bool startDelivery(QWidget* parent, store::Database& db, const shell::Session& s
     delivery.date = dateDialog.date();
     delivery.supplierId = *picker.supplierId();
     delivery.supplierName = picker.supplierName();
-    delivery.rates = store::ratesOf(db, delivery.date);
+    // Priced in the currency it is entered in: euro once the books are, also days back.
+    delivery.rates = store::entryRatesOf(db, delivery.date);
     TsrDostParts window(db, session, settings, std::move(delivery), parent);
     ui::runModal(window);
     return true;

@@ -3,6 +3,7 @@
 #include "shell/business_settings.h"
 #include "shell/open_windows.h"
 #include "shell/own_data.h"
+#include "staff/tools_register.h"
 #include "store/currency.h"
 #include "store/database.h"
 #include "store/ledger.h"
@@ -90,6 +91,16 @@ struct Workshop {
                      {{QStringLiteral("d"), day.addDays(-10)},
                       {QStringLiteral("s"), saled},
                       {QStringLiteral("p"), payed}});
+        // Tools bought in leva: one on a day given, one on none.
+        for (const auto& [name, price, bought] :
+             {std::tuple{"Компресор", 450.0, std::optional(day.addDays(-2))},
+              {"Крик", 80.0, std::optional<QDate>()}}) {
+            staff::Tool tool;
+            tool.name = QString::fromUtf8(name);
+            tool.price = price;
+            tool.date = bought;
+            staff::addTool(*db, tool);
+        }
         store::postIncome(*db, QStringLiteral("Наем"), 200, {}, day.addDays(-40));
         store::postIncome(*db, QStringLiteral("Наем"), 100, {}, day);
         shell::BusinessSettings settings = shell::BusinessSettings::load(*db);
@@ -187,6 +198,11 @@ void TestEuroChangeover::convertsWhatIsOpenAndKeepsHistory() {
     QCOMPARE(testing::rows(*w.db, QStringLiteral("SELECT dlvPrice, salePrice, COALESCE(natVal, 0) "
                                                  "FROM sndhand ORDER BY id")),
              (QList<QVariantList>{{51.13, 76.69, 3}, {51.13, 76.69, 3}, {100.0, 150.0, 0}}));
+    // Tools keep the leva they were bought for; one without a date, which would now read as
+    // euro, is marked leva.
+    QCOMPARE(testing::rows(*w.db, QStringLiteral("SELECT Price, %1 FROM Instruments ORDER BY id")
+                                      .arg(store::rowCurrencySql(w.day, "natVal", "Data"))),
+             (QList<QVariantList>{{450.0, 1}, {80.0, 1}}));
 }
 
 void TestEuroChangeover::theCountsAreWhatItConverts() {

@@ -139,8 +139,8 @@ private Q_SLOTS:
     void registerCancelsAndReprints();
     void invoicingSelectedUnbilledPayments();
     void invoiceFromBeforeTheEuroReprintsAsIssued();
-    void typedInvoiceIsInTheCurrencyOfItsDate_data();
-    void typedInvoiceIsInTheCurrencyOfItsDate();
+    void typedInvoiceIsInTheBooksCurrency_data();
+    void typedInvoiceIsInTheBooksCurrency();
     void bankPartShowsItsLevaBeside();
 };
 
@@ -385,34 +385,31 @@ void TestInvoiceWindows::invoiceFromBeforeTheEuroReprintsAsIssued() {
     QCOMPARE(model->item(1, 11)->text(), QString("EUR"));
 }
 
-void TestInvoiceWindows::typedInvoiceIsInTheCurrencyOfItsDate_data() {
+void TestInvoiceWindows::typedInvoiceIsInTheBooksCurrency_data() {
     QTest::addColumn<int>("daysBack");
     QTest::addColumn<bool>("levaBeside");
     QTest::addColumn<QStringList>("printed");
     QTest::addColumn<QStringList>("absent");
     QTest::addColumn<QString>("cashWords");
     const QString euroWords = "Двеста четиридесет и едно евро и 52 евроцента";
+    const QStringList euroWithLeva{
+        "Данъчна основа: 201,27 EUR (393,65 лв.)", "ДДС 20 %: 40,25 EUR (78,72 лв.)",
+        "Сума за плащане: 241,52 EUR (472,37 лв.)", "Словом: " + euroWords,
+        "В брой: 241,52 EUR (472,37 лв.) - " + euroWords};
     QTest::newRow("euro") << 0 << false
                           << QStringList{"Данъчна основа: 201,27 EUR", "ДДС 20 %: 40,25 EUR",
                                          "Сума за плащане: 241,52 EUR", "Словом: " + euroWords,
                                          "В брой: 241,52 EUR - " + euroWords}
                           << QStringList{"лв."} << euroWords;
     QTest::newRow("euro with the leva beside")
-        << 0 << true
-        << QStringList{"Данъчна основа: 201,27 EUR (393,65 лв.)", "ДДС 20 %: 40,25 EUR (78,72 лв.)",
-                       "Сума за плащане: 241,52 EUR (472,37 лв.)", "Словом: " + euroWords,
-                       "В брой: 241,52 EUR (472,37 лв.) - " + euroWords}
-        << QStringList{} << euroWords;
-    // Typed later with the date of a day in leva: in leva, and no leva beside leva.
-    const QString levaWords = "Двеста четиридесет и един лв. 52 ст.";
+        << 0 << true << euroWithLeva << QStringList{} << euroWords;
+    // Typed after the changeover with the date of a day in leva: in euro all the same, as
+    // every amount the workshop now types and bills is.
     QTest::newRow("dated before the changeover")
-        << 1 << true
-        << QStringList{"Сума за плащане: 241,52 лв.", "Словом: " + levaWords,
-                       "В брой: 241,52 лв. - " + levaWords}
-        << QStringList{"EUR", "472,37", "евро"} << levaWords;
+        << 1 << true << euroWithLeva << QStringList{"лв. 52 ст."} << euroWords;
 }
 
-void TestInvoiceWindows::typedInvoiceIsInTheCurrencyOfItsDate() {
+void TestInvoiceWindows::typedInvoiceIsInTheBooksCurrency() {
     QFETCH(int, daysBack);
     QFETCH(bool, levaBeside);
     QFETCH(QStringList, printed);
@@ -446,6 +443,10 @@ void TestInvoiceWindows::typedInvoiceIsInTheCurrencyOfItsDate() {
         for (const QString& unexpected : absent)
             QVERIFY2(!text.contains(unexpected), qPrintable(unexpected + "\n---\n" + text));
     }
+    // Stored so: dated back, its row is marked euro, and it reprints in euro.
+    QCOMPARE(f.db->scalar("SELECT COALESCE(natVal, 0) FROM FactData").toInt(),
+             daysBack > 0 ? store::kEur : 0);
+    QCOMPARE(invoiceRegister(*f.db, std::nullopt, std::nullopt).first().currency, store::kEur);
 }
 
 void TestInvoiceWindows::bankPartShowsItsLevaBeside() {

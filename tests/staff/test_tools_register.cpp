@@ -1,6 +1,7 @@
 #include "staff/tools_register.h"
 #include "staff/tools_window.h"
 #include "store/money.h"
+#include "store/national_currency.h"
 #include "support/builders.h"
 #include "support/table_reading.h"
 #include "support/test_environment.h"
@@ -10,8 +11,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
 
@@ -32,6 +35,26 @@ Tool drill(qint64 holder = 0) {
     t.date = QDate(2023, 4, 12);
     t.notes = QStringLiteral("Ударна");
     return t;
+}
+
+// The currency the tool's price reads in, and its mark (0 for none).
+QList<int> currencyOf(store::Database& db, qint64 id) {
+    QSqlQuery q = db.exec(QStringLiteral("SELECT %1, COALESCE(natVal, 0) FROM Instruments "
+                                         "WHERE id = :id")
+                              .arg(store::rowCurrencySql(store::euroSince(db), "natVal", "Data")),
+                          {{"id", id}});
+    if (!q.next())
+        return {};
+    return {q.value(0).toInt(), q.value(1).toInt()};
+}
+
+// The label beside the price field.
+QString priceLabel(TfrmTools& w) {
+    for (const QLabel* label : w.findChildren<QLabel*>()) {
+        if (label->text().startsWith(QStringLiteral("Цена")))
+            return label->text();
+    }
+    return {};
 }
 
 int stateOf(store::Database& db, qint64 id) {
@@ -69,6 +92,8 @@ private Q_SLOTS:
     void writeOffAsksOnceAndNeverTwice();
     void stateChangedElsewhereIsNotOverwritten();
     void serialNumberKeys();
+    void aLevaPriceStaysLevaAfterTheChangeover();
+    void aToolDatedBeforeTheChangeoverIsBoughtInEuro();
     void exportProposesServiceTools();
 };
 
@@ -289,6 +314,79 @@ void TestToolsRegister::stateChangedElsewhereIsNotOverwritten() {
     QVERIFY(!win.panelShown());
     QCOMPARE(testing::rows(*db, "SELECT OnStock, notes FROM Instruments"),
              (QList<QVariantList>{{kToolWrittenOff, "Сменен патронник"}}));
+}
+
+// A tool bought in leva is opened for a change on one workstation while another goes over to
+// the euro: its price stays leva, and a new amount for it is refused rather than read as euro.
+void TestToolsRegister::aLevaPriceStaysLevaAfterTheChangeover() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    const QDate today = QDate::currentDate();
+    Tool t = drill(); // 189,90 лв. on 12.04.2023
+    QVERIFY(!saveTool(*db, t));
+    Window win(*db);
+    child<QTableView>(win.w, "grid")->selectRow(0);
+    click(win.w, "btnEdit");
+    QCOMPARE(priceLabel(win.w), QString("Цена (лв.):"));
+
+    store::setEuroSince(*env.otherWorkstation(), today);
+    win.line("dbPrice")->setText("200");
+    click(win.w, "btnRec");
+    QCOMPARE(env.responder().texts(), QStringList{levaPriceKeptMessage(today)});
+    QCOMPARE(env.responder().texts().first(),
+             QString("Цената на уреда е в лева: той е заведен преди %1. След преминаването към "
+                     "евро тя не може да се променя.")
+                 .arg(today.toString("dd.MM.yyyy")));
+    QVERIFY(win.panelShown());
+    QCOMPARE(db->scalar("SELECT Price FROM Instruments").toDouble(), 189.9);
+
+    // Anything else may change; the price stays in leva, whatever date it is given.
+    Tool moved = *loadTool(*db, t.id);
+    QCOMPARE(moved.currency, store::kLeva);
+    moved.notes = QStringLiteral("Сменен патронник");
+    moved.date = today;
+    QVERIFY(!saveTool(*db, moved, kToolInUse));
+    QCOMPARE(currencyOf(*db, t.id), (QList<int>{store::kLeva, store::kLeva}));
+    moved.date = QDate(2023, 5, 2);
+    QVERIFY(!saveTool(*db, moved, kToolInUse));
+    QCOMPARE(currencyOf(*db, t.id), (QList<int>{store::kLeva, 0}));
+    QCOMPARE(db->scalar("SELECT Price FROM Instruments").toDouble(), 189.9);
+
+    // Opened now, the window names the price's own currency, and a new tool's is the euro.
+    win.w.close();
+    Window again(*db);
+    child<QTableView>(again.w, "grid")->selectRow(0);
+    click(again.w, "btnEdit");
+    QCOMPARE(priceLabel(again.w), QString("Цена (лв.):"));
+    click(again.w, "btnCancel");
+    click(again.w, "btnAdd");
+    QCOMPARE(priceLabel(again.w), QString("Цена (EUR):"));
+}
+
+// Entered after the changeover with an earlier date, a tool is bought in euro: its row is marked
+// so, keeps the mark while its date stays before the changeover, and its price may change.
+void TestToolsRegister::aToolDatedBeforeTheChangeoverIsBoughtInEuro() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    const QDate first = QDate::currentDate().addDays(-10);
+    store::setEuroSince(*db, first);
+    Tool t = drill();
+    t.date = first.addDays(-1);
+    QVERIFY(!saveTool(*db, t));
+    QCOMPARE(t.currency, store::kEur);
+    QCOMPARE(currencyOf(*db, t.id), (QList<int>{store::kEur, store::kEur}));
+    t.price = 210;
+    QVERIFY(!saveTool(*db, t, kToolInUse));
+    QCOMPARE(currencyOf(*db, t.id), (QList<int>{store::kEur, store::kEur}));
+    t.date = first;
+    QVERIFY(!saveTool(*db, t, kToolInUse));
+    QCOMPARE(currencyOf(*db, t.id), (QList<int>{store::kEur, 0}));
+    QCOMPARE(db->scalar("SELECT Price FROM Instruments").toDouble(), 210.0);
+    // Without a date it reads as euro all the same.
+    Tool undated = drill();
+    undated.date.reset();
+    QVERIFY(!saveTool(*db, undated));
+    QCOMPARE(currencyOf(*db, undated.id), (QList<int>{store::kEur, 0}));
 }
 
 void TestToolsRegister::serialNumberKeys() {

@@ -17,6 +17,9 @@ private Q_SLOTS:
     void levaBecomeEuroAtTheFixedRate();
     void theFirstDayInEuroDecidesAndIsReadAfresh();
     void rowsWithoutCodeTakeTheirMarkOrTheirDate();
+    void entriesTakeTodaysCurrencyAndTheMarkTheirDateNeeds_data();
+    void entriesTakeTodaysCurrencyAndTheMarkTheirDateNeeds();
+    void editedRowsKeepTheirCurrencyWhateverTheirNewDate();
     void amountsAsDocumentsPrintThem_data();
     void amountsAsDocumentsPrintThem();
     void totalsOfAListTakeTheCurrencyItsRowsShare();
@@ -134,6 +137,75 @@ void TestNationalCurrency::rowsWithoutCodeTakeTheirMarkOrTheirDate() {
     };
     QCOMPARE(inLeva(QDate(2026, 1, 1)), 2);
     QCOMPARE(inLeva(std::nullopt), 5);
+}
+
+void TestNationalCurrency::entriesTakeTodaysCurrencyAndTheMarkTheirDateNeeds_data() {
+    const QDate first(2026, 3, 2);
+    QTest::addColumn<std::optional<QDate>>("since");
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<int>("currency");
+    QTest::addColumn<std::optional<int>>("mark");
+    const std::optional<int> none;
+    const std::optional<QDate> levMode;
+    QTest::newRow("lev mode, dated back") << levMode << first << first.addDays(5) << kLeva << none;
+    QTest::newRow("lev mode, no date") << levMode << QDate() << first << kLeva << none;
+    // After the changeover: euro whatever the date, marked where the date says leva.
+    QTest::newRow("dated the day before") << std::optional(first) << first.addDays(-1)
+                                          << first.addDays(3) << kEur << std::optional(kEur);
+    QTest::newRow("dated back on the first day")
+        << std::optional(first) << first.addDays(-10) << first << kEur << std::optional(kEur);
+    QTest::newRow("dated the first day")
+        << std::optional(first) << first << first.addDays(3) << kEur << none;
+    QTest::newRow("dated today") << std::optional(first) << first.addDays(3) << first.addDays(3)
+                                 << kEur << none;
+    QTest::newRow("no date") << std::optional(first) << QDate() << first << kEur << none;
+    // A first day still to come: the books are in leva until it, and the date says.
+    QTest::newRow("before a coming changeover")
+        << std::optional(first) << first.addDays(-3) << first.addDays(-1) << kLeva << none;
+    QTest::newRow("dated ahead to a coming changeover")
+        << std::optional(first) << first.addDays(1) << first.addDays(-1) << kEur << none;
+}
+
+// The one decision every operation that writes such a row asks: the currency of what it enters
+// today, and the mark that makes its row read so whatever date it bears.
+void TestNationalCurrency::entriesTakeTodaysCurrencyAndTheMarkTheirDateNeeds() {
+    QFETCH(std::optional<QDate>, since);
+    QFETCH(QDate, day);
+    QFETCH(QDate, today);
+    QFETCH(int, currency);
+    QFETCH(std::optional<int>, mark);
+    const EntryCurrency entry = entryCurrency(since, day, today);
+    QCOMPARE(entry.code, currency);
+    QCOMPARE(entry.mark, mark);
+    QCOMPARE(entry.markValue().isNull(), !mark.has_value());
+
+    // Written with its mark, the row reads in the entry's currency, as every reader reads it.
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    if (since)
+        setEuroSince(*db, *since);
+    db->exec(QStringLiteral("INSERT INTO prihodi (TypeID, Data, Suma, natVal) "
+                            "VALUES (1, :d, 10, :mark)"),
+             {{QStringLiteral("d"), day.isValid() ? QVariant(day) : QVariant()},
+              {QStringLiteral("mark"), entry.markValue()}});
+    QCOMPARE(db->scalar(QStringLiteral("SELECT %1 FROM prihodi")
+                            .arg(rowCurrencySql(euroSince(*db), "natVal", "Data")))
+                 .toInt(),
+             currency);
+    QCOMPARE(entryCurrency(*db, day, today).mark, mark);
+}
+
+// A row changed later keeps the currency its amounts are in: only where its new date would say
+// another does it need a mark.
+void TestNationalCurrency::editedRowsKeepTheirCurrencyWhateverTheirNewDate() {
+    const QDate first(2026, 3, 2);
+    QCOMPARE(nationalMarkFor(first, first.addDays(-1), kLeva), std::nullopt);
+    QCOMPARE(nationalMarkFor(first, first, kLeva), std::optional(kLeva));
+    QCOMPARE(nationalMarkFor(first, QDate(), kLeva), std::optional(kLeva));
+    QCOMPARE(nationalMarkFor(first, first.addDays(-1), kEur), std::optional(kEur));
+    QCOMPARE(nationalMarkFor(first, first.addDays(1), kEur), std::nullopt);
+    QCOMPARE(nationalMarkFor(std::nullopt, first, kLeva), std::nullopt);
 }
 
 void TestNationalCurrency::amountsAsDocumentsPrintThem_data() {
