@@ -186,24 +186,51 @@ void paidOrders(store::Database& db, QStringList& problems) {
         problems << QStringLiteral("... %1 paid orders without their money record").arg(missing);
 }
 
-// Per day, the profit of the orders paid that day equals the profit rows (in leva at the
-// day's rates) less the discounts booked as expenses plus the surcharges booked as income.
+// Per day, the profit of the orders paid that day equals the profit rows (in the national
+// currency at the day's rates) less the discounts booked as expenses plus the surcharges booked
+// as income. Once the books are in euro both sides are taken in euro: a day before the
+// changeover holds leva and, for an entry dated back after it, euro, and the fixed rate makes
+// either the same euro.
 void profit(store::Database& db, QStringList& problems) {
+    const auto since = store::euroSince(db);
     const store::Binds paid{{QStringLiteral("t"), true}};
     const Sums orders =
-        sumsBy(db, QStringLiteral("SELECT payDate, Pech FROM porychka WHERE payed = :t"), paid);
+        sumsBy(db,
+               QStringLiteral("SELECT payDate, %1 FROM porychka WHERE payed = :t")
+                   .arg(store::inNationalSql(since, QStringLiteral("Pech"), store::kNationalMark,
+                                             QStringLiteral("PorDate"))),
+               paid);
     const Sums counts =
         sumsBy(db, QStringLiteral("SELECT payDate, 1 FROM porychka WHERE payed = :t"), paid);
-    const Sums ledger = sumsBy(
-        db, QStringLiteral("SELECT p.Data, p.Pech * CASE p.idVal WHEN 2 THEN v.USD WHEN 3 THEN "
-                           "v.EUR ELSE 1 END FROM pech p LEFT JOIN valcourse v ON v.Data = p.Data "
-                           "WHERE p.idNote IN (1, 2, 3)"));
-    const Sums discounts = sumsBy(
-        db, QStringLiteral("SELECT e.Data, e.Suma FROM expenses e JOIN typeexpenses t ON t.id = "
-                           "e.TypeID WHERE t.Type = 'Отстъпки в поръчки'"));
-    const Sums surcharges =
-        sumsBy(db, QStringLiteral("SELECT i.Data, i.Suma FROM prihodi i JOIN typepr t ON t.id = "
-                                  "i.TypeID WHERE t.Type = 'Корекции в поръчки'"));
+    // A row's amount in the national currency of its day, by that day's rates; in euro mode
+    // then in euro, a leva day's at the fixed rate.
+    QString rowAmount =
+        QStringLiteral("p.Pech * CASE p.idVal WHEN 2 THEN v.USD WHEN 3 THEN v.EUR ELSE 1 END");
+    if (since)
+        rowAmount = QStringLiteral("p.Pech * CASE p.idVal WHEN 2 THEN v.USD WHEN 3 THEN v.EUR "
+                                   "WHEN 1 THEN (CASE WHEN p.Data < :since THEN 1 ELSE 1 / %1 END) "
+                                   "ELSE 1 END / (CASE WHEN p.Data < :since THEN %1 ELSE 1 END)")
+                        .arg(QString::number(store::kLevaPerEuro, 'g', 9));
+    store::Binds sinceBind;
+    if (since)
+        sinceBind.insert(QStringLiteral("since"), *since);
+    const Sums ledger = sumsBy(db,
+                               QStringLiteral("SELECT p.Data, %1 FROM pech p LEFT JOIN valcourse v "
+                                              "ON v.Data = p.Data WHERE p.idNote IN (1, 2, 3)")
+                                   .arg(rowAmount),
+                               sinceBind);
+    const auto corrections = [&](const char* table, const char* types, const char* type) {
+        return sumsBy(
+            db,
+            QStringLiteral("SELECT e.Data, %1 FROM %2 e JOIN %3 t ON t.id = e.TypeID WHERE "
+                           "t.Type = :type")
+                .arg(store::inNationalSql(since, QStringLiteral("e.Suma"),
+                                          QStringLiteral("e.natVal"), QStringLiteral("e.Data")),
+                     QLatin1String(table), QLatin1String(types)),
+            {{QStringLiteral("type"), QString::fromUtf8(type)}});
+    };
+    const Sums discounts = corrections("expenses", "typeexpenses", "Отстъпки в поръчки");
+    const Sums surcharges = corrections("prihodi", "typepr", "Корекции в поръчки");
     QSet<QString> days(orders.keyBegin(), orders.keyEnd());
     for (auto it = ledger.keyBegin(); it != ledger.keyEnd(); ++it)
         days.insert(*it);
@@ -406,14 +433,28 @@ void euroChangeover(store::Database& db, QStringList& problems) {
                             .arg(QLatin1String(t.table))
                             .arg(misread);
     }
-    // An order converted while unpaid was paid in euro, after the changeover, never before it.
-    const qint64 paidTwice =
-        db.scalar(QStringLiteral("SELECT count(*) FROM porychka WHERE natVal = :euro AND payed = "
-                                 ":t AND payDate < :day"),
-                  {{QStringLiteral("euro"), store::kEur},
-                   {QStringLiteral("t"), true},
-                   {QStringLiteral("day"), *since}})
-            .toLongLong();
+    // An order converted while unpaid was paid in euro, never in leva.
+    const store::Binds leva{{QStringLiteral("leva"), store::kLeva}};
+    QSet<QString> levaPayments;
+    for (const QString& sql :
+         {QStringLiteral("SELECT Notes FROM kasa WHERE idVal = :leva AND Notes LIKE 'Плащане "
+                         "поръчка №%'"),
+          QStringLiteral("SELECT Notes FROM payClient WHERE idVal = :leva AND Notes LIKE 'От "
+                         "поръчка №%'")}) {
+        QSqlQuery q = db.exec(sql, leva);
+        while (q.next())
+            levaPayments.insert(q.value(0).toString());
+    }
+    QSqlQuery converted =
+        db.exec(QStringLiteral("SELECT idPor FROM porychka WHERE natVal = :euro AND payed = :t"),
+                {{QStringLiteral("euro"), store::kEur}, {QStringLiteral("t"), true}});
+    qint64 paidTwice = 0;
+    while (converted.next()) {
+        const QString number = converted.value(0).toString();
+        if (levaPayments.contains(QStringLiteral("Плащане поръчка №") + number) ||
+            levaPayments.contains(QStringLiteral("От поръчка №") + number))
+            ++paidTwice;
+    }
     if (paidTwice > 0)
         problems
             << QStringLiteral("%1 orders converted to euro though paid in leva").arg(paidTwice);

@@ -447,11 +447,6 @@ void TestBackdatedEntries::anEntryDatedBackIsInTheBooksCurrency() {
         QCOMPARE(secondhand::consignmentProblems(db), QStringList());
         if (db.dialect().engine() != store::Engine::SQLite)
             continue; // the demo's check asks the engine's own integrity check
-        if (operation == Operation::OrderPaid && books == Books::EntryDatedBack)
-            QEXPECT_FAIL("order paid",
-                         "the demo's profit check values a day's profit at that day's rates, "
-                         "and so takes euro dated before the changeover for leva",
-                         Continue);
         const QStringList problems = demo::checkConsistency(db);
         QVERIFY2(problems.isEmpty(),
                  qPrintable(where + QStringLiteral(": ") + problems.join(QStringLiteral("; "))));
