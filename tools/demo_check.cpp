@@ -304,13 +304,16 @@ void registrationNumbers(store::Database& db, QStringList& problems) {
         problems << QStringLiteral("... %1 registration numbers not in their one form").arg(wrong);
 }
 
+// The till and the two kinds of account, each with the column of its partner (the till has
+// none).
+constexpr std::pair<const char*, const char*> kLedgers[] = {
+    {"kasa", "0"}, {"payments", "coalesce(idDost, 0)"}, {"payClient", "coalesce(idName, 0)"}};
+
 // The balances the database keeps for the till and the accounts agree with the records they
 // sum: every balance row with its ledger's records, and every group of records with its row.
 void ledgerBalances(store::Database& db, QStringList& problems) {
     int wrong = 0;
-    for (const auto& [ledger, partner] : {std::pair{"kasa", "0"},
-                                          {"payments", "coalesce(idDost, 0)"},
-                                          {"payClient", "coalesce(idName, 0)"}}) {
+    for (const auto& [ledger, partner] : kLedgers) {
         const QString key =
             QStringLiteral("%1 || '/' || coalesce(idVal, 0)").arg(QLatin1String(partner));
         const Sums records = sumsBy(db, QStringLiteral("SELECT %1, sum(Suma) FROM %2 GROUP BY %1")
@@ -361,9 +364,7 @@ void euroChangeover(store::Database& db, QStringList& problems) {
     const store::Binds binds{{QStringLiteral("note"), finance::kChangeoverNote},
                              {QStringLiteral("leva"), store::kLeva},
                              {QStringLiteral("euro"), store::kEur}};
-    for (const auto& [ledger, partner] : {std::pair{"kasa", "0"},
-                                          {"payments", "coalesce(idDost, 0)"},
-                                          {"payClient", "coalesce(idName, 0)"}}) {
+    for (const auto& [ledger, partner] : kLedgers) {
         QSqlQuery q = db.exec(
             QStringLiteral(
                 "SELECT %1, "
