@@ -6,11 +6,13 @@
 #include "store/currency.h"
 #include "store/database.h"
 #include "store/ledger.h"
+#include "store/money.h"
 #include "store/national_currency.h"
 #include "store/sql_values.h"
 #include "store/transaction.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QSqlQuery>
 #include <cmath>
 
@@ -166,8 +168,12 @@ double converted(double leva, Rounding rounding) {
                                                 : store::levaToEuro(leva);
 }
 
+void convertOrders(store::Database& db, const Conversion& c, const QDate& day);
+
 // Row by row, so that every amount is rounded exactly as levaToEuro rounds it on either engine.
 void convert(store::Database& db, const Conversion& c, const QDate& day) {
+    if (c.table == QLatin1String("porychka"))
+        return convertOrders(db, c, day);
     QStringList read = {c.key};
     read += c.columns;
     QList<QList<QVariant>> rows;
@@ -200,6 +206,73 @@ void convert(store::Database& db, const Conversion& c, const QDate& day) {
                                         : QVariant(converted(value.toDouble(), c.rounding)));
         }
         db.exec(update, binds);
+    }
+}
+
+// The sum of the order lines' amounts (already converted) per open order.
+QHash<qint64, double> lineSums(store::Database& db, const QString& table, const QString& amount) {
+    QHash<qint64, double> sums;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT idPor, sum(%1) FROM %2 WHERE idPor IN (SELECT "
+                                         "idPor FROM porychka WHERE %3) GROUP BY idPor")
+                              .arg(amount, table, kUnpaid),
+                          {{QStringLiteral("no"), false}});
+    while (q.next())
+        sums.insert(q.value(0).toLongLong(), store::amountFromDb(q.value(1)));
+    return sums;
+}
+
+// An open order's totals become its converted fee and lines less its converted discount, so that
+// its documents add up: each amount converted on its own could leave a cent between the total
+// and its parts, printed as a discount nobody gave. Runs after the lines are converted.
+void convertOrders(store::Database& db, const Conversion& c, const QDate& day) {
+    const QHash<qint64, double> parts =
+        lineSums(db, QStringLiteral("PartsInPor"), QStringLiteral("amnt * priceLV"));
+    const QHash<qint64, double> labour =
+        lineSums(db, QStringLiteral("Jobs_In_Por"), QStringLiteral("Pr1"));
+    struct Order {
+        qint64 id;
+        QVariant fee, labour, parts, total, profit;
+    };
+    QList<Order> orders;
+    {
+        const QString where = rowsOf(c);
+        QSqlQuery q = db.exec(QStringLiteral("SELECT idPor, taksa, sumtrud, sumparts, sumall, "
+                                             "Pech FROM porychka WHERE %1")
+                                  .arg(where),
+                              conversionBinds(where, day));
+        while (q.next())
+            orders.append({q.value(0).toLongLong(), q.value(1), q.value(2), q.value(3), q.value(4),
+                           q.value(5)});
+    }
+    auto euro = [](const QVariant& leva) {
+        return leva.isNull() ? QVariant() : QVariant(store::levaToEuro(leva.toDouble()));
+    };
+    for (const Order& o : std::as_const(orders)) {
+        const double fee = store::levaToEuro(store::amountFromDb(o.fee));
+        // An order's totals follow its lines; one without lines of a kind keeps its total of
+        // that kind, converted.
+        const double partsSum = parts.contains(o.id)
+                                    ? store::roundMoney(parts.value(o.id))
+                                    : store::levaToEuro(store::amountFromDb(o.parts));
+        const double labourSum = labour.contains(o.id)
+                                     ? store::roundMoney(labour.value(o.id))
+                                     : store::levaToEuro(store::amountFromDb(o.labour));
+        QVariant total;
+        if (!o.total.isNull()) {
+            const double discount =
+                store::roundMoney(store::amountFromDb(o.fee) + store::amountFromDb(o.parts) +
+                                  store::amountFromDb(o.labour) - store::amountFromDb(o.total));
+            total = store::roundMoney(fee + partsSum + labourSum - store::levaToEuro(discount));
+        }
+        db.exec(QStringLiteral("UPDATE porychka SET taksa = :f, sumtrud = :l, sumparts = :p, "
+                               "sumall = :a, Pech = :pr, %1 WHERE idPor = :id")
+                    .arg(c.set),
+                {{QStringLiteral("f"), euro(o.fee)},
+                 {QStringLiteral("l"), o.labour.isNull() ? QVariant() : QVariant(labourSum)},
+                 {QStringLiteral("p"), o.parts.isNull() ? QVariant() : QVariant(partsSum)},
+                 {QStringLiteral("a"), total},
+                 {QStringLiteral("pr"), euro(o.profit)},
+                 {QStringLiteral("id"), o.id}});
     }
 }
 

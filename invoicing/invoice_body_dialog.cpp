@@ -113,14 +113,22 @@ TfmFactSt::TfmFactSt(store::Database& db, TfmFactData& header, QWidget* parent)
 }
 
 invoicing::InvoiceTotals TfmFactSt::totals() const {
+    if (stored_)
+        return stored_->totals;
     return invoicing::invoiceTotals(lines_, header_.header().vatRegistered);
+}
+
+std::optional<QString> TfmFactSt::storedNumber() const {
+    if (!stored_)
+        return std::nullopt;
+    return stored_->number;
 }
 
 int TfmFactSt::currency() const {
     // A new invoice is in the currency it will be stored in: euro once the books are, also
     // when dated before the changeover.
-    return storedCurrency_
-               ? *storedCurrency_
+    return stored_
+               ? stored_->currency
                : store::entryCurrency(euroSince_, header_.header().date, QDate::currentDate()).code;
 }
 
@@ -134,11 +142,9 @@ double TfmFactSt::bank() const {
 
 void TfmFactSt::startNew() {
     lines_.clear();
-    paymentIds_.clear();
+    payments_.clear();
     euroSince_ = store::euroSince(db_);
-    storedId_ = 0;
-    storedCurrency_.reset();
-    storedNumber_.reset();
+    stored_.reset();
     btnOk_->setText(kStoreAndPrint);
     for (QPushButton* b : {btnAdd_, btnOtst_, btnDel_})
         b->setVisible(true);
@@ -151,9 +157,8 @@ void TfmFactSt::startNew() {
 
 void TfmFactSt::startPayments(const QList<invoicing::UnbilledPayment>& payments) {
     startNew();
-    for (const auto& p : payments)
-        paymentIds_.append(p.id);
-    lines_ = invoicing::linesOfPayments(payments, header_.header().vatRegistered);
+    payments_ = payments;
+    lines_ = invoicing::linesOfPayments(payments, header_.header().vatRegistered, currency());
     for (QPushButton* b : {btnAdd_, btnOtst_, btnDel_})
         b->setVisible(false);
     showLines();
@@ -163,9 +168,7 @@ void TfmFactSt::startPayments(const QList<invoicing::UnbilledPayment>& payments)
 
 void TfmFactSt::startRepeat(const invoicing::StoredInvoice& invoice) {
     startNew();
-    storedId_ = invoice.id;
-    storedNumber_ = invoice.number;
-    storedCurrency_ = invoice.currency;
+    stored_ = invoice;
     lines_ = invoice.lines;
     btnOk_->setText(kPrintOnly);
     for (QPushButton* b : {btnAdd_, btnOtst_, btnDel_})
@@ -315,13 +318,21 @@ void TfmFactSt::reopenHeader() {
 invoicing::PrintedInvoice TfmFactSt::printed() const {
     invoicing::PrintedInvoice p;
     p.header = header_.header();
-    if (storedNumber_)
-        p.header.number = *storedNumber_;
     p.lines = lines_;
     p.sumBank = p.header.bank ? bank() : 0;
-    p.own = shell::loadOwnData(db_);
     p.currency = currency();
+    p.own = shell::loadOwnData(db_);
     p.levaBeside = header_.session().settings().showLevaBeside();
+    if (stored_) {
+        // Its header's corrections as typed; the rest as stored.
+        p.header.number = stored_->number;
+        p.header.vatRegistered = stored_->vatRegistered;
+        p.totals = stored_->totals;
+        if (stored_->issued) {
+            p.own = stored_->issued->issuer;
+            p.levaBeside = stored_->issued->levaBeside;
+        }
+    }
     return p;
 }
 
@@ -345,12 +356,12 @@ void TfmFactSt::setPrintOnly() {
         b->setVisible(false);
 }
 
-bool TfmFactSt::print() {
+bool TfmFactSt::print(const invoicing::PrintedInvoice& invoice) {
     QPrinter printer(QPrinter::HighResolution);
     if (!ui::choosePrinter(this, printer))
         return false;
     setEnabled(false);
-    const bool ok = ui::printDocuments(printer, invoicing::invoiceCopies(printed()));
+    const bool ok = ui::printDocuments(printer, invoicing::invoiceCopies(invoice));
     setEnabled(true);
     if (!ok) {
         ui::message(this, QStringLiteral("Грешка при печат"),
@@ -378,32 +389,35 @@ void TfmFactSt::storeAndPrint() {
                                        "фактурата!\nВъведете ги от „Данни за фирмата“."));
         return;
     }
+    // What is printed is what the database holds once the store below has run.
+    const bool firstStore = !stored_;
     try {
-        if (storedId_ != 0) {
-            const QString problem = invoicing::headerProblem(h);
-            if (!problem.isEmpty()) {
-                ui::error(this, problem);
-                return;
-            }
-            invoicing::updateReprintedInvoice(db_, storedId_, h, bank());
-        } else if (!storedNumber_) {
-            const auto stored = invoicing::storeInvoice(db_, h, lines_, bank(), paymentIds_);
-            storedNumber_ = stored.number;
+        if (stored_) {
+            stored_ = invoicing::storeReprint(db_, stored_->id, h, bank());
+        } else {
+            invoicing::InvoiceHeader priced = h;
+            priced.currency = currency();
+            const auto number = invoicing::storeInvoice(db_, priced, lines_, bank(), payments_);
+            stored_ = invoicing::loadInvoice(db_, number.id);
+            header_.lockStored(number.number);
             setPrintOnly();
-            if (stored.renumbered)
+            if (number.renumbered)
                 ui::info(this, QStringLiteral("Номер %1 беше зает междувременно от друга "
                                               "фактура.\nФактурата е записана с номер %2.")
-                                   .arg(h.number, stored.number));
+                                   .arg(h.number, number.number));
         }
     } catch (const invoicing::InvoiceRefused& refused) {
         ui::message(this, ui::captionMessage(), refused.message(), ui::MessageIcon::Warning);
+        // What the window shows is no longer so: it closes, and its caller shows what is.
+        if (refused.staleWindow())
+            QDialog::reject();
         return;
     } catch (const store::DbError& e) {
         ui::error(this, e.message());
         return;
     }
-    if (!print()) {
-        if (storedId_ != 0)
+    if (!stored_ || !print(invoicing::printedInvoice(*stored_))) {
+        if (!firstStore)
             return;
         ui::message(this, ui::captionMessage(),
                     QStringLiteral("Фактурата е записана, но не е отпечатана!\nТрябва "

@@ -31,10 +31,11 @@ public:
     void startRepeat(const invoicing::StoredInvoice& invoice);
 
     const QList<invoicing::InvoiceLine>& lines() const { return lines_; }
+    // Worked out from the lines while the invoice is entered; a stored one's as stored.
     invoicing::InvoiceTotals totals() const;
-    bool storedAlready() const { return storedId_ != 0 || storedNumber_.has_value(); }
+    bool storedAlready() const { return stored_.has_value(); }
     // The number the invoice was stored under.
-    std::optional<QString> storedNumber() const { return storedNumber_; }
+    std::optional<QString> storedNumber() const;
     // A stored invoice's own currency, otherwise that of the header's date.
     int currency() const;
 
@@ -57,17 +58,17 @@ private:
     void setPrintOnly();
     double cash() const;
     double bank() const;
-    bool print();
+    bool print(const invoicing::PrintedInvoice& invoice);
+    // What the window shows, for the preview.
     invoicing::PrintedInvoice printed() const;
 
     store::Database& db_;
     TfmFactData& header_;
     QList<invoicing::InvoiceLine> lines_;
-    QList<qint64> paymentIds_;
+    QList<invoicing::UnbilledPayment> payments_;
     std::optional<QDate> euroSince_;
-    qint64 storedId_ = 0; // a repeat print
-    std::optional<int> storedCurrency_;
-    std::optional<QString> storedNumber_;
+    // The invoice once stored (or the one printed again) as the database holds it.
+    std::optional<invoicing::StoredInvoice> stored_;
     QStandardItemModel* model_;
     QTableView* gridM_;
     QPushButton* btnAdd_;

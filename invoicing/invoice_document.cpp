@@ -59,6 +59,40 @@ QString amountWithWords(double amount, int currency) {
            amountInWordsRounded(amount, currency);
 }
 
+PrintedInvoice printedInvoice(const StoredInvoice& inv) {
+    PrintedInvoice p;
+    InvoiceHeader& h = p.header;
+    h.number = inv.number;
+    h.date = inv.date;
+    h.vatRegistered = inv.vatRegistered;
+    h.clientName = inv.clientName;
+    h.clientTaxNo = inv.clientTaxNo;
+    h.clientBul = inv.clientBul;
+    h.clientAdres = inv.clientAdres;
+    h.clientMol = inv.clientMol;
+    h.cash = store::roundMoney(inv.sumBroy()) != 0;
+    h.bank = store::roundMoney(inv.sumBank) != 0;
+    if (inv.issued) {
+        const StoredInvoice::Issued& issued = *inv.issued;
+        h.receivedDate = issued.receivedDate;
+        h.company = issued.company;
+        h.receiver = issued.receiver;
+        h.receiverCard = issued.receiverCard;
+        h.clientResponsible = issued.clientResponsible;
+        h.place = issued.place;
+        h.issuerResponsible = issued.issuerResponsible;
+        h.drawnUpBy = issued.drawnUpBy;
+        h.account = issued.account;
+        p.own = issued.issuer;
+        p.levaBeside = issued.levaBeside;
+    }
+    p.lines = inv.lines;
+    p.sumBank = inv.sumBank;
+    p.currency = inv.currency;
+    p.totals = inv.totals;
+    return p;
+}
+
 QString originalMark() {
     return s("ОРИГИНАЛ");
 }
@@ -69,7 +103,7 @@ QString previewMark() {
 
 QString invoiceHtml(const PrintedInvoice& inv, const QString& mark) {
     const InvoiceHeader& h = inv.header;
-    const InvoiceTotals totals = invoiceTotals(inv.lines, h.vatRegistered);
+    const InvoiceTotals totals = inv.totals.value_or(invoiceTotals(inv.lines, h.vatRegistered));
     const double bank = h.bank ? inv.sumBank : 0;
     const double cash = totals.total - bank;
     const bool person = !h.company;

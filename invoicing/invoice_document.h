@@ -17,7 +17,12 @@ struct PrintedInvoice {
     // leva beside them.
     int currency = store::kLeva;
     bool levaBeside = false;
+    // The totals as stored; none: worked out from the lines (an invoice not stored yet).
+    std::optional<InvoiceTotals> totals{};
 };
+
+// A stored invoice as it prints: exactly the document that was stored.
+PrintedInvoice printedInvoice(const StoredInvoice& invoice);
 
 // The caption of the VAT mark of the header, printed on the invoice as well.
 QString vatCaption(bool registered);

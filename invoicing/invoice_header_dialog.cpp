@@ -185,20 +185,40 @@ TfmFactData::TfmFactData(store::Database& db, const shell::Session& session, QWi
 }
 
 void TfmFactData::askVatRegistration() {
-    auto stored = invoicing::storedVatRegistration();
-    if (!stored) {
-        stored = ui::ask(this, QStringLiteral("Вашата фирма регистрирана ли е по Закона за ДДС?"),
-                         QStringLiteral("ДДС регистрация"));
-        invoicing::storeVatRegistration(*stored);
+    // A fact of the business, kept in the database: asked once, for every workstation.
+    auto registered = shell::vatRegistration(db_);
+    if (!registered) {
+        registered =
+            ui::ask(this, QStringLiteral("Вашата фирма регистрирана ли е по Закона за ДДС?"),
+                    QStringLiteral("ДДС регистрация"));
+        shell::saveVatRegistration(db_, *registered);
     }
-    chkDDS_->setChecked(*stored);
+    chkDDS_->setEnabled(true);
+    chkDDS_->setChecked(*registered);
 }
 
 void TfmFactData::fillDefaults() {
     askVatRegistration();
+    fillIssuer();
+}
+
+void TfmFactData::fillIssuer() {
     eOtgIzdal_->setText(shell::loadOwnData(db_).representative);
     eSystavil_->setText(session_.userName());
     ePlace_->setText(invoicing::storedFactPlace());
+}
+
+void TfmFactData::lockIssued() {
+    eFNo_->setReadOnly(true);
+    btnNum_->setEnabled(false);
+    eDate_->setEnabled(false);
+    chkDDS_->setEnabled(false);
+}
+
+void TfmFactData::lockStored(const QString& number) {
+    way_ = Way::Repeat;
+    eFNo_->setText(number);
+    lockIssued();
 }
 
 void TfmFactData::setClientLocked(bool locked) {
@@ -292,8 +312,18 @@ void TfmFactData::prepareRepeat(const invoicing::StoredInvoice& inv) {
     bodyOpen_ = false;
     settingUp_ = true;
     chkRepeat_->setChecked(true);
-    fillDefaults();
-    cbLice_->setCurrentIndex(0);
+    // The invoice as it was issued; an older one, whose people and place were not kept, takes
+    // today's, and keeps them once printed.
+    const auto& issued = inv.issued;
+    if (issued) {
+        eOtgIzdal_->setText(issued->issuerResponsible);
+        eSystavil_->setText(issued->drawnUpBy);
+        ePlace_->setText(issued->place);
+    } else {
+        fillIssuer();
+    }
+    chkDDS_->setChecked(inv.vatRegistered);
+    cbLice_->setCurrentIndex(issued && !issued->company ? 1 : 0);
     kindChanged();
     cbLice_->hide();
     rdClient_->hide();
@@ -304,23 +334,33 @@ void TfmFactData::prepareRepeat(const invoicing::StoredInvoice& inv) {
     // The client data may be corrected before printing again.
     setClientLocked(false);
     eFNo_->setText(inv.number);
-    eFNo_->setReadOnly(true);
-    btnNum_->setEnabled(false);
     eDate_->setDate(inv.date.isValid() ? inv.date : today_);
-    eDate_->setEnabled(false);
-    dateNa_->setDate(eDate_->date());
+    lockIssued();
+    dateNa_->setDate(issued && issued->receivedDate.isValid() ? issued->receivedDate
+                                                              : eDate_->date());
     eClient_->setText(inv.clientName);
     eDN_->setText(inv.clientTaxNo);
     eBSt_->setText(inv.clientBul);
     eAdres_->setText(inv.clientAdres);
     eMol_->setText(inv.clientMol);
-    // The firm's contact receives it when the firm is still in the register.
-    eName_->setText(firm && !firm->contact.trimmed().isEmpty() ? firm->contact : inv.clientMol);
-    eOtgClient_->setText(eName_->text());
-    eLK_->clear();
+    if (issued) {
+        eName_->setText(issued->receiver);
+        eLK_->setText(issued->receiverCard);
+        eOtgClient_->setText(issued->clientResponsible);
+    } else {
+        // The firm's contact receives it when the firm is still in the register.
+        eName_->setText(firm && !firm->contact.trimmed().isEmpty() ? firm->contact : inv.clientMol);
+        eLK_->clear();
+        eOtgClient_->setText(eName_->text());
+    }
     storedSumBank_ = inv.sumBank;
     chkBroy_->setChecked(store::roundMoney(inv.sumBroy()) != 0);
     chkBank_->setChecked(store::roundMoney(inv.sumBank) != 0);
+    const invoicing::BankAccount account = issued ? issued->account : invoicing::BankAccount{};
+    eBanka_->setText(account.name);
+    eKod_->setText(account.kod);
+    eSmetka_->setText(account.smetka);
+    ddsSmetka_->setText(account.ddsSmetka);
     pBanka_->setVisible(chkBank_->isChecked());
     settingUp_ = false;
 }
@@ -480,6 +520,8 @@ void TfmFactData::accept() {
         ui::error(this, problem);
         if (!h.cash && !h.bank)
             chkBroy_->setFocus();
+        else if (h.bank && h.account.smetka.trimmed().isEmpty())
+            pBanka_->findChild<QPushButton*>(QStringLiteral("btnSmetka"))->setFocus();
         return;
     }
     if (way_ == Way::New) {
@@ -496,7 +538,15 @@ void TfmFactData::accept() {
             return;
         }
     }
-    invoicing::storeVatRegistration(h.vatRegistered);
+    // The workshop's answer, as the header last said it; a stored invoice keeps its own.
+    if (way_ != Way::Repeat && shell::vatRegistration(db_) != h.vatRegistered) {
+        try {
+            shell::saveVatRegistration(db_, h.vatRegistered);
+        } catch (const store::DbError& e) {
+            ui::error(this, e.message());
+            return;
+        }
+    }
     QDialog::accept();
 }
 

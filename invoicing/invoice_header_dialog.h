@@ -34,6 +34,9 @@ public:
     void prepareNew();
     void preparePayments(qint64 clientId);
     void prepareRepeat(const invoicing::StoredInvoice& invoice);
+    // The invoice being entered has been stored under this number: from now on the header
+    // corrects a stored invoice, whose number, date and VAT treatment stay.
+    void lockStored(const QString& number);
     // Reopened from the body: everything stays as it was.
     void setBodyOpen(bool open) { bodyOpen_ = open; }
 
@@ -56,6 +59,8 @@ public Q_SLOTS:
 private:
     void askVatRegistration();
     void fillDefaults();
+    void fillIssuer();
+    void lockIssued();
     void setClientLocked(bool locked);
     void fillFromFirm(qint64 id);
     void clearClient();

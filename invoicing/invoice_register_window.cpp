@@ -229,22 +229,30 @@ void TfmSprFact::printAgain() {
     const auto* inv = current();
     if (!inv)
         return;
-    if (inv->cancelled()) {
-        ui::message(this, ui::captionMessage(),
-                    QStringLiteral("Не може да отпечатате анулирана фактура!"),
-                    ui::MessageIcon::Warning);
+    const QString number = inv->number;
+    // As the database holds it now: another workstation may have cancelled it since the list
+    // was loaded.
+    std::optional<invoicing::StoredInvoice> invoice;
+    try {
+        invoice = invoicing::loadInvoice(db_, inv->id);
+    } catch (const store::DbError& e) {
+        ui::error(this, e.message());
         return;
     }
-    const invoicing::StoredInvoice invoice = *inv;
-    TfmFactData header(db_, session_, this, today_);
-    header.prepareRepeat(invoice);
-    if (ui::runModal(header) == QDialog::Accepted) {
-        TfmFactSt body(db_, header, this);
-        body.startRepeat(invoice);
-        ui::runModal(body);
+    if (!invoice || invoice->cancelled()) {
+        ui::message(this, ui::captionMessage(), invoicing::cancelledInvoiceMessage(),
+                    ui::MessageIcon::Warning);
+    } else {
+        TfmFactData header(db_, session_, this, today_);
+        header.prepareRepeat(*invoice);
+        if (ui::runModal(header) == QDialog::Accepted) {
+            TfmFactSt body(db_, header, this);
+            body.startRepeat(*invoice);
+            ui::runModal(body);
+        }
     }
     load();
-    selectNumber(invoice.number);
+    selectNumber(number);
 }
 
 void TfmSprFact::printView() {

@@ -1,15 +1,10 @@
 #pragma once
 
 #include <QString>
-#include <optional>
 
-// The invoice values each user keeps for themself.
+// The invoice values each user keeps for themself. Whether the workshop charges VAT is not one
+// of them: it is a fact of the business, kept with its own data (shell/own_data.h).
 namespace invoicing {
-
-// Whether the workshop is registered for VAT; none until the user has been asked. The value's
-// name is matched without regard to letter case, as older settings may spell it otherwise.
-std::optional<bool> storedVatRegistration();
-void storeVatRegistration(bool registered);
 
 // The place of issue remembered from the last invoice.
 QString storedFactPlace();

@@ -1,5 +1,7 @@
 #include "invoicing/invoices.h"
 
+#include "sales/goods_receipt.h"
+#include "shell/business_settings.h"
 #include "shell/own_data.h"
 #include "store/database.h"
 #include "store/db_error.h"
@@ -10,6 +12,9 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <algorithm>
+#include <array>
+#include <stdexcept>
 
 namespace invoicing {
 
@@ -19,18 +24,32 @@ QString s(const char* text) {
     return QString::fromUtf8(text);
 }
 
+InvoiceLine lineOf(const QSqlQuery& q, int first) {
+    InvoiceLine line{q.value(first).toString(), store::amountFromDb(q.value(first + 1)),
+                     store::amountFromDb(q.value(first + 2)), q.value(first + 3).toString(), false};
+    line.discount = line.price < 0;
+    return line;
+}
+
 QList<InvoiceLine> linesOf(store::Database& db, const QString& number) {
     QList<InvoiceLine> lines;
     QSqlQuery q = db.exec(QStringLiteral("SELECT Stooka, Amnt, EUPrice, Merka FROM factopis "
                                          "WHERE FactNo = :n ORDER BY id"),
                           {{QStringLiteral("n"), number}});
-    while (q.next()) {
-        InvoiceLine line{q.value(0).toString(), store::amountFromDb(q.value(1)),
-                         store::amountFromDb(q.value(2)), q.value(3).toString(), false};
-        line.discount = line.price < 0;
-        lines.append(line);
-    }
+    while (q.next())
+        lines.append(lineOf(q, 0));
     return lines;
+}
+
+// The columns of an invoice as invoiceFromRow reads them.
+QString invoiceColumns(store::Database& db) {
+    return QStringLiteral("id, FactNo, data, ClientName, ClientAdres, ClientMOL, ClientNDR, "
+                          "ClientBul, EndSum, sumBank, Deleted, ") +
+           store::rowCurrencySql(store::euroSince(db), store::kNationalMark,
+                                 QStringLiteral("data")) +
+           QStringLiteral(", vatRegistered, SumNoDDS, stDDS, levaBeside, person, DateNa, Place, "
+                          "Receiver, ReceiverLK, OtgClient, OtgIzdal, Systavil, BankName, "
+                          "BankKod, BankSmetka, BankDDS, MyName, MyNDR, MyBul, MyAdres, MyMOL");
 }
 
 StoredInvoice invoiceFromRow(const QSqlQuery& q) {
@@ -47,14 +66,171 @@ StoredInvoice invoiceFromRow(const QSqlQuery& q) {
     inv.sumBank = store::amountFromDb(q.value(9));
     inv.deleted = q.value(10).toString().trimmed();
     inv.currency = q.value(11).toInt();
+    if (q.value(12).isNull())
+        return inv; // stored before the document was kept: see completeTreatment()
+    inv.vatRegistered = store::boolFromDb(q.value(12));
+    inv.totals = {store::amountFromDb(q.value(13)), store::amountFromDb(q.value(14)), inv.endSum};
+    StoredInvoice::Issued issued;
+    issued.levaBeside = store::boolFromDb(q.value(15));
+    issued.company = !store::boolFromDb(q.value(16));
+    issued.receivedDate = store::dateFromDb(q.value(17));
+    issued.place = q.value(18).toString();
+    issued.receiver = q.value(19).toString();
+    issued.receiverCard = q.value(20).toString();
+    issued.clientResponsible = q.value(21).toString();
+    issued.issuerResponsible = q.value(22).toString();
+    issued.drawnUpBy = q.value(23).toString();
+    issued.account = {0, q.value(24).toString(), q.value(25).toString(), q.value(26).toString(),
+                      q.value(27).toString()};
+    issued.issuer.name = q.value(28).toString();
+    issued.issuer.taxNumber = q.value(29).toString();
+    issued.issuer.bulstat = q.value(30).toString();
+    issued.issuer.address = q.value(31).toString();
+    issued.issuer.representative = q.value(32).toString();
+    inv.issued = issued;
     return inv;
 }
 
-QString invoiceColumns(store::Database& db) {
-    return QStringLiteral("id, FactNo, data, ClientName, ClientAdres, ClientMOL, ClientNDR, "
-                          "ClientBul, EndSum, sumBank, Deleted, ") +
-           store::rowCurrencySql(store::euroSince(db), store::kNationalMark,
-                                 QStringLiteral("data"));
+// An invoice stored before its treatment was kept tells it by its stored total: its lines plus
+// 20 % with VAT, its lines alone without. The total is the one stored, never worked out again.
+void completeTreatment(StoredInvoice& inv) {
+    if (inv.issued)
+        return;
+    double lines = 0;
+    for (const InvoiceLine& line : inv.lines)
+        lines += line.suma();
+    inv.vatRegistered = qAbs(lines * kVatFactor - inv.endSum) <= qAbs(lines - inv.endSum);
+    inv.totals = inv.vatRegistered ? InvoiceTotals{lines, inv.endSum - lines, inv.endSum}
+                                   : InvoiceTotals{0, 0, inv.endSum};
+}
+
+// The document columns an invoice keeps beside its client and total.
+const QString kIssuedAssignments = QStringLiteral(
+    "vatRegistered = :vat, SumNoDDS = :net, stDDS = :tax, levaBeside = :leva, person = :person, "
+    "DateNa = :received, Place = :place, Receiver = :receiver, ReceiverLK = :card, "
+    "OtgClient = :otgClient, OtgIzdal = :otgIzdal, Systavil = :systavil, BankName = :bank, "
+    "BankKod = :kod, BankSmetka = :smetka, BankDDS = :ddsSmetka, MyName = :myName, "
+    "MyNDR = :myNdr, MyBul = :myBul, MyAdres = :myAdres, MyMOL = :myMol");
+
+store::Binds issuedBinds(const InvoiceHeader& h, bool vatRegistered, const InvoiceTotals& totals,
+                         bool levaBeside, const shell::OwnData& issuer) {
+    const BankAccount account = h.bank ? h.account : BankAccount{};
+    return {{QStringLiteral("vat"), vatRegistered ? 1 : 0},
+            {QStringLiteral("net"), totals.net},
+            {QStringLiteral("tax"), totals.vat},
+            {QStringLiteral("leva"), levaBeside},
+            {QStringLiteral("person"), !h.company},
+            {QStringLiteral("received"), h.receivedDate},
+            {QStringLiteral("place"), h.place.trimmed()},
+            {QStringLiteral("receiver"), h.receiver.trimmed()},
+            {QStringLiteral("card"), h.receiverCard.trimmed()},
+            {QStringLiteral("otgClient"), h.clientResponsible.trimmed()},
+            {QStringLiteral("otgIzdal"), h.issuerResponsible.trimmed()},
+            {QStringLiteral("systavil"), h.drawnUpBy.trimmed()},
+            {QStringLiteral("bank"), account.name},
+            {QStringLiteral("kod"), account.kod},
+            {QStringLiteral("smetka"), account.smetka},
+            {QStringLiteral("ddsSmetka"), account.ddsSmetka},
+            {QStringLiteral("myName"), issuer.name},
+            {QStringLiteral("myNdr"), issuer.taxNumber},
+            {QStringLiteral("myBul"), issuer.bulstat},
+            {QStringLiteral("myAdres"), issuer.address},
+            {QStringLiteral("myMol"), issuer.representative}};
+}
+
+store::Binds clientBinds(const InvoiceHeader& h) {
+    return {{QStringLiteral("name"), h.clientName.trimmed()},
+            {QStringLiteral("adres"), h.clientAdres.trimmed()},
+            {QStringLiteral("mol"), h.clientMol.trimmed()},
+            {QStringLiteral("bul"), h.clientBul.trimmed()},
+            {QStringLiteral("ndr"), h.clientTaxNo.trimmed()}};
+}
+
+store::Binds joined(store::Binds a, const store::Binds& b) {
+    for (auto it = b.cbegin(); it != b.cend(); ++it)
+        a.insert(it.key(), it.value());
+    return a;
+}
+
+// An unbilled payment as it stands now, read under a hold on its row so that a change another
+// workstation makes waits for this transaction.
+struct HeldPayment {
+    QVariant client, data, opis, suma, mark;
+    store::Money money;
+};
+
+std::optional<HeldPayment> holdPayment(store::Database& db, qint64 id) {
+    const store::Binds binds{{QStringLiteral("id"), id}};
+    db.exec(QStringLiteral("UPDATE payNoFact SET idClient = idClient WHERE id = :id"), binds);
+    QSqlQuery q = db.exec(QStringLiteral("SELECT idClient, data, opis, natVal, ") +
+                              store::withCurrencySql(store::euroSince(db), QStringLiteral("suma"),
+                                                     store::kNationalMark, QStringLiteral("data")) +
+                              QStringLiteral(" FROM payNoFact WHERE id = :id"),
+                          binds);
+    if (!q.next())
+        return std::nullopt;
+    return HeldPayment{q.value(0), q.value(1), q.value(2),
+                       q.value(4), q.value(3), store::moneyFromDb(q.value(4), q.value(5))};
+}
+
+QString paymentChangedMessage(const QString& opis, const store::Money& listed,
+                              const store::Money& now) {
+    return s("Плащането „%1“ е променено от друго работно място (беше %2, а сега е %3).\n"
+             "Фактурата не е записана; списъкът с плащанията ще бъде обновен.")
+        .arg(opis, store::amountWithCurrency(listed.amount, listed.currency),
+             store::amountWithCurrency(now.amount, now.currency));
+}
+
+bool sameMoney(const store::Money& a, const store::Money& b) {
+    return a.currency == b.currency && store::roundMoney(a.amount) == store::roundMoney(b.amount);
+}
+
+// What is left of a goods receipt after its returns (each return takes its units off the sale
+// lines), valued as the receipt was: each currency's total at the rates of the receipt's day,
+// in `currency`. None when that cannot be told: not a goods receipt, or one whose lines are
+// gone without its record (cleared, or recorded before receipts were).
+std::optional<double> receiptValueLeft(store::Database& db, const QString& opis, int currency) {
+    static const QRegularExpression form(QString::fromUtf8(
+        "^Резервни части по стокова разписка (\\d+)/(\\d{2}\\.\\d{2}\\.\\d{4})$"));
+    const QRegularExpressionMatch match = form.match(opis);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const qint64 number = match.captured(1).toLongLong();
+    const QDate day = QDate::fromString(match.captured(2), QStringLiteral("dd.MM.yyyy"));
+    if (!day.isValid() || sales::unbilledReceiptText(number, day) != opis)
+        return std::nullopt;
+    const store::Binds binds{{QStringLiteral("n"), number},
+                             {QStringLiteral("from"), day},
+                             {QStringLiteral("to"), day.addDays(1)}};
+    const bool recorded =
+        !db.scalar(QStringLiteral("SELECT RazpNo FROM saleReceipts WHERE RazpNo = :n"), binds)
+             .isNull();
+    std::array<double, 3> totals{};
+    bool anyLine = false;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT idVal, amnt, Price FROM sprSales WHERE RazpNo = "
+                                         ":n AND Data >= :from AND Data < :to"),
+                          binds);
+    while (q.next()) {
+        const int code = q.value(0).toInt();
+        if (!store::isCurrencyCode(code))
+            return std::nullopt;
+        totals[code - 1] += q.value(1).toDouble() * store::amountFromDb(q.value(2));
+        anyLine = true;
+    }
+    if (!recorded && !anyLine)
+        return std::nullopt;
+    const store::Rates rates = store::ratesOf(db, day).value_or(store::fixedRates(db, day));
+    double value = 0;
+    try {
+        for (int code = store::kLeva; code <= store::kEur; ++code) {
+            const double total = store::roundMoney(totals[code - 1]);
+            if (total > 0)
+                value += store::toNational(total, code, rates);
+        }
+    } catch (const std::invalid_argument&) {
+        return std::nullopt; // a currency without that day's rate
+    }
+    return store::atFixedRate(store::roundMoney(value), rates.national, currency);
 }
 
 } // namespace
@@ -114,6 +290,24 @@ QString headerProblem(const InvoiceHeader& h) {
     }
     if (!h.cash && !h.bank)
         return s("Изберете начин на плащане!");
+    // The account is printed on the invoice: an empty one would print blanks.
+    if (h.bank && h.account.smetka.trimmed().isEmpty())
+        return s("Изберете банковата сметка, по която се плаща фактурата!");
+    return {};
+}
+
+QString paymentProblem(const InvoiceHeader& header, double total, double sumBank) {
+    const double bank = header.bank ? sumBank : 0;
+    const double cash = total - bank;
+    if (header.cash && header.bank &&
+        (store::roundMoney(cash) == 0 || store::roundMoney(bank) == 0))
+        return s("Отбелязали сте, че фактурата е платена едновременно и по сметка, и в брой,\n"
+                 " а едната от сумите е 0");
+    if (store::roundMoney(bank) < 0 || store::roundMoney(cash) < 0)
+        return s("Сумата по сметка не може да е по-голяма от стойността на фактурата!");
+    if (!header.cash && store::roundMoney(cash) != 0)
+        return s("Фактурата се плаща само по сметка: сумата по сметка трябва да е цялата "
+                 "стойност на фактурата!");
     return {};
 }
 
@@ -123,8 +317,6 @@ QString invoiceProblem(const InvoiceHeader& header, const QList<InvoiceLine>& li
         return p;
     if (paddedInvoiceNumber(header.number).isEmpty())
         return s("Номерът на фактурата трябва да е от най-много 10 цифри!");
-    if (header.bank && header.account.smetka.trimmed().isEmpty())
-        return s("Изберете банковата сметка, по която се плаща фактурата!");
     if (lines.isEmpty())
         return s("Фактурата няма нито една позиция!");
     if (lines.size() > kMaxInvoiceLines)
@@ -146,18 +338,7 @@ QString invoiceProblem(const InvoiceHeader& header, const QList<InvoiceLine>& li
     const double total = invoiceTotals(lines, header.vatRegistered).total;
     if (store::roundMoney(total) <= 0)
         return s("Не може стойността на фактурата да е отрицателно число или нула!");
-    const double bank = header.bank ? sumBank : 0;
-    const double cash = total - bank;
-    if (header.cash && header.bank &&
-        (store::roundMoney(cash) == 0 || store::roundMoney(bank) == 0))
-        return s("Отбелязали сте, че фактурата е платена едновременно и по сметка, и в брой,\n"
-                 " а едната от сумите е 0");
-    if (store::roundMoney(bank) < 0 || store::roundMoney(cash) < 0)
-        return s("Сумата по сметка не може да е по-голяма от стойността на фактурата!");
-    if (!header.cash && store::roundMoney(cash) != 0)
-        return s("Фактурата се плаща само по сметка: сумата по сметка трябва да е цялата "
-                 "стойност на фактурата!");
-    return {};
+    return paymentProblem(header, total, sumBank);
 }
 
 PaymentSplit initialSplit(double total, bool cash, bool bank) {
@@ -171,47 +352,67 @@ QString unbilledGoneMessage() {
              "място.\nФактурата не е записана; списъкът с плащанията ще бъде обновен.");
 }
 
+QString cancelledInvoiceMessage() {
+    return s("Не може да отпечатате анулирана фактура!");
+}
+
 StoredNumber storeInvoice(store::Database& db, const InvoiceHeader& header,
                           const QList<InvoiceLine>& lines, double sumBank,
-                          const QList<qint64>& unbilledIds) {
+                          const QList<UnbilledPayment>& payments) {
     if (const QString p = invoiceProblem(header, lines, sumBank); !p.isEmpty())
         throw InvoiceRefused(p);
     if (!shell::hasOwnData(db))
         throw InvoiceRefused(s("Липсват данните на Вашата фирма, които се печатат във "
                                "фактурата!\nВъведете ги от „Данни за фирмата“."));
-    const double total = invoiceTotals(lines, header.vatRegistered).total;
+    const InvoiceTotals totals = invoiceTotals(lines, header.vatRegistered);
     const double bank = header.bank ? sumBank : 0;
 
     store::Transaction tx(db);
     // Issued after the changeover with a day before it, the invoice is in euro as the payments
     // it bills are.
-    const QVariant mark = store::entryCurrency(db, header.date).markValue();
-    StoredNumber result{paddedInvoiceNumber(header.number), false};
+    const store::EntryCurrency entry = store::entryCurrency(db, header.date);
+    if (header.currency && *header.currency != entry.code)
+        throw InvoiceRefused(
+            s("Фактурата е съставена в %1, а вече се издава в %2: междувременно сметките "
+              "преминаха към евро.\nФактурата не е записана; съставете я отново.")
+                .arg(store::currencyText(*header.currency), store::currencyText(entry.code)),
+            true);
+    // The payments are billed as they stand now, which must be as the window listed them.
+    QList<HeldPayment> held;
+    for (const UnbilledPayment& listed : payments) {
+        const auto now = holdPayment(db, listed.id);
+        if (!now || (header.clientId != 0 && now->client.toLongLong() != header.clientId))
+            throw InvoiceRefused(unbilledGoneMessage(), true);
+        if (!sameMoney(now->money, listed.suma))
+            throw InvoiceRefused(paymentChangedMessage(listed.opis, listed.suma, now->money), true);
+        held.append(*now);
+    }
+    // The document as it prints: the own data and the settings as they are now.
+    const shell::OwnData issuer = shell::loadOwnData(db);
+    const bool levaBeside = shell::BusinessSettings::load(db).showLevaBeside();
+
+    StoredNumber result{paddedInvoiceNumber(header.number), false, 0};
     auto takeNext = [&] {
         result.number = nextInvoiceNumber(db).value_or(result.number);
         result.renumbered = true;
     };
     if (invoiceNumberTaken(db, result.number))
         takeNext();
+    const store::Binds document = joined(
+        clientBinds(header), issuedBinds(header, header.vatRegistered, totals, levaBeside, issuer));
     for (int attempt = 0;; ++attempt) {
         try {
             store::Transaction step(db);
-            db.exec(QStringLiteral(
-                        "INSERT INTO FactData (FactNo, ClientName, ClientAdres, ClientMOL, "
-                        "ClientBul, ClientNDR, data, EndSum, sumBank, sumBroy, Deleted, natVal) "
-                        "VALUES (:n, :name, :adres, :mol, :bul, :ndr, :d, :total, :bank, :cash, "
-                        "'', :mark)"),
-                    {{QStringLiteral("n"), result.number},
-                     {QStringLiteral("name"), header.clientName.trimmed()},
-                     {QStringLiteral("adres"), header.clientAdres.trimmed()},
-                     {QStringLiteral("mol"), header.clientMol.trimmed()},
-                     {QStringLiteral("bul"), header.clientBul.trimmed()},
-                     {QStringLiteral("ndr"), header.clientTaxNo.trimmed()},
-                     {QStringLiteral("d"), header.date},
-                     {QStringLiteral("total"), total},
-                     {QStringLiteral("bank"), bank},
-                     {QStringLiteral("cash"), total - bank},
-                     {QStringLiteral("mark"), mark}});
+            db.exec(QStringLiteral("INSERT INTO FactData (FactNo, ClientName, ClientAdres, "
+                                   "ClientMOL, ClientBul, ClientNDR, data, EndSum, sumBank, "
+                                   "sumBroy, Deleted, natVal) VALUES (:n, :name, :adres, :mol, "
+                                   ":bul, :ndr, :d, :total, :bankPart, :cash, '', :mark)"),
+                    joined(clientBinds(header), {{QStringLiteral("n"), result.number},
+                                                 {QStringLiteral("d"), header.date},
+                                                 {QStringLiteral("total"), totals.total},
+                                                 {QStringLiteral("bankPart"), bank},
+                                                 {QStringLiteral("cash"), totals.total - bank},
+                                                 {QStringLiteral("mark"), entry.markValue()}}));
             step.commit();
             break;
         } catch (const store::DbError&) {
@@ -221,6 +422,12 @@ StoredNumber storeInvoice(store::Database& db, const InvoiceHeader& header,
             takeNext();
         }
     }
+    result.id = db.scalar(QStringLiteral("SELECT id FROM FactData WHERE FactNo = :n"),
+                          {{QStringLiteral("n"), result.number}})
+                    .toLongLong();
+    db.exec(QStringLiteral("UPDATE FactData SET ") + kIssuedAssignments +
+                QStringLiteral(" WHERE id = :id"),
+            joined(document, {{QStringLiteral("id"), result.id}}));
     for (const InvoiceLine& line : lines) {
         db.exec(QStringLiteral("INSERT INTO factopis (FactNo, Stooka, Amnt, EUPrice, Merka) "
                                "VALUES (:n, :s, :a, :p, :m)"),
@@ -230,26 +437,23 @@ StoredNumber storeInvoice(store::Database& db, const InvoiceHeader& header,
                  {QStringLiteral("p"), line.price},
                  {QStringLiteral("m"), line.merka}});
     }
-    for (const qint64 id : unbilledIds) {
-        // The mark goes with the amount: a payment the changeover converted stays in euro.
-        QSqlQuery q = db.exec(QStringLiteral("SELECT idClient, data, opis, suma, natVal FROM "
-                                             "payNoFact WHERE id = :id"),
-                              {{QStringLiteral("id"), id}});
-        if (!q.next() || (header.clientId != 0 && q.value(0).toLongLong() != header.clientId))
-            throw InvoiceRefused(unbilledGoneMessage());
+    for (qsizetype i = 0; i < held.size(); ++i) {
+        const HeldPayment& p = held.at(i);
+        const qint64 id = payments.at(i).id;
+        // The mark goes with the amount: a payment keeps the currency it was paid in.
         db.exec(QStringLiteral("INSERT INTO invoicedPayments (FactNo, payId, idClient, data, "
                                "opis, suma, natVal) VALUES (:n, :p, :c, :d, :o, :s, :mark)"),
                 {{QStringLiteral("n"), result.number},
                  {QStringLiteral("p"), id},
-                 {QStringLiteral("c"), q.value(0)},
-                 {QStringLiteral("d"), q.value(1)},
-                 {QStringLiteral("o"), q.value(2)},
-                 {QStringLiteral("s"), q.value(3)},
-                 {QStringLiteral("mark"), q.value(4)}});
+                 {QStringLiteral("c"), p.client},
+                 {QStringLiteral("d"), p.data},
+                 {QStringLiteral("o"), p.opis},
+                 {QStringLiteral("s"), p.suma},
+                 {QStringLiteral("mark"), p.mark}});
         QSqlQuery del = db.exec(QStringLiteral("DELETE FROM payNoFact WHERE id = :id"),
                                 {{QStringLiteral("id"), id}});
         if (del.numRowsAffected() != 1)
-            throw InvoiceRefused(unbilledGoneMessage());
+            throw InvoiceRefused(unbilledGoneMessage(), true);
     }
     tx.commit();
     return result;
@@ -263,23 +467,41 @@ std::optional<StoredInvoice> loadInvoice(store::Database& db, qint64 id) {
         return std::nullopt;
     StoredInvoice inv = invoiceFromRow(q);
     inv.lines = linesOf(db, inv.number);
+    completeTreatment(inv);
     return inv;
 }
 
-void updateReprintedInvoice(store::Database& db, qint64 id, const InvoiceHeader& h,
-                            double sumBank) {
+StoredInvoice storeReprint(store::Database& db, qint64 id, const InvoiceHeader& h, double sumBank) {
+    store::Transaction tx(db);
+    // Held, so that a cancellation on another workstation waits for this print or refuses it.
+    db.exec(QStringLiteral("UPDATE FactData SET Deleted = Deleted WHERE id = :id"),
+            {{QStringLiteral("id"), id}});
+    const std::optional<StoredInvoice> inv = loadInvoice(db, id);
+    if (!inv || inv->cancelled())
+        throw InvoiceRefused(cancelledInvoiceMessage(), true);
+    QString problem = headerProblem(h);
+    if (problem.isEmpty())
+        problem = paymentProblem(h, inv->totals.total, sumBank);
+    if (!problem.isEmpty())
+        throw InvoiceRefused(problem);
     const double bank = h.bank ? sumBank : 0;
+    // What the first print of an older invoice showed is not known: this print's becomes it.
+    const shell::OwnData issuer = inv->issued ? inv->issued->issuer : shell::loadOwnData(db);
+    const bool levaBeside =
+        inv->issued ? inv->issued->levaBeside : shell::BusinessSettings::load(db).showLevaBeside();
+    store::Binds binds =
+        joined(clientBinds(h), issuedBinds(h, inv->vatRegistered, inv->totals, levaBeside, issuer));
+    binds.insert(QStringLiteral("bankPart"), bank);
+    binds.insert(QStringLiteral("cash"), inv->totals.total - bank);
+    binds.insert(QStringLiteral("id"), id);
     db.exec(QStringLiteral("UPDATE FactData SET ClientName = :name, ClientAdres = :adres, "
-                           "ClientMOL = :mol, ClientBul = :bul, ClientNDR = :ndr, sumBank = :bank, "
-                           "sumBroy = EndSum - :bank2 WHERE id = :id"),
-            {{QStringLiteral("name"), h.clientName.trimmed()},
-             {QStringLiteral("adres"), h.clientAdres.trimmed()},
-             {QStringLiteral("mol"), h.clientMol.trimmed()},
-             {QStringLiteral("bul"), h.clientBul.trimmed()},
-             {QStringLiteral("ndr"), h.clientTaxNo.trimmed()},
-             {QStringLiteral("bank"), bank},
-             {QStringLiteral("bank2"), bank},
-             {QStringLiteral("id"), id}});
+                           "ClientMOL = :mol, ClientBul = :bul, ClientNDR = :ndr, "
+                           "sumBank = :bankPart, sumBroy = :cash, ") +
+                kIssuedAssignments + QStringLiteral(" WHERE id = :id"),
+            binds);
+    StoredInvoice stored = *loadInvoice(db, id);
+    tx.commit();
+    return stored;
 }
 
 QString cancellationText(const QDate& day) {
@@ -302,20 +524,37 @@ bool cancelInvoice(store::Database& db, qint64 id, const QDate& today) {
     const QString number = db.scalar(QStringLiteral("SELECT FactNo FROM FactData WHERE id = :id"),
                                      {{QStringLiteral("id"), id}})
                                .toString();
+    struct Consumed {
+        QVariant payId, client, data, opis, mark;
+        store::Money suma;
+    };
+    QList<Consumed> consumed;
+    QSqlQuery q =
+        db.exec(QStringLiteral("SELECT payId, idClient, data, opis, natVal, ") +
+                    store::withCurrencySql(store::euroSince(db), QStringLiteral("suma"),
+                                           store::kNationalMark, QStringLiteral("data")) +
+                    QStringLiteral(" FROM invoicedPayments WHERE FactNo = :n ORDER BY id"),
+                {{QStringLiteral("n"), number}});
+    while (q.next())
+        consumed.append({q.value(0), q.value(1), q.value(2), q.value(3), q.value(4),
+                         store::moneyFromDb(q.value(5), q.value(6))});
     // The payments go back under their old ids, so that whatever found them by id or text
-    // before finds them again.
-    QSqlQuery back = db.exec(QStringLiteral("SELECT payId, idClient, data, opis, suma, natVal FROM "
-                                            "invoicedPayments WHERE FactNo = :n ORDER BY id"),
-                             {{QStringLiteral("n"), number}});
-    while (back.next()) {
+    // before finds them again; each in the currency it was paid in (its mark goes with it). A
+    // goods receipt whose goods came back since goes back for what is left of it, or not at all.
+    for (const Consumed& c : consumed) {
+        double amount = c.suma.amount;
+        if (const auto left = receiptValueLeft(db, c.opis.toString(), c.suma.currency))
+            amount = std::min(amount, *left);
+        if (store::roundMoney(amount) <= 0)
+            continue;
         db.exec(QStringLiteral("INSERT INTO payNoFact (id, idClient, data, opis, suma, natVal) "
                                "VALUES (:id, :c, :d, :o, :s, :mark)"),
-                {{QStringLiteral("id"), back.value(0)},
-                 {QStringLiteral("c"), back.value(1)},
-                 {QStringLiteral("d"), back.value(2)},
-                 {QStringLiteral("o"), back.value(3)},
-                 {QStringLiteral("s"), back.value(4)},
-                 {QStringLiteral("mark"), back.value(5)}});
+                {{QStringLiteral("id"), c.payId},
+                 {QStringLiteral("c"), c.client},
+                 {QStringLiteral("d"), c.data},
+                 {QStringLiteral("o"), c.opis},
+                 {QStringLiteral("s"), amount},
+                 {QStringLiteral("mark"), c.mark}});
     }
     db.exec(QStringLiteral("DELETE FROM invoicedPayments WHERE FactNo = :n"),
             {{QStringLiteral("n"), number}});
@@ -358,25 +597,26 @@ QList<StoredInvoice> invoiceRegister(store::Database& db, const std::optional<QD
         binds);
     while (lines.next()) {
         const auto at = byNumber.constFind(lines.value(0).toString());
-        if (at == byNumber.constEnd())
-            continue;
-        InvoiceLine line{lines.value(1).toString(), store::amountFromDb(lines.value(2)),
-                         store::amountFromDb(lines.value(3)), lines.value(4).toString(), false};
-        line.discount = line.price < 0;
-        invoices[*at].lines.append(line);
+        if (at != byNumber.constEnd())
+            invoices[*at].lines.append(lineOf(lines, 1));
     }
+    for (StoredInvoice& inv : invoices)
+        completeTreatment(inv);
     return invoices;
 }
 
 QList<UnbilledPayment> unbilledPayments(store::Database& db, qint64 clientId) {
     QList<UnbilledPayment> result;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT id, idClient, data, opis, suma FROM payNoFact "
-                                         "WHERE idClient = :c ORDER BY data, id"),
-                          {{QStringLiteral("c"), clientId}});
+    QSqlQuery q =
+        db.exec(QStringLiteral("SELECT id, idClient, data, opis, ") +
+                    store::withCurrencySql(store::euroSince(db), QStringLiteral("suma"),
+                                           store::kNationalMark, QStringLiteral("data")) +
+                    QStringLiteral(" FROM payNoFact WHERE idClient = :c ORDER BY data, id"),
+                {{QStringLiteral("c"), clientId}});
     while (q.next())
         result.append({q.value(0).toLongLong(), q.value(1).toLongLong(),
                        store::dateFromDb(q.value(2)), q.value(3).toString(),
-                       store::amountFromDb(q.value(4))});
+                       store::moneyFromDb(q.value(4), q.value(5))});
     return result;
 }
 
@@ -388,10 +628,17 @@ void deleteUnbilledPayments(store::Database& db, const QList<qint64>& ids) {
     tx.commit();
 }
 
-QList<InvoiceLine> linesOfPayments(const QList<UnbilledPayment>& payments, bool vatRegistered) {
+QList<InvoiceLine> linesOfPayments(const QList<UnbilledPayment>& payments, bool vatRegistered,
+                                   int currency) {
     QList<InvoiceLine> lines;
-    for (const UnbilledPayment& p : payments)
-        lines.append({p.opis, 1, linePrice(p.suma, vatRegistered), s("бр."), false});
+    for (const UnbilledPayment& p : payments) {
+        QString text = p.opis;
+        if (p.suma.currency != currency)
+            text += s(" (%1 по курс %2)")
+                        .arg(store::amountWithCurrency(p.suma.amount, p.suma.currency),
+                             store::fixedRateText());
+        lines.append({text, 1, linePrice(p.suma.in(currency), vatRegistered), s("бр."), false});
+    }
     return lines;
 }
 

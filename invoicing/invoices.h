@@ -1,6 +1,8 @@
 #pragma once
 
+#include "shell/own_data.h"
 #include "store/currency.h"
+#include "store/national_currency.h"
 
 #include <QDate>
 #include <QList>
@@ -77,6 +79,9 @@ struct InvoiceHeader {
     bool cash = true;
     bool bank = false;
     BankAccount account;
+    // The currency the window priced the lines in; none: whatever the books are kept in when
+    // the invoice is stored.
+    std::optional<int> currency{};
 };
 
 // "0000000123"; empty for text that is not a number of at most 10 digits.
@@ -93,6 +98,8 @@ QString headerProblem(const InvoiceHeader& header);
 // Why the invoice cannot be stored or printed as it is; empty when it can.
 QString invoiceProblem(const InvoiceHeader& header, const QList<InvoiceLine>& lines,
                        double sumBank);
+// Why a total cannot be paid as the header's payment ways and the bank part split it.
+QString paymentProblem(const InvoiceHeader& header, double total, double sumBank);
 
 // The cash and bank parts of a total as the payment ways split it: cash only (total, 0),
 // bank only (0, total), both start as (total, 0).
@@ -102,15 +109,20 @@ struct PaymentSplit {
 };
 PaymentSplit initialSplit(double total, bool cash, bool bank);
 
-// Raised when storing is refused for a reason the user is told as is.
+// Raised when storing or printing is refused for a reason the user is told as is.
 class InvoiceRefused : public std::runtime_error {
 public:
-    explicit InvoiceRefused(const QString& message)
-        : std::runtime_error(message.toStdString()), message_(message) {}
+    // staleWindow: what the window shows is no longer so in the database (payments invoiced,
+    // changed or gone, the invoice cancelled, the books moved to the euro); the window closes
+    // rather than offer it again.
+    explicit InvoiceRefused(const QString& message, bool staleWindow = false)
+        : std::runtime_error(message.toStdString()), message_(message), stale_(staleWindow) {}
     const QString& message() const { return message_; }
+    bool staleWindow() const { return stale_; }
 
 private:
     QString message_;
+    bool stale_;
 };
 
 // "Някои от избраните плащания вече са фактурирани ..."
@@ -119,15 +131,27 @@ QString unbilledGoneMessage();
 struct StoredNumber {
     QString number;
     bool renumbered = false; // the header's number had been taken meanwhile
+    qint64 id = 0;
 };
 
-// Stores the header, the lines and consumes the unbilled payments of unbilledIds in one
-// transaction. A number taken meanwhile becomes the largest stored plus one. Payments that are
-// no longer open for the header's client refuse the whole invoice (InvoiceRefused); so does an
-// invoice that invoiceProblem() refuses.
+// A payment a client made that no invoice covers yet (payNoFact).
+struct UnbilledPayment {
+    qint64 id = 0;
+    qint64 clientId = 0;
+    QDate data;
+    QString opis;
+    store::Money suma; // VAT included, in the currency it was paid in
+};
+
+// Stores the header, the lines and the document as it prints (VAT treatment, totals, the own
+// data and the settings read now), and consumes the unbilled payments in one transaction. A
+// number taken meanwhile becomes the largest stored plus one. Refused (InvoiceRefused), with
+// nothing written: an invoice that invoiceProblem() refuses; payments that are no longer open
+// for the header's client, or whose amount or currency is no longer the one listed; lines
+// priced in a currency other than the one the books now take it in.
 StoredNumber storeInvoice(store::Database& db, const InvoiceHeader& header,
                           const QList<InvoiceLine>& lines, double sumBank,
-                          const QList<qint64>& unbilledIds = {});
+                          const QList<UnbilledPayment>& payments = {});
 
 // A stored invoice as the register and a repeat print read it.
 struct StoredInvoice {
@@ -141,6 +165,21 @@ struct StoredInvoice {
     // The currency it was issued in: that of its date, or the mark the changeover gave it.
     int currency = store::kLeva;
     QList<InvoiceLine> lines;
+    // Its VAT treatment and totals as issued. Invoices stored before they were kept tell them
+    // by their stored total: 1.2 times their lines with VAT, their lines without.
+    bool vatRegistered = true;
+    InvoiceTotals totals;
+    // The rest of the document as issued; none on an invoice stored before it was kept (until
+    // it is printed again, which keeps what it prints).
+    struct Issued {
+        QDate receivedDate;
+        bool company = true;
+        QString place, receiver, receiverCard, clientResponsible, issuerResponsible, drawnUpBy;
+        BankAccount account; // empty when paid in cash only
+        bool levaBeside = false;
+        shell::OwnData issuer;
+    };
+    std::optional<Issued> issued;
 
     double sumBroy() const { return endSum - sumBank; }
     double net() const { return endSum / kVatFactor; }
@@ -150,9 +189,17 @@ struct StoredInvoice {
 
 std::optional<StoredInvoice> loadInvoice(store::Database& db, qint64 id);
 
-// A repeat print changes only the client data and the bank part of the stored invoice.
-void updateReprintedInvoice(store::Database& db, qint64 id, const InvoiceHeader& header,
-                            double sumBank);
+// "Не може да отпечатате анулирана фактура!"
+QString cancelledInvoiceMessage();
+
+// Before a stored invoice is printed again: stores the corrections of its header (the client,
+// the people, the place, the date of receipt, the payment ways with the bank account and part)
+// and, on an invoice stored before the document was kept whole, what this print makes of the
+// rest (its treatment and totals, the own data, the settings), so that what is printed is what
+// is stored. Number, date, lines, treatment and totals stay as issued. Refused with nothing
+// written when another workstation has cancelled it. Returns the invoice as now stored.
+StoredInvoice storeReprint(store::Database& db, qint64 id, const InvoiceHeader& header,
+                           double sumBank);
 
 // "Анулирана на 05.03.2007"
 QString cancellationText(const QDate& day);
@@ -168,19 +215,14 @@ QList<StoredInvoice> invoiceRegister(store::Database& db, const std::optional<QD
 
 // Unbilled payments ---------------------------------------------------------------------------
 
-struct UnbilledPayment {
-    qint64 id = 0;
-    qint64 clientId = 0;
-    QDate data;
-    QString opis;
-    double suma = 0; // VAT included
-};
-
 // The client's open payments, oldest first.
 QList<UnbilledPayment> unbilledPayments(store::Database& db, qint64 clientId);
 void deleteUnbilledPayments(store::Database& db, const QList<qint64>& ids);
-// The invoice lines of the payments: one piece "бр." each, net of VAT when registered.
-QList<InvoiceLine> linesOfPayments(const QList<UnbilledPayment>& payments, bool vatRegistered);
+// The invoice lines of the payments in the invoice's currency: one piece "бр." each, net of VAT
+// when registered. A payment in leva on an invoice in euro is billed at the fixed rate, and its
+// line says so.
+QList<InvoiceLine> linesOfPayments(const QList<UnbilledPayment>& payments, bool vatRegistered,
+                                   int currency);
 
 // Own bank accounts -----------------------------------------------------------------------------
 

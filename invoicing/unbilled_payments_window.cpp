@@ -3,6 +3,7 @@
 #include "invoicing/client_firms.h"
 #include "invoicing/invoice_body_dialog.h"
 #include "invoicing/invoice_header_dialog.h"
+#include "store/currency.h"
 #include "store/database.h"
 #include "store/db_error.h"
 #include "ui/grid_printer.h"
@@ -71,10 +72,14 @@ void TfrmNoFactured::load() {
         payments_.clear();
     }
     model_->clear();
+    // Each amount in the currency it was paid in: a payment given back by an invoice cancelled
+    // after the move to the euro stays in leva.
     for (const auto& p : payments_)
-        model_->appendRow({ui::valueCell(p.data), ui::valueCell(p.opis), ui::valueCell(p.suma)});
-    model_->setHorizontalHeaderLabels(
-        {QStringLiteral("Дата"), QStringLiteral("Описание"), QStringLiteral("Сума")});
+        model_->appendRow({ui::valueCell(p.data), ui::valueCell(p.opis),
+                           ui::valueCell(p.suma.amount),
+                           ui::valueCell(store::currencyText(p.suma.currency))});
+    model_->setHorizontalHeaderLabels({QStringLiteral("Дата"), QStringLiteral("Описание"),
+                                       QStringLiteral("Сума"), QStringLiteral("Валута")});
     grid_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     if (!payments_.isEmpty()) {
         grid_->selectRow(0);

@@ -173,6 +173,7 @@ PaymentResult payOrder(store::Database& db, const PaymentInput& in, const QDateT
     markPaid(db, in, today, result.paid);
     if (!result.paid)
         return result;
+    requireOrderCurrency(db, in.idPor, in.currency);
 
     step("Запис печалба");
     const double labour = in.labourClient - in.labourClerk;

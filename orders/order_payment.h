@@ -36,6 +36,8 @@ struct PaymentInput {
     std::optional<store::Rates> rates{};
     QStringList externalDatabases{};
     int userId = 0;
+    // The currency of the amounts, when a window loaded them earlier (see OrderCurrencyChanged).
+    std::optional<int> currency{};
 };
 
 // Today's rates are needed when the workshop works in three currencies, and also when a part
@@ -48,8 +50,9 @@ struct PaymentResult {
     double profit = 0; // the order's profit as stored
 };
 
-// Throws store::DbError (the engine's text) or std::invalid_argument (rates missing); nothing
-// is written then. The status tells each step as it starts ("Редакция поръчка", "Запис
+// Throws OrderCurrencyChanged (the amounts are in another currency than the order's now),
+// store::DbError (the engine's text) or std::invalid_argument (rates missing); nothing is
+// written then. The status tells each step as it starts ("Редакция поръчка", "Запис
 // печалба", ... "Запис печалбата за поръчката").
 PaymentResult payOrder(store::Database& db, const PaymentInput& input,
                        const QDateTime& now = QDateTime::currentDateTime(),

@@ -86,6 +86,7 @@ ReadyOutcome markReady(store::Database& db, const ReadyValues& v, const QDate& t
     // Another workstation may have reported the order meanwhile: credit the work only once.
     if (changed.numRowsAffected() != 1)
         return ReadyOutcome::AlreadyReady;
+    requireOrderCurrency(db, v.idPor, v.currency);
     show("Запис на заработка");
     creditTechnicians(db, v.idPor, today);
     show("Проверка в ангажиментите");

@@ -28,12 +28,15 @@ struct ReadyValues {
     double parts = 0;
     double amount = 0;
     int resultItem = 0;
+    // The currency of the amounts, when a window loaded them earlier (see OrderCurrencyChanged).
+    std::optional<int> currency{};
 };
 
 enum class ReadyOutcome { Ready, AlreadyReady };
 
 // The order row, the technicians' earnings and the visit in one transaction. An order that
-// is ready or paid already is left alone (AlreadyReady). Throws store::DbError; nothing is
+// is ready or paid already is left alone (AlreadyReady). Throws OrderCurrencyChanged for
+// amounts in another currency than the order's, store::DbError for a failure; nothing is
 // written then. The status tells each step: "Запис отчет", "Запис на заработка",
 // "Проверка в ангажиментите".
 ReadyOutcome markReady(store::Database& db, const ReadyValues& values,

@@ -14,6 +14,8 @@
 #include "store/database.h"
 #include "store/list_query.h"
 #include "store/money.h"
+#include "store/national_currency.h"
+#include "store/proposed_amounts.h"
 #include "ui/message_box.h"
 #include "ui/named_widgets.h"
 #include "ui/row_list.h"
@@ -218,7 +220,7 @@ bool TfrmOtchet::openOrder(qint64 idPor, OrderMode mode) {
     idPor_ = idPor;
     head_ = *head;
     mode_ = mode;
-    moneyBox_->setTitle(QStringLiteral("Суми (%1)").arg(store::currencyText(head_.currency)));
+    showCurrency();
     listMode_->setCurrentIndex(static_cast<int>(mode));
     setWindowTitle(titleFor(mode, head_.type));
     dxDBEdit1_->setText(QString::number(idPor));
@@ -244,7 +246,7 @@ bool TfrmOtchet::openOrder(qint64 idPor, OrderMode mode) {
 
     if (mode == OrderMode::Report) {
         try {
-            storeReportOpening(db_, idPor, session_.settings().serviceFee(), client_);
+            storeReportOpening(db_, idPor, client_);
         } catch (const OrderStateRefused& e) {
             // Another workstation reported or paid the order since it was chosen.
             lb_->clear();
@@ -254,6 +256,7 @@ bool TfrmOtchet::openOrder(qint64 idPor, OrderMode mode) {
             ui::error(this, e.message());
         }
         head_ = loadOrderHead(db_, idPor).value_or(head_);
+        showCurrency();
     }
     money_.fee = head_.taksa;
     tmpSuma_ = head_.sumAll;
@@ -442,6 +445,10 @@ void TfrmOtchet::showCurrentState() {
         reject();
         return;
     }
+    if (head->currency != head_.currency) {
+        followOrderCurrency(*head);
+        return;
+    }
     head_ = *head;
     try {
         money_ = currentMoney(db_, idPor_, context());
@@ -450,6 +457,69 @@ void TfrmOtchet::showCurrentState() {
     }
     loadLines();
     showMoney();
+}
+
+void TfrmOtchet::showCurrency() {
+    moneyBox_->setTitle(QStringLiteral("Суми (%1)").arg(store::currencyText(head_.currency)));
+}
+
+// Before the questions of a booking: when the order's amounts are in another currency than the
+// window loaded (the books moved to the euro on another workstation), shows them so and says
+// it, instead of asking about figures that no longer hold.
+bool TfrmOtchet::followedOrderCurrency() {
+    std::optional<OrderHead> head;
+    try {
+        head = loadOrderHead(db_, idPor_);
+    } catch (const store::DbError& e) {
+        ui::error(this, e.message());
+        return true;
+    }
+    if (!head || head->currency == head_.currency)
+        return false;
+    followOrderCurrency(*head);
+    return true;
+}
+
+// The order's lines and totals as they stand now, in the order's currency; the fee and the
+// discount the user had in the fields converted at the fixed rate. Nothing is booked: the user
+// looks and confirms again.
+void TfrmOtchet::followOrderCurrency(const OrderHead& head) {
+    lb_->clear();
+    const int from = head_.currency;
+    const int to = head.currency;
+    const double fee = store::atFixedRate(valueOf(eTaksa_), from, to);
+    const double discount = store::atFixedRate(valueOf(eOtst_), from, to);
+    head_ = head;
+    showCurrency();
+    try {
+        money_ = currentMoney(db_, idPor_,
+                              MoneyContext{fee, money_.discParts, money_.discJobs,
+                                           mode_ == OrderMode::Parts, head_.currency});
+        if (head_.type == 0 && mode_ != OrderMode::Parts)
+            money_.discountTyped(discount);
+    } catch (const store::DbError& e) {
+        ui::error(this, e.message());
+    }
+    loadLines();
+    showMoney();
+    ui::message(this, ui::captionMessage(), store::proposedAmountsConvertedMessage(from, to),
+                ui::MessageIcon::Warning);
+}
+
+// An operation refused the window's amounts: the order's currency changed since they were loaded.
+void TfrmOtchet::currencyRefused() {
+    lb_->clear();
+    try {
+        if (const auto head = loadOrderHead(db_, idPor_))
+            followOrderCurrency(*head);
+    } catch (const store::DbError& e) {
+        ui::error(this, e.message());
+    }
+}
+
+// The workshop's fee as the settings hold it now, for the question about a fee that differs.
+double TfrmOtchet::defaultFee() {
+    return shell::BusinessSettings::load(db_).serviceFee();
 }
 
 void TfrmOtchet::showMoney(const QLineEdit* typedInto) {
@@ -490,7 +560,8 @@ void TfrmOtchet::amountEdited() {
 }
 
 MoneyContext TfrmOtchet::context() const {
-    return MoneyContext{money_.fee, money_.discParts, money_.discJobs, mode_ == OrderMode::Parts};
+    return MoneyContext{money_.fee, money_.discParts, money_.discJobs, mode_ == OrderMode::Parts,
+                        head_.currency};
 }
 
 void TfrmOtchet::applyChange(const OrderMoney& changed) {
@@ -510,7 +581,8 @@ std::optional<qint64> TfrmOtchet::currentLine(QTableView* grid, QSqlQueryModel* 
 // Parts -------------------------------------------------------------------------------------
 
 void TfrmOtchet::addPart() {
-    if (mode_ == OrderMode::Payment)
+    // Prices are proposed in the order's currency: the window follows it first.
+    if (mode_ == OrderMode::Payment || followedOrderCurrency())
         return;
     if (session_.settings().storeMode(db_) == 2)
         addExternalPart();
@@ -544,6 +616,8 @@ void TfrmOtchet::addStockPart() {
             context()));
     } catch (const OrderStateRefused& e) {
         refused(e.message());
+    } catch (const OrderCurrencyChanged&) {
+        currencyRefused();
     } catch (const warehouse::StockError&) {
         ui::message(this, ui::captionMessage(),
                     QStringLiteral("Артикулът не е намерен в наличността!"),
@@ -569,6 +643,8 @@ void TfrmOtchet::addExternalPart() {
         ui::message(this, ui::captionMessage(), externalText(e), ui::MessageIcon::Error);
     } catch (const OrderStateRefused& e) {
         refused(e.message());
+    } catch (const OrderCurrencyChanged&) {
+        currencyRefused();
     } catch (const store::DbError& e) {
         ui::error(this, e.message());
     }
@@ -587,6 +663,8 @@ void TfrmOtchet::removePart() {
         ui::error(this, QString::fromStdString(e.what()));
     } catch (const OrderStateRefused& e) {
         refused(e.message());
+    } catch (const OrderCurrencyChanged&) {
+        currencyRefused();
     } catch (const store::DbError& e) {
         ui::error(this, e.message());
     }
@@ -595,7 +673,7 @@ void TfrmOtchet::removePart() {
 // Labour ------------------------------------------------------------------------------------
 
 void TfrmOtchet::addLabour() {
-    if (mode_ != OrderMode::Report)
+    if (mode_ != OrderMode::Report || followedOrderCurrency())
         return;
     if (!workOp_)
         workOp_ = new TfrmWorkOp(db_, session_, this);
@@ -623,6 +701,8 @@ void TfrmOtchet::addLabour() {
         applyChange(addLabourLine(db_, booking, context()));
     } catch (const OrderStateRefused& e) {
         refused(e.message());
+    } catch (const OrderCurrencyChanged&) {
+        currencyRefused();
     } catch (const store::DbError& e) {
         ui::error(this, e.message());
     }
@@ -636,6 +716,8 @@ void TfrmOtchet::removeLabour() {
         applyChange(removeLabourLine(db_, *line, context()));
     } catch (const OrderStateRefused& e) {
         refused(e.message());
+    } catch (const OrderCurrencyChanged&) {
+        currencyRefused();
     } catch (const store::DbError& e) {
         ui::error(this, e.message());
     }
@@ -665,18 +747,24 @@ bool TfrmOtchet::runChecks(const QList<OrderCheck>& checks) {
 }
 
 void TfrmOtchet::markReady() {
-    if (mode_ != OrderMode::Report)
+    if (mode_ != OrderMode::Report || followedOrderCurrency())
         return;
     money_.fee = valueOf(eTaksa_);
     money_.amount = valueOf(eSuma_);
     money_.discount = valueOf(eOtst_);
-    const CheckedMoney checked{head_.type,
-                               money_.amount,
-                               money_.fee,
-                               session_.settings().serviceFee(),
-                               money_.labourClient,
-                               money_.labourClerk,
-                               labourModel_->rowCount() > 0};
+    CheckedMoney checked{head_.type,
+                         money_.amount,
+                         money_.fee,
+                         0,
+                         money_.labourClient,
+                         money_.labourClerk,
+                         labourModel_->rowCount() > 0};
+    try {
+        checked.defaultFee = defaultFee();
+    } catch (const store::DbError& e) {
+        ui::error(this, e.message());
+        return;
+    }
     if (!runChecks(readyChecks(checked)))
         return;
     chkPrnCard_->hide();
@@ -684,13 +772,16 @@ void TfrmOtchet::markReady() {
         const ReadyOutcome outcome =
             orders::markReady(db_,
                               {idPor_, money_.fee, money_.labourClient, money_.parts, money_.amount,
-                               cmbState_->currentIndex()},
+                               cmbState_->currentIndex(), head_.currency},
                               QDate::currentDate(), statusReport());
         if (outcome == ReadyOutcome::AlreadyReady) {
             refused(stageRefusal(loadOrderHead(db_, idPor_), idPor_, OrderStage::InWork)
                         .value_or(alreadyReportedText(idPor_)));
             return;
         }
+    } catch (const OrderCurrencyChanged&) {
+        currencyRefused();
+        return;
     } catch (const store::DbError& e) {
         lb_->clear();
         ui::error(this, e.message());
@@ -706,17 +797,26 @@ void TfrmOtchet::markReady() {
 void TfrmOtchet::pay() {
     if (mode_ != OrderMode::Payment)
         return;
+    if (followedOrderCurrency())
+        return;
     showStatus(QStringLiteral("Начало отчет"));
     money_.fee = valueOf(eTaksa_);
     money_.amount = valueOf(eSuma_);
     money_.discount = valueOf(eOtst_);
-    const CheckedMoney checked{head_.type,
-                               money_.amount,
-                               money_.fee,
-                               session_.settings().serviceFee(),
-                               money_.labourClient,
-                               money_.labourClerk,
-                               labourModel_->rowCount() > 0};
+    CheckedMoney checked{head_.type,
+                         money_.amount,
+                         money_.fee,
+                         0,
+                         money_.labourClient,
+                         money_.labourClerk,
+                         labourModel_->rowCount() > 0};
+    try {
+        checked.defaultFee = defaultFee();
+    } catch (const store::DbError& e) {
+        lb_->clear();
+        ui::error(this, e.message());
+        return;
+    }
     if (!runChecks(paymentChecks(checked))) {
         lb_->clear();
         return;
@@ -737,6 +837,7 @@ void TfrmOtchet::pay() {
     in.foreignCurrencies = session_.settings().foreignCurrencies();
     in.externalDatabases = shell::externalDatabases(db_);
     in.userId = session_.userId();
+    in.currency = head_.currency;
     try {
         if (paymentNeedsRates(db_, idPor_, in.foreignCurrencies)) {
             in.rates = finance::ensureRates(this, db_);
@@ -753,6 +854,9 @@ void TfrmOtchet::pay() {
                         .value_or(alreadyPaidText(idPor_)));
             return;
         }
+    } catch (const OrderCurrencyChanged&) {
+        currencyRefused();
+        return;
     } catch (const store::DbError& e) {
         lb_->clear();
         ui::error(this, e.message());

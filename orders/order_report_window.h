@@ -72,6 +72,11 @@ private:
     orders::StatusReport statusReport();
     void refused(const QString& text);
     void showCurrentState();
+    void showCurrency();
+    bool followedOrderCurrency();
+    void followOrderCurrency(const orders::OrderHead& head);
+    void currencyRefused();
+    double defaultFee();
     void showMoney(const QLineEdit* typedInto = nullptr);
     void applyChange(const orders::OrderMoney& changed);
     orders::MoneyContext context() const;

@@ -4,9 +4,11 @@
 #include "orders/external_store.h"
 #include "orders/order_payment.h"
 #include "orders/order_ready.h"
+#include "shell/business_settings.h"
 #include "store/database.h"
 #include "store/money.h"
 #include "store/national_currency.h"
+#include "store/proposed_amounts.h"
 #include "store/sql_helpers.h"
 #include "store/sql_values.h"
 #include "store/transaction.h"
@@ -38,6 +40,18 @@ std::optional<OrderHead> loadOrderHead(store::Database& db, qint64 idPor) {
     h.porState = q.value(8).toInt();
     h.currency = q.value(9).toInt();
     return h;
+}
+
+OrderCurrencyChanged::OrderCurrencyChanged(int proposed, int current)
+    : store::DbError(store::proposedAmountsConvertedMessage(proposed, current)),
+      proposed_(proposed), current_(current) {}
+
+void requireOrderCurrency(store::Database& db, qint64 idPor, const std::optional<int>& proposed) {
+    if (!proposed)
+        return;
+    const auto head = loadOrderHead(db, idPor);
+    if (head && head->currency != *proposed)
+        throw OrderCurrencyChanged(*proposed, head->currency);
 }
 
 std::optional<QString> stageRefusal(const std::optional<OrderHead>& head, qint64 idPor,
@@ -217,13 +231,14 @@ void insertPartLine(store::Database& db, qint64 idPor, const QVariant& partId, i
 
 } // namespace
 
-double storeReportOpening(store::Database& db, qint64 idPor, double defaultFee,
-                          const ClientDiscounts& discounts) {
+double storeReportOpening(store::Database& db, qint64 idPor, const ClientDiscounts& discounts) {
     store::Transaction tx(db);
     claimOrder(db, idPor, OrderStage::InWork);
     const auto head = loadOrderHead(db, idPor);
     // An unpaid order charges no fee; storing the default one would show an amount nobody pays.
-    const double fee = head && head->type != 0 ? 0 : defaultFee;
+    // The fee as the settings hold it now: a copy loaded before the books moved to the euro
+    // holds leva.
+    const double fee = head && head->type != 0 ? 0 : shell::BusinessSettings::load(db).serviceFee();
     const WorkTotals t = workTotals(db, idPor);
     OrderMoney m;
     m.parts = t.parts;
@@ -279,6 +294,7 @@ OrderMoney addStockPart(store::Database& db, const PartTaking& t, const MoneyCon
                         const QDateTime& now) {
     store::Transaction tx(db);
     claimOrder(db, t.idPor, OrderStage::InWork, changeNotStoredText());
+    requireOrderCurrency(db, t.idPor, context.currency);
     if (!t.serial.isEmpty()) {
         if (t.quantity != 1)
             throw warehouse::StockError(warehouse::StockRefusal::NotPositive,
@@ -314,6 +330,7 @@ OrderMoney addExternalPart(store::Database& db, const ExternalTaking& t,
         throw ExternalStoreError(ExternalFailure::NotEnough, t.good);
     store::Transaction tx(db);
     claimOrder(db, t.idPor, OrderStage::InWork, changeNotStoredText());
+    requireOrderCurrency(db, t.idPor, context.currency);
     insertPartLine(db, t.idPor, QVariant(), t.quantity, t.unitPrice, QVariant(), t.databaseIndex,
                    t.good);
     const OrderMoney m = storeTotals(db, t.idPor, context);
@@ -347,6 +364,7 @@ OrderMoney removePartLine(store::Database& db, qint64 lineId, int userId,
     const QVariant base = q.value(4);
     q.finish();
     claimOrder(db, idPor, OrderStage::InWork, changeNotStoredText());
+    requireOrderCurrency(db, idPor, context.currency);
 
     std::optional<ExternalStore> goodsDb;
     if (external) {
@@ -388,6 +406,7 @@ OrderMoney addLabourLine(store::Database& db, const LabourBooking& b, const Mone
                          const QDateTime& now) {
     store::Transaction tx(db);
     claimOrder(db, b.idPor, OrderStage::InWork, changeNotStoredText());
+    requireOrderCurrency(db, b.idPor, context.currency);
     const qint64 lineId = store::insertAndGetId(
         db, QStringLiteral("Jobs_In_Por"), QStringLiteral("id"),
         QStringLiteral("INSERT INTO Jobs_In_Por (idPor, idOp, Trud, Pr1, Pr2, idClerk) "
@@ -420,6 +439,7 @@ OrderMoney removeLabourLine(store::Database& db, qint64 lineId, const MoneyConte
     if (idPor.isNull())
         throw OrderStateRefused(lineGoneText());
     claimOrder(db, idPor.toLongLong(), OrderStage::InWork, changeNotStoredText());
+    requireOrderCurrency(db, idPor.toLongLong(), context.currency);
     // Work-time rows exist only while paying by time; deleting them always leaves none behind
     // when the pay mode changed in between.
     db.exec(QStringLiteral("DELETE FROM clerks_hours WHERE idPor = :o AND idOp = :id"),

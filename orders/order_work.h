@@ -52,6 +52,24 @@ public:
     using store::DbError::DbError;
 };
 
+// The amounts a window hands over are in another currency than the order's are now: the books
+// moved to the euro meanwhile, on another workstation, and the changeover converted the order.
+// Nothing has been written.
+class OrderCurrencyChanged : public store::DbError {
+public:
+    OrderCurrencyChanged(int proposed, int current);
+    int proposed() const { return proposed_; }
+    int current() const { return current_; }
+
+private:
+    int proposed_;
+    int current_;
+};
+
+// Inside the caller's transaction: when the caller says which currency its amounts are in,
+// throws OrderCurrencyChanged unless the order's amounts are in it.
+void requireOrderCurrency(store::Database& db, qint64 idPor, const std::optional<int>& proposed);
+
 // Why an order is not at the stage ("Поръчка  №5 вече е отчетена!" and the like), or nothing
 // when it is.
 std::optional<QString> stageRefusal(const std::optional<OrderHead>& head, qint64 idPor,
@@ -119,15 +137,18 @@ struct MoneyContext {
     double discParts = 0;
     double discJobs = 0;
     bool partsOnly = false; // parts mode: no discount
+    // The currency of the fee and of the prices the window proposes, when it loaded them before
+    // the change; a change refuses them once the order's amounts are in another.
+    std::optional<int> currency{};
 };
 
 // The money fields for the lines as they are now (fee change included).
 OrderMoney currentMoney(store::Database& db, qint64 idPor, const MoneyContext& context);
 
-// Opening the report: the default fee becomes the order's fee and the discounted total its
-// amount. Returns the stored amount. Throws OrderStateRefused for an order no longer in work.
-double storeReportOpening(store::Database& db, qint64 idPor, double defaultFee,
-                          const ClientDiscounts& discounts);
+// Opening the report: the workshop's fee, as the settings hold it inside the transaction, becomes
+// the order's fee and the discounted total its amount. Returns the stored amount. Throws
+// OrderStateRefused for an order no longer in work.
+double storeReportOpening(store::Database& db, qint64 idPor, const ClientDiscounts& discounts);
 
 // Part lines -------------------------------------------------------------------------------
 
@@ -152,7 +173,8 @@ struct PartTaking {
 
 // Every change of a line below refuses an order that is no longer in work (OrderStateRefused,
 // nothing written), so that a window left open on another workstation cannot change a
-// reported or paid order.
+// reported or paid order, and a price or fee in another currency than the order's
+// (OrderCurrencyChanged).
 
 // Takes the units from stock, records the movement and books the line: a part without serial
 // numbers joins the order's line of that part, a serial-numbered unit gets a line of its own.

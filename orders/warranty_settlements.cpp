@@ -190,17 +190,21 @@ QList<double> shareLabour(const QList<LabourOfTechnician>& technicians, double a
     return shares;
 }
 
-double earnedForOrder(store::Database& db, qint64 idPor, qint64 clerkId) {
-    return roundMoney(store::sumOrZero(
-        db, QStringLiteral("SELECT sum(suma) FROM paymClerks WHERE noPor = :o AND idClerk = :c"),
-        {{QStringLiteral("o"), idPor}, {QStringLiteral("c"), clerkId}}));
+// What the technician was credited for the order, in `currency`: earnings paid out in leva
+// before the changeover count at the fixed rate.
+double earnedForOrder(store::Database& db, qint64 idPor, qint64 clerkId, int currency) {
+    const QString earned = store::sumInSql(store::euroSince(db), currency, QStringLiteral("suma"),
+                                           store::kNationalMark, QStringLiteral("data"));
+    return roundMoney(store::amountFromDb(db.scalar(
+        QStringLiteral("SELECT %1 FROM paymClerks WHERE noPor = :o AND idClerk = :c").arg(earned),
+        {{QStringLiteral("o"), idPor}, {QStringLiteral("c"), clerkId}})));
 }
 
 // Corrects the earnings of the technicians paid by percentage to their share of the accepted
 // labour. Those who have left, who are paid otherwise, or who are no longer in the employees
 // register keep what they have.
 QList<EarningCorrection> correctEarnings(store::Database& db, qint64 idPor, double acceptedLabour,
-                                         const QDate& day) {
+                                         const QDate& day, int currency) {
     const auto technicians = labourOfTechnicians(db, idPor);
     const auto shares = shareLabour(technicians, acceptedLabour);
     QList<EarningCorrection> corrections;
@@ -208,7 +212,7 @@ QList<EarningCorrection> correctEarnings(store::Database& db, qint64 idPor, doub
         EarningCorrection c;
         c.clerkId = technicians[i].clerkId;
         c.acceptedLabour = shares[i];
-        c.earned = earnedForOrder(db, idPor, c.clerkId);
+        c.earned = earnedForOrder(db, idPor, c.clerkId, currency);
         const auto employee = staff::loadEmployee(db, c.clerkId);
         if (employee && employee->active && employee->percent > 0) {
             const double due = roundMoney(shares[i] * employee->percent / 100.0);
@@ -314,11 +318,13 @@ ClaimProposal proposeClaim(store::Database& db, qint64 idPor,
     ClaimProposal p;
     p.parts =
         roundMoney(stockPartsValue(db, idPor) + externalPartsValue(db, idPor, externalDatabases));
-    p.labour =
-        roundMoney(std::max(0.0, store::sumOrZero(db,
-                                                  QStringLiteral("SELECT sum(Pr2) FROM Jobs_In_Por "
-                                                                 "WHERE idPor = :o"),
-                                                  {{QStringLiteral("o"), idPor}})));
+    // The labour lines are in their order's currency: an order paid in leva before the
+    // changeover is claimed in euro at the fixed rate.
+    const store::Money credited{
+        store::sumOrZero(db, QStringLiteral("SELECT sum(Pr2) FROM Jobs_In_Por WHERE idPor = :o"),
+                         {{QStringLiteral("o"), idPor}}),
+        store::rowCurrency(db, QStringLiteral("porychka"), idPor)};
+    p.labour = roundMoney(std::max(0.0, credited.in(store::nationalCurrency(db))));
     return p;
 }
 
@@ -384,36 +390,43 @@ SettlementResult settleClaim(store::Database& db, const Settlement& s, const QDa
                  {QStringLiteral("yes"), true},
                  {QStringLiteral("no"), false},
                  {QStringLiteral("id"), s.claimId}});
+    // Marked before it is read back, so that its amounts read in the currency it is settled in.
+    const bool settledNow = changed.numRowsAffected() == 1;
+    if (settledNow)
+        store::markEntry(db, QStringLiteral("otchet_warranties"), s.claimId, entry);
     const auto claim = loadClaim(db, s.claimId);
     if (!claim)
         throw ClaimRefused(QStringLiteral("Гаранционната претенция вече не съществува!"));
-    if (changed.numRowsAffected() != 1)
+    if (!settledNow)
         throw ClaimRefused(alreadySettledText(claim->idPor));
-    store::markEntry(db, QStringLiteral("otchet_warranties"), s.claimId, entry);
 
     SettlementResult result;
     const qint64 n = claim->idPor;
     const double accepted = roundMoney(s.parts + s.labour);
+    // The changeover converted open claims; read in the currency settled in all the same.
+    const double claimedParts = store::Money{claim->parts, claim->currency}.in(national);
+    const double claimedLabour = store::Money{claim->labour, claim->currency}.in(national);
+    const double claimed = roundMoney(claimedParts + claimedLabour);
     double labourProfit = 0;
-    if (roundMoney(s.labour) != claim->labour) {
-        result.corrections = correctEarnings(db, n, s.labour, day);
+    if (roundMoney(s.labour) != claimedLabour) {
+        result.corrections = correctEarnings(db, n, s.labour, day, national);
         double corrected = 0;
         for (const auto& c : result.corrections)
             corrected += c.correction;
         // What differs from the claim: the claimed labour is already in the profit.
-        labourProfit = (s.labour - claim->labour) - corrected;
+        labourProfit = (s.labour - claimedLabour) - corrected;
     }
     if (accepted != 0) {
         store::postCash(db, {accepted, national, cashNote(n), s.userId}, now);
         store::postSupplierDebt(db, {accepted, national, repaymentNote(n), int(claim->giverId)},
                                 now);
     }
-    if (claim->total() != accepted)
-        store::postSupplierDebt(db,
-                                {roundMoney(claim->total() - accepted), national,
-                                 debtCorrectionNote(n), int(claim->giverId)},
-                                now);
-    result.profit = roundMoney((s.parts - claim->parts) + labourProfit);
+    if (claimed != accepted)
+        store::postSupplierDebt(
+            db,
+            {roundMoney(claimed - accepted), national, debtCorrectionNote(n), int(claim->giverId)},
+            now);
+    result.profit = roundMoney((s.parts - claimedParts) + labourProfit);
     store::postProfit(db, store::ProfitSource::WarrantyOrders, national, result.profit, day);
     tx.commit();
     return result;
@@ -521,6 +534,29 @@ SettlementProfit settlementProfit(store::Database& db, const Claim& c) {
     return result;
 }
 
+// A settlement corrects a technician paid by percentage to his share of the accepted labour,
+// which is never below nothing: what he keeps for the order, every earning of it taken in the
+// claim's currency, cannot be negative.
+QStringList techniciansDockedBelowNothing(store::Database& db, const Claim& c) {
+    QSqlQuery q = db.exec(
+        QStringLiteral("SELECT idClerk, %1 FROM paymClerks WHERE noPor = :o GROUP BY idClerk "
+                       "HAVING sum(CASE WHEN notes = :n THEN 1 ELSE 0 END) > 0 ORDER BY idClerk")
+            .arg(store::sumInSql(store::euroSince(db), c.currency, QStringLiteral("suma"),
+                                 store::kNationalMark, QStringLiteral("data"))),
+        {{QStringLiteral("o"), c.idPor}, {QStringLiteral("n"), kCorrectionNote}});
+    QStringList problems;
+    while (q.next()) {
+        const double kept = store::amountFromDb(q.value(1));
+        if (kept < -0.015)
+            problems << QStringLiteral("Гаранция по поръчка №%1: служител %2 остава с %3 за "
+                                       "поръчката след корекцията")
+                            .arg(c.idPor)
+                            .arg(q.value(0).toLongLong())
+                            .arg(store::amountWithCurrency(kept, c.currency));
+    }
+    return problems;
+}
+
 } // namespace
 
 QStringList warrantyProblems(store::Database& db) {
@@ -581,6 +617,8 @@ QStringList warrantyProblems(store::Database& db) {
             if (p)
                 problems << *p;
         }
+        if (c.acceptedLabour != c.labour)
+            problems << techniciansDockedBelowNothing(db, c);
         const SettlementProfit settlement = settlementProfit(db, c);
         profitOfDay[{c.settled, c.currency}] += settlement.profit;
         slackOfDay[{c.settled, c.currency}] += settlement.slack;

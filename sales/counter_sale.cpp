@@ -57,14 +57,17 @@ std::optional<CounterSaleRefusal> recordCounterSale(store::Database& db, const C
         return CounterSaleRefusal::NotInStock;
     }
     store::postCash(db, {sale.total(), sale.currency, QStringLiteral("Продажба"), userId}, at);
-    db.exec(QStringLiteral("INSERT INTO sprSales (idPart, Data, Price, idVal, amnt, notes) "
-                           "VALUES (:part, :d, :price, :val, :amnt, :sn)"),
+    db.exec(QStringLiteral("INSERT INTO sprSales (idPart, Data, Price, idVal, amnt, notes, "
+                           "profit, profitVal) VALUES (:part, :d, :price, :val, :amnt, :sn, "
+                           ":profit, :profitVal)"),
             {{QStringLiteral("part"), sale.partId},
              {QStringLiteral("d"), at.date()},
              {QStringLiteral("price"), store::roundMoney(sale.price)},
              {QStringLiteral("val"), sale.currency},
              {QStringLiteral("amnt"), sale.count},
-             {QStringLiteral("sn"), sale.serial}});
+             {QStringLiteral("sn"), sale.serial},
+             {QStringLiteral("profit"), profit},
+             {QStringLiteral("profitVal"), part->ipVal}});
     store::postProfit(db, store::ProfitSource::PartsSale, part->ipVal, profit, at.date());
     tx.commit();
     return std::nullopt;

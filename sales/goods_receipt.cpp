@@ -216,12 +216,13 @@ ReceiptOutcome recordReceipt(store::Database& db, const QString& station,
             const std::optional<warehouse::Part> part = warehouse::loadPart(db, line.partId);
             const double inPrice = part ? part->inPrice : 0;
             const int ipVal = part ? part->ipVal : rates.national;
-            store::postProfit(
-                db, store::ProfitSource::PartsSale, ipVal,
-                saleProfit(inPrice, ipVal, line.price, line.currency, line.count, rates), day);
+            const double profit =
+                saleProfit(inPrice, ipVal, line.price, line.currency, line.count, rates);
+            store::postProfit(db, store::ProfitSource::PartsSale, ipVal, profit, day);
             db.exec(QStringLiteral("INSERT INTO sprSales (idPart, Data, Price, idVal, amnt, "
-                                   "idClient, RazpNo, notes) VALUES (:part, :d, :price, :val, "
-                                   ":amnt, :client, :no, :sn)"),
+                                   "idClient, RazpNo, notes, profit, profitVal) VALUES (:part, "
+                                   ":d, :price, :val, :amnt, :client, :no, :sn, :profit, "
+                                   ":profitVal)"),
                     {{QStringLiteral("part"), line.partId},
                      {QStringLiteral("d"), day},
                      {QStringLiteral("price"), line.price},
@@ -229,7 +230,9 @@ ReceiptOutcome recordReceipt(store::Database& db, const QString& station,
                      {QStringLiteral("amnt"), line.count},
                      {QStringLiteral("client"), recording.clientId},
                      {QStringLiteral("no"), receipt.number},
-                     {QStringLiteral("sn"), line.serial}});
+                     {QStringLiteral("sn"), line.serial},
+                     {QStringLiteral("profit"), profit},
+                     {QStringLiteral("profitVal"), ipVal}});
             // An unknown currency code throws (out_of_range) and nothing is recorded.
             receipt.totals.at(line.currency - 1) += line.count * line.price;
         }

@@ -48,6 +48,12 @@ using warehouse::PartsList;
 
 namespace {
 
+QString noRatesAtAllText() {
+    return QStringLiteral("Разписката съдържа части, купени във валута, а в програмата няма "
+                          "въведени валутни курсове. Включете работата с валути в "
+                          "настройките, въведете курсовете и опитайте отново.");
+}
+
 enum LineColumn {
     ColType,
     ColPart,
@@ -701,8 +707,6 @@ void TfrmPackSale::reject() {
 }
 
 bool TfrmPackSale::needsRates() const {
-    if (!threeCurrencies_)
-        return false;
     const int national = store::nationalCurrency(db_);
     for (const sales::PendingLine& line : lines_) {
         if (store::needsRateRow(line.currency, national))
@@ -744,14 +748,23 @@ void TfrmPackSale::recordReceipt() {
 
     std::optional<store::Rates> rates;
     try {
-        // Asked before the receipt is printed, so that no receipt is printed that is then not
+        // Settled before the receipt is printed, so that no receipt is printed that is then not
         // recorded for want of rates.
-        if (needsRates()) {
+        rates = store::ratesOf(db_, QDate::currentDate());
+        if (needsRates() && threeCurrencies_) {
             rates = finance::ensureRates(this, db_);
             if (!rates)
                 return;
-        } else {
-            rates = store::ratesOf(db_, QDate::currentDate());
+        } else if (needsRates() && !rates) {
+            // A workshop keeping leva only types no rates: a part bought in dollars or euros
+            // before it went over to leva only is valued at the latest known ones, as at the
+            // counter.
+            rates = store::latestRates(db_);
+            if (!rates) {
+                ui::message(this, ui::captionMessage(), noRatesAtAllText(),
+                            ui::MessageIcon::Warning);
+                return;
+            }
         }
     } catch (const store::DbError& e) {
         ui::error(this, e.message());

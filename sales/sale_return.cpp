@@ -91,14 +91,33 @@ void lowerUninvoicedReceipt(store::Database& db, const SaleLine& line, double va
                 {{QStringLiteral("s"), rest}, {QStringLiteral("id"), id}});
 }
 
+// The profit the returned units posted when sold: their share of the line's stored profit, the
+// line's last units taking what is left of it, so that a whole return takes the sale's profit
+// back to nothing. The line keeps the share of the units it still holds. Lines sold before the
+// profit was kept work it out as the sale did, from the part's average price today.
+store::Money returnedProfit(store::Database& db, const SaleLine& line, int held, int count,
+                            const PurchasePrice& purchase, const store::Rates& rates) {
+    if (!line.profit)
+        return {saleProfit(purchase.inPrice, purchase.currency, line.price, line.currency, count,
+                           rates),
+                purchase.currency};
+    const double whole = line.profit->amount;
+    const double share = count >= held ? whole : store::roundMoney(whole * count / held);
+    if (count < held)
+        db.exec(QStringLiteral("UPDATE sprSales SET profit = :p WHERE id = :id"),
+                {{QStringLiteral("p"), store::roundMoney(whole - share)},
+                 {QStringLiteral("id"), line.id}});
+    return {share, line.profit->currency};
+}
+
 } // namespace
 
 std::optional<SaleLine> loadSaleLine(store::Database& db, qint64 id) {
-    QSqlQuery q =
-        db.exec(QStringLiteral("SELECT s.id, s.idPart, s.Data, s.Price, s.idVal, s.amnt, s.notes, "
-                               "s.idClient, f.Name, s.RazpNo FROM sprSales s "
-                               "LEFT JOIN firms f ON f.ID = s.idClient WHERE s.id = :id"),
-                {{QStringLiteral("id"), id}});
+    QSqlQuery q = db.exec(
+        QStringLiteral("SELECT s.id, s.idPart, s.Data, s.Price, s.idVal, s.amnt, s.notes, "
+                       "s.idClient, f.Name, s.RazpNo, s.profit, s.profitVal FROM sprSales s "
+                       "LEFT JOIN firms f ON f.ID = s.idClient WHERE s.id = :id"),
+        {{QStringLiteral("id"), id}});
     if (!q.next())
         return std::nullopt;
     SaleLine line;
@@ -114,6 +133,8 @@ std::optional<SaleLine> loadSaleLine(store::Database& db, qint64 id) {
     line.clientName = q.value(8).toString();
     if (!q.value(9).isNull())
         line.receiptNo = q.value(9).toLongLong();
+    if (!q.value(10).isNull() && store::isCurrencyCode(q.value(11).toInt()))
+        line.profit = store::moneyFromDb(q.value(10), q.value(11));
     return line;
 }
 
@@ -213,11 +234,13 @@ std::optional<ReturnRefusal> returnSale(store::Database& db, const SaleLine& see
 
     // The sale added its profit to the day it was made; the return takes it off today.
     const store::Rates today = rates.value_or(store::entryFixedRates(db, now.date()));
-    const double profit = saleProfit(purchase->inPrice, purchase->currency, line->price,
-                                     line->currency, count, today);
-    if (profit != 0)
-        store::postProfit(db, store::ProfitSource::PartsSale, purchase->currency, -profit,
-                          now.date());
+    const store::Money profit = returnedProfit(db, *line, held.toInt(), count, *purchase, today);
+    // A profit posted in leva before the changeover comes off in euro at the fixed rate: the
+    // profit book holds no leva after it.
+    const int profitCurrency = profit.currency == store::kLeva ? national : profit.currency;
+    const double taken = profit.in(profitCurrency);
+    if (taken != 0)
+        store::postProfit(db, store::ProfitSource::PartsSale, profitCurrency, -taken, now.date());
 
     // The receipt's record for invoicing holds its value at the sale day's rates, in euro once
     // the books are (the changeover converted every such record).

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/currency.h"
+#include "store/national_currency.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -28,6 +29,8 @@ struct SaleLine {
     std::optional<qint64> clientId{};
     QString clientName{};
     std::optional<qint64> receiptNo{}; // the goods receipt; none for a counter sale
+    // The profit the sale of the line's units posted; none on lines sold before it was kept.
+    std::optional<store::Money> profit{};
 
     // A counter sale has no client (none, or 0 in old data).
     bool hasClient() const { return clientId && *clientId != 0; }

@@ -72,43 +72,58 @@ void postPayout(store::Database& db, double amount, const QString& note, int use
     store::postExpense(db, partsTypeText(), amount, note, at.date());
 }
 
-// The sale a cancelled article belongs to: its total, discount and what was paid back so far.
+// The sale a cancelled article belongs to: its total, discount and what was paid back so far,
+// all in the currency the sale was made in.
 struct SaleHeader {
     qint64 id = 0;
     double total = 0;
     double discount = 0;
     double refunded = 0;
+    int currency = 0;
 };
 
 std::optional<SaleHeader> loadHeader(store::Database& db, qint64 saleContract) {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT id, Suma, discount, refunded FROM sndSales "
-                                         "WHERE saleDog = :n"),
+    QSqlQuery q = db.exec(QStringLiteral("SELECT id, Suma, discount, refunded, %1 FROM sndSales "
+                                         "WHERE saleDog = :n")
+                              .arg(store::rowCurrencySql(store::euroSince(db), store::kNationalMark,
+                                                         QStringLiteral("Data"))),
                           {{QStringLiteral("n"), saleContract}});
     if (!q.next())
         return std::nullopt;
     return SaleHeader{q.value(0).toLongLong(), store::amountFromDb(q.value(1)),
-                      store::amountFromDb(q.value(2)), store::amountFromDb(q.value(3))};
+                      store::amountFromDb(q.value(2)), store::amountFromDb(q.value(3)),
+                      q.value(4).toInt()};
 }
 
 // Sales stored before the sales had a row of their own: the total is what the contract's
 // articles were sold for, the discount the expense noted with the contract, and the lines
-// no longer sold were paid back in full.
+// no longer sold were paid back in full. The row is in the currency of the sale's day; the
+// articles' prices are taken into it, as the changeover may have converted some of them.
 SaleHeader headerFromArticles(store::Database& db, const Article& article) {
     const qint64 number = *article.saleContract;
-    const store::Binds n{{QStringLiteral("n"), number}};
+    const std::optional<QDate> euroSince = store::euroSince(db);
     SaleHeader header;
-    header.total = store::roundMoney(store::sumOrZero(
-        db, QStringLiteral("SELECT sum(salePrice) FROM sndhand WHERE saleDog = :n"), n));
-    header.discount = store::amountFromDb(
-        db.scalar(QStringLiteral("SELECT Suma FROM expenses WHERE Notes = :note ORDER BY id"),
-                  {{QStringLiteral("note"), discountNote(number)}}));
-    header.refunded = store::roundMoney(store::sumOrZero(
-        db,
-        QStringLiteral("SELECT sum(salePrice) FROM sndhand WHERE saleDog = :n AND (saled = :no "
-                       "OR clientNames = :back)"),
-        {{QStringLiteral("n"), number},
-         {QStringLiteral("no"), false},
-         {QStringLiteral("back"), givenBackText()}}));
+    header.currency = store::nationalCurrency(db, article.dateSale);
+    const QString price = store::sumInSql(euroSince, header.currency, QStringLiteral("salePrice"),
+                                          store::kNationalMark, QStringLiteral("dateGet"));
+    header.total = store::roundMoney(store::amountFromDb(
+        db.scalar(QStringLiteral("SELECT %1 FROM sndhand WHERE saleDog = :n").arg(price),
+                  {{QStringLiteral("n"), number}})));
+    QSqlQuery discount =
+        db.exec(QStringLiteral("SELECT %1 FROM expenses WHERE Notes = :note ORDER BY id")
+                    .arg(store::withCurrencySql(euroSince, QStringLiteral("Suma"),
+                                                store::kNationalMark, QStringLiteral("Data"))),
+                {{QStringLiteral("note"), discountNote(number)}});
+    if (discount.next())
+        header.discount =
+            store::moneyFromDb(discount.value(0), discount.value(1)).in(header.currency);
+    header.refunded = store::roundMoney(store::amountFromDb(
+        db.scalar(QStringLiteral("SELECT %1 FROM sndhand WHERE saleDog = :n AND (saled = :no "
+                                 "OR clientNames = :back)")
+                      .arg(price),
+                  {{QStringLiteral("n"), number},
+                   {QStringLiteral("no"), false},
+                   {QStringLiteral("back"), givenBackText()}})));
     header.id = store::insertAndGetId(
         db, QStringLiteral("sndSales"), QStringLiteral("id"),
         QStringLiteral("INSERT INTO sndSales (saleDog, Data, clientNames, clientAdres, "
@@ -127,16 +142,19 @@ SaleHeader headerFromArticles(store::Database& db, const Article& article) {
     return header;
 }
 
-// What was received for one article of a sale: its price less its share of the discount. The
-// last article of the sale to be cancelled takes what is left, so that the cancellations of a
-// whole sale pay back exactly what the sale took in.
-double receivedFor(store::Database& db, const Article& article) {
+// What was received for one article of a sale, in the sale's currency: its price less its
+// share of the discount. The last article of the sale to be cancelled takes what is left, so
+// that the cancellations of a whole sale pay back exactly what the sale took in.
+store::Money receivedFor(store::Database& db, const Article& article) {
+    const store::Money price{article.salePrice, article.priceCurrency};
     if (!article.saleContract)
-        return store::roundMoney(article.salePrice);
+        return {store::roundMoney(price.amount), price.currency};
     const qint64 number = *article.saleContract;
     SaleHeader header = loadHeader(db, number).value_or(SaleHeader{});
     if (header.id == 0)
         header = headerFromArticles(db, article);
+    // The changeover converted the prices of articles not yet paid out, never the sale itself.
+    const double sold = store::roundMoney(price.in(header.currency));
     const double received = store::roundMoney(header.total - header.discount);
     const int othersSold =
         db.scalar(QStringLiteral("SELECT count(*) FROM sndhand WHERE saleDog = :n AND id <> :id "
@@ -146,26 +164,14 @@ double receivedFor(store::Database& db, const Article& article) {
                    {QStringLiteral("yes"), true},
                    {QStringLiteral("back"), givenBackText()}})
             .toInt();
-    double refund = article.salePrice;
+    double refund = sold;
     if (header.total > 0)
-        refund = othersSold == 0 ? received - header.refunded
-                                 : article.salePrice * received / header.total;
-    refund = std::clamp(store::roundMoney(refund), 0.0, store::roundMoney(article.salePrice));
+        refund = othersSold == 0 ? received - header.refunded : sold * received / header.total;
+    refund = std::clamp(store::roundMoney(refund), 0.0, sold);
     db.exec(QStringLiteral("UPDATE sndSales SET refunded = :r WHERE id = :id"),
             {{QStringLiteral("r"), store::roundMoney(header.refunded + refund)},
              {QStringLiteral("id"), header.id}});
-    return refund;
-}
-
-// The currency the sale of an article was made in: the mark of its sale's row (a sale dated
-// back after the changeover is in euro), else the day of the sale.
-int saleCurrency(store::Database& db, const Article& article) {
-    const QVariant mark =
-        article.saleContract && store::euroSince(db)
-            ? db.scalar(QStringLiteral("SELECT natVal FROM sndSales WHERE saleDog = :n"),
-                        {{QStringLiteral("n"), *article.saleContract}})
-            : QVariant();
-    return mark.isNull() ? store::nationalCurrency(db, article.dateSale) : mark.toInt();
+    return {refund, header.currency};
 }
 
 } // namespace
@@ -401,12 +407,10 @@ Outcome<double> cancelSale(store::Database& db, qint64 id, int userId, const QDa
                 refusal(Reason::NotSold, QStringLiteral("Уредът %1 не е продаден. Няма продажба "
                                                         "за анулиране.")
                                              .arg(quoted(article->article)))};
-    const double received = receivedFor(db, *article);
-    // A sale in leva cancelled once the books are in euro pays back its euro at the fixed rate.
+    // A sale in leva cancelled once the books are in euro pays back its euro at the fixed rate,
+    // converted once from what the client paid.
     const int national = store::entryCurrency(db, at.date()).code;
-    const double refund = national == store::kEur && saleCurrency(db, *article) == store::kLeva
-                              ? store::levaToEuro(received)
-                              : received;
+    const double refund = receivedFor(db, *article).in(national);
     store::postCash(db, {-refund, national, cancelCashText(), userId}, at);
     store::postExpense(db, partsTypeText(), refund, cancelNote(article->contract), at.date());
     // The sale contract number stays: the contract still lists the article as cancelled.

@@ -227,6 +227,31 @@ void cancellations(store::Database& db, QStringList& problems) {
                         .arg(refunded, 0, 'f', 2);
 }
 
+// A sale whose every article was cancelled paid back exactly what it took in, in its own
+// currency: the articles' prices, which the changeover may have converted, only share it out. An
+// article leaves its sale only by a cancellation (sold again, it belongs to its new sale); one
+// handed back to its owner after the cancellation is no sale.
+void wholeSalesCancelled(store::Database& db, QStringList& problems) {
+    QSqlQuery q = db.exec(
+        QStringLiteral("SELECT s.saleDog, s.Suma - coalesce(s.discount, 0), s.refunded FROM "
+                       "sndSales s WHERE NOT EXISTS (SELECT 1 FROM sndhand a WHERE a.saleDog = "
+                       "s.saleDog AND a.saled = :yes AND coalesce(a.clientNames, '') <> :back)"),
+        {{QStringLiteral("yes"), true}, {QStringLiteral("back"), givenBackText()}});
+    int wrong = 0;
+    while (q.next()) {
+        const double received = store::amountFromDb(q.value(1));
+        const double refunded = store::amountFromDb(q.value(2));
+        if (std::fabs(received - refunded) >= 0.005 && ++wrong <= 5)
+            problems << QStringLiteral(
+                            "sale contract %1 cancelled whole: received %2, paid back %3")
+                            .arg(q.value(0).toLongLong())
+                            .arg(received, 0, 'f', 2)
+                            .arg(refunded, 0, 'f', 2);
+    }
+    if (wrong > 5)
+        problems << QStringLiteral("... %1 cancelled sales not paid back whole").arg(wrong);
+}
+
 } // namespace
 
 QStringList consignmentProblems(store::Database& db) {
@@ -235,6 +260,7 @@ QStringList consignmentProblems(store::Database& db) {
     payouts(db, problems);
     sales(db, problems);
     cancellations(db, problems);
+    wholeSalesCancelled(db, problems);
     return problems;
 }
 

@@ -2,6 +2,7 @@
 
 #include "store/database.h"
 #include "store/list_query.h"
+#include "store/national_currency.h"
 #include "store/sql_helpers.h"
 #include "store/sql_values.h"
 #include "store/text_search.h"
@@ -78,8 +79,11 @@ bool Article::givenBack() const {
 }
 
 std::optional<Article> loadArticle(store::Database& db, qint64 id) {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM sndhand WHERE id = :id"),
-                          {{QStringLiteral("id"), id}});
+    QSqlQuery q =
+        db.exec(QStringLiteral("SELECT *, %1 AS priceCurrency FROM sndhand WHERE id = :id")
+                    .arg(store::rowCurrencySql(store::euroSince(db), store::kNationalMark,
+                                               QStringLiteral("dateGet"))),
+                {{QStringLiteral("id"), id}});
     if (!q.next())
         return std::nullopt;
     Article a;
@@ -93,6 +97,7 @@ std::optional<Article> loadArticle(store::Database& db, qint64 id) {
     a.dateGet = store::dateFromDb(q.value(QStringLiteral("dateGet")));
     a.consignorPrice = store::amountFromDb(q.value(QStringLiteral("dlvPrice")));
     a.salePrice = store::amountFromDb(q.value(QStringLiteral("salePrice")));
+    a.priceCurrency = q.value(QStringLiteral("priceCurrency")).toInt();
     a.sold = store::boolFromDb(q.value(QStringLiteral("saled")));
     a.dateSale = store::dateFromDb(q.value(QStringLiteral("dateSale")));
     const QVariant saleDog = q.value(QStringLiteral("saleDog"));

@@ -27,6 +27,8 @@ struct Article {
     QDate dateGet;
     double consignorPrice = 0;
     double salePrice = 0;
+    // The currency of both prices: the changeover converted the articles not yet paid out.
+    int priceCurrency = 0;
     bool sold = false;
     QDate dateSale;
     std::optional<qint64> saleContract;

@@ -1,6 +1,9 @@
 #include "shell/own_data.h"
 
+#include "shell/user_settings.h"
 #include "store/database.h"
+#include "store/db_error.h"
+#include "store/sql_values.h"
 #include "store/transaction.h"
 
 namespace shell {
@@ -16,6 +19,40 @@ store::Binds bindsOf(const OwnData& d) {
             {QStringLiteral("sname"), d.serviceName},
             {QStringLiteral("saddress"), d.serviceAddress},
             {QStringLiteral("sphones"), d.servicePhones}};
+}
+
+std::optional<bool> optionalBool(const QVariant& value) {
+    if (value.isNull())
+        return std::nullopt;
+    return store::boolFromDb(value);
+}
+
+// The row the own data lives in: the first, should an old file hold more.
+const QString kOwnRow = QStringLiteral("(SELECT min(ID) FROM myinfo)");
+
+std::optional<bool> storedVatAnswer(store::Database& db) {
+    return optionalBool(
+        db.scalar(QStringLiteral("SELECT vatRegistered FROM myinfo WHERE ID = ") + kOwnRow));
+}
+
+// The answer earlier versions kept for each user; its value name in any letter case.
+std::optional<bool> answerKeptPerUser() {
+    QSettings settings = userSettings();
+    for (const QString& key : settings.childKeys()) {
+        if (key.compare(keys::vatRegistration, Qt::CaseInsensitive) == 0)
+            return settings.value(key).toBool();
+    }
+    return std::nullopt;
+}
+
+void writeVatAnswer(store::Database& db, bool registered) {
+    // The answer may come before the rest of the own data: it then waits in a row of its own.
+    if (db.scalar(QStringLiteral("SELECT min(ID) FROM myinfo")).isNull())
+        db.exec(QStringLiteral("INSERT INTO myinfo (vatRegistered) VALUES (:v)"),
+                {{QStringLiteral("v"), registered ? 1 : 0}});
+    else
+        db.exec(QStringLiteral("UPDATE myinfo SET vatRegistered = :v WHERE ID = ") + kOwnRow,
+                {{QStringLiteral("v"), registered ? 1 : 0}});
 }
 
 std::optional<OwnDataProblem> requireText(QString& text, OwnDataField field, const char* message) {
@@ -55,18 +92,20 @@ std::optional<OwnDataProblem> checkOwnData(OwnData& d) {
 }
 
 bool hasOwnData(store::Database& db) {
-    return db.scalar(QStringLiteral("SELECT count(*) FROM myinfo")).toInt() > 0;
+    return db.scalar(QStringLiteral("SELECT count(*) FROM myinfo WHERE Name IS NOT NULL AND "
+                                    "Name <> ''"))
+               .toInt() > 0;
 }
 
 OwnData loadOwnData(store::Database& db) {
     QSqlQuery q = db.exec(QStringLiteral(
-        "SELECT Name, ndr, bulstat, Adres, MOL, ServiceName, ServiceAddress, ServicePhones "
-        "FROM myinfo ORDER BY ID"));
+        "SELECT Name, ndr, bulstat, Adres, MOL, ServiceName, ServiceAddress, ServicePhones, "
+        "vatRegistered FROM myinfo ORDER BY ID"));
     OwnData d;
     if (q.next()) {
         d = {q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
              q.value(3).toString(), q.value(4).toString(), q.value(5).toString(),
-             q.value(6).toString(), q.value(7).toString()};
+             q.value(6).toString(), q.value(7).toString(), optionalBool(q.value(8))};
     }
     return d;
 }
@@ -88,7 +127,39 @@ void saveOwnData(store::Database& db, const OwnData& data) {
                                "WHERE ID = :id"),
                 binds);
     }
+    if (data.vatRegistered)
+        writeVatAnswer(db, *data.vatRegistered);
     transaction.commit();
+}
+
+std::optional<bool> vatRegistration(store::Database& db) {
+    {
+        store::Transaction tx(db);
+        if (const auto stored = storedVatAnswer(db))
+            return stored;
+        const store::Binds marker{{QStringLiteral("id"), kVatAnswerCarriedOverMarker}};
+        if (!db.scalar(QStringLiteral("SELECT id FROM connect WHERE id = :id"), marker).isNull())
+            return std::nullopt;
+        if (const auto kept = answerKeptPerUser())
+            writeVatAnswer(db, *kept);
+        try {
+            store::Transaction step(db);
+            db.exec(QStringLiteral("INSERT INTO connect (id, Special) VALUES (:id, :note)"),
+                    {{QStringLiteral("id"), kVatAnswerCarriedOverMarker},
+                     {QStringLiteral("note"), QStringLiteral("VAT registration carried over")}});
+            step.commit();
+            tx.commit();
+        } catch (const store::DbError&) {
+            // Another workstation carried its answer over at the same moment: its answer stays.
+        }
+    }
+    return storedVatAnswer(db);
+}
+
+void saveVatRegistration(store::Database& db, bool registered) {
+    store::Transaction tx(db);
+    writeVatAnswer(db, registered);
+    tx.commit();
 }
 
 } // namespace shell

@@ -6,6 +6,7 @@
 #include "ui/message_box.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -30,6 +31,10 @@ TfrmMyInfo::TfrmMyInfo(store::Database& db, QWidget* parent) : QDialog(parent), 
     eServName_ = addEdit("eServName");
     eServAdres_ = addEdit("eServAdres");
     eServPhones_ = addEdit("eServPhones");
+    // Printed on every invoice: whether the workshop charges VAT.
+    chkDDS_ = new QCheckBox(QStringLiteral("Фирмата е регистрирана по ЗДДС"), this);
+    chkDDS_->setObjectName(QStringLiteral("chkDDS"));
+    connect(chkDDS_, &QCheckBox::toggled, this, [this] { edited_ = true; });
 
     // Both groups share one label width so that their fields line up.
     QList<QLabel*> labels;
@@ -46,6 +51,7 @@ TfrmMyInfo::TfrmMyInfo(store::Database& db, QWidget* parent) : QDialog(parent), 
     addRow(companyForm, QStringLiteral("БУЛСТАТ:"), eBul_);
     addRow(companyForm, QStringLiteral("Адрес:"), eAdres_);
     addRow(companyForm, QStringLiteral("МОЛ:"), eMol_);
+    companyForm->addRow(QString(), chkDDS_);
     auto* workshop = new QGroupBox(QStringLiteral("Сервиз"), this);
     auto* workshopForm = new QFormLayout(workshop);
     addRow(workshopForm, QStringLiteral("Име на сервиза:"), eServName_);
@@ -83,7 +89,9 @@ TfrmMyInfo::TfrmMyInfo(store::Database& db, QWidget* parent) : QDialog(parent), 
     layout->addLayout(buttons);
     setMinimumWidth(520);
 
-    display(shell::loadOwnData(db_));
+    shell::OwnData stored = shell::loadOwnData(db_);
+    stored.vatRegistered = shell::vatRegistration(db_);
+    display(stored);
 }
 
 QLineEdit* TfrmMyInfo::addEdit(const char* objectName) {
@@ -127,8 +135,9 @@ QLineEdit* TfrmMyInfo::editOf(shell::OwnDataField field) const {
 }
 
 shell::OwnData TfrmMyInfo::typed() const {
-    return {eName_->text(), eNDR_->text(),      eBul_->text(),       eAdres_->text(),
-            eMol_->text(),  eServName_->text(), eServAdres_->text(), eServPhones_->text()};
+    return {eName_->text(),      eNDR_->text(),        eBul_->text(),
+            eAdres_->text(),     eMol_->text(),        eServName_->text(),
+            eServAdres_->text(), eServPhones_->text(), chkDDS_->isChecked()};
 }
 
 void TfrmMyInfo::display(const shell::OwnData& d) {
@@ -140,6 +149,7 @@ void TfrmMyInfo::display(const shell::OwnData& d) {
     eServName_->setText(d.serviceName);
     eServAdres_->setText(d.serviceAddress);
     eServPhones_->setText(d.servicePhones);
+    chkDDS_->setChecked(d.vatRegistered.value_or(false));
     edited_ = false;
 }
 
@@ -172,7 +182,9 @@ void TfrmMyInfo::save() {
 }
 
 void TfrmMyInfo::cancel() {
-    display(shell::loadOwnData(db_));
+    shell::OwnData stored = shell::loadOwnData(db_);
+    stored.vatRegistered = shell::vatRegistration(db_);
+    display(stored);
     QDialog::reject();
 }
 

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QLineEdit;
 class QPushButton;
 
@@ -43,6 +44,7 @@ private:
     QLineEdit* eServName_ = nullptr;
     QLineEdit* eServAdres_ = nullptr;
     QLineEdit* eServPhones_ = nullptr;
+    QCheckBox* chkDDS_ = nullptr;
     QPushButton* btnRec_ = nullptr;
     QPushButton* btnCancel_ = nullptr;
     bool edited_ = false;

@@ -22,7 +22,8 @@ inline const QString user = QStringLiteral("user");
 inline const QString workstation = QStringLiteral("Workstation");
 // The date of this user's first start; its absence opens the settings at the first start.
 inline const QString firstStart = QStringLiteral("FirstStart");
-// Whether the workshop is registered for VAT, and the place of issue of the last invoice.
+// The answer to whether the workshop is registered for VAT, as earlier versions kept it for each
+// user (now a fact of the database, see own_data.h), and the place of issue of the last invoice.
 inline const QString vatRegistration = QStringLiteral("DDS registration");
 inline const QString factPlace = QStringLiteral("Fact place");
 // The password of a database on a server, kept only when the user asked for it.

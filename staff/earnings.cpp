@@ -5,6 +5,7 @@
 #include "store/ledger.h"
 #include "store/money.h"
 #include "store/national_currency.h"
+#include "store/proposed_amounts.h"
 #include "store/sql_values.h"
 #include "store/transaction.h"
 
@@ -160,14 +161,19 @@ std::optional<PaymentRefusal> checkPayment(PaymentKind kind, double amount, cons
 
 std::optional<PaymentRefusal> addPayment(store::Database& db, const PaymentEntry& entry,
                                          const QDateTime& now) {
-    const int national = store::entryCurrency(db, now.date()).code;
-    if (auto refusal = checkPayment(entry.kind, entry.amount, entry.notes, national))
-        return refusal;
     const PaymentKindTexts& texts = paymentKindTexts(entry.kind);
     const SalaryMonth month = SalaryMonth::of(now.date());
     const double amount = store::roundMoney(entry.amount);
 
     store::Transaction tx(db);
+    // The currency of the books as they stand: a changeover elsewhere makes leva typed before it
+    // no euro.
+    const int national = store::entryCurrency(db, now.date()).code;
+    if (entry.currency && *entry.currency != national)
+        return PaymentRefusal{store::proposedAmountsConvertedMessage(*entry.currency, national),
+                              PaymentRefusal::Field::Amount, false, national};
+    if (auto refusal = checkPayment(entry.kind, entry.amount, entry.notes, national))
+        return refusal;
     if (!holdEmployee(db, entry.clerkId))
         return PaymentRefusal{employeeGoneMessage()};
     // Read after taking the employee: a salary paid meanwhile elsewhere is seen here.

@@ -101,6 +101,9 @@ struct PaymentRefusal {
     Field field = Field::None;
     // The month's salary is paid: no amount can be entered for it any more.
     bool monthPaid = false;
+    // The amount was typed in another currency than the books are kept in now (they moved to
+    // the euro meanwhile on another workstation): that currency.
+    std::optional<int> booksCurrency{};
 };
 
 // The checks that need no database: an amount above zero in hundredths within what a
@@ -115,14 +118,17 @@ struct PaymentEntry {
     double amount = 0; // as typed, positive
     QString notes{};   // the reason of a deduction or a bonus; the advance's is fixed
     int userId = 0;    // the logged-in employee, for the cash record
+    // The currency the amount was typed in, when a window took it before the entry is made;
+    // none: the currency the books are kept in then.
+    std::optional<int> currency{};
 };
 
 // Enters the amount for the employee in the month of now: the paymClerks record (negative for
 // an advance or a deduction) and, for an advance, the cash record and the expense "Заплати",
-// all in one transaction. Inside it refuses an employee that no longer exists and a month
-// whose salary is already paid (perhaps meanwhile on another workstation). Returns the
-// refusal when nothing was written; a database failure throws store::DbError, also with
-// nothing written.
+// all in one transaction. Inside it refuses an amount typed in another currency than the books
+// are kept in now, an employee that no longer exists and a month whose salary is already paid
+// (perhaps meanwhile on another workstation). Returns the refusal when nothing was written; a
+// database failure throws store::DbError, also with nothing written.
 std::optional<PaymentRefusal> addPayment(store::Database& db, const PaymentEntry& entry,
                                          const QDateTime& now = QDateTime::currentDateTime());
 

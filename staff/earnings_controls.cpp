@@ -39,15 +39,22 @@ void showSalaries(QStandardItemModel& model, const QList<SalaryRecord>& records)
     model.clear();
     model.setColumnCount(SalaryColumnCount);
     ui::setHeaders(model, {QStringLiteral("Служител"), QStringLiteral("Дата"),
-                           QStringLiteral("Аванси и удръжки"), QStringLiteral("Заработка"),
-                           QStringLiteral("Заплата"), QStringLiteral("Сума"),
-                           QStringLiteral("Месец"), QStringLiteral("№")});
+                           QStringLiteral("Аванси и удръжки"), QStringLiteral("Заработено"),
+                           QStringLiteral("Заработка"), QStringLiteral("Заплата"),
+                           QStringLiteral("Сума"), QStringLiteral("Месец"), QStringLiteral("№")});
+    // The salary pays the earnings in whole units: the figure to the cent stands beside them.
+    model.setHeaderData(SalaryEarned, Qt::Horizontal,
+                        QStringLiteral("Заработката за месеца до цент"), Qt::ToolTipRole);
+    model.setHeaderData(SalaryEarnings, Qt::Horizontal,
+                        QStringLiteral("Заработката, закръглена до цяло число, както се изплаща"),
+                        Qt::ToolTipRole);
     for (const SalaryRecord& r : records) {
         QList<QStandardItem*> row(SalaryColumnCount);
         row[SalaryClerk] = ui::valueCell(r.clerkName);
         row[SalaryDate] = ui::valueCell(r.date);
         row[SalaryDeductions] = ui::valueCell(r.deductions);
-        // Whole leva, shown as every other amount.
+        row[SalaryEarned] = ui::valueCell(optionalAmount(r.earnedToTheCent));
+        // Whole units, shown as every other amount.
         row[SalaryEarnings] = ui::valueCell(double(r.earnings));
         row[SalaryPay] = ui::valueCell(r.pay);
         row[SalaryTotal] = ui::valueCell(r.total());

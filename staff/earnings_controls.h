@@ -29,7 +29,8 @@ enum SalaryColumn {
     SalaryClerk,
     SalaryDate,
     SalaryDeductions, // minus
-    SalaryEarnings,   // percent
+    SalaryEarned,     // the month's earnings to the cent, when the list knows them
+    SalaryEarnings,   // percent: the same in whole units, as paid
     SalaryPay,        // zaplata
     SalaryTotal,      // what was paid
     SalaryMonthColumn,

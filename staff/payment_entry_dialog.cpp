@@ -6,6 +6,7 @@
 #include "store/database.h"
 #include "store/money.h"
 #include "store/national_currency.h"
+#include "store/proposed_amounts.h"
 #include "ui/message_box.h"
 #include "ui/named_widgets.h"
 
@@ -35,6 +36,9 @@ TsrAddPaym::TsrAddPaym(store::Database& db, const shell::Session& session, staff
     QFont bold = who->font();
     bold.setBold(true);
     who->setFont(bold);
+    lSuma_ = new QLabel(this);
+    lSuma_->setObjectName(QStringLiteral("lSuma"));
+    showCurrency();
     eSuma_ = ui::amountEdit(this, "eSuma", /*allowMinus*/ false);
     ui::refuseMinus(eSuma_, QStringLiteral("Сумата се въвежда без знак."));
     eNote_ = ui::namedEdit(this, "eNote", kNoteLength);
@@ -53,7 +57,7 @@ TsrAddPaym::TsrAddPaym(store::Database& db, const shell::Session& session, staff
     form->addRow(QStringLiteral("Служител:"), who);
     form->addRow(QStringLiteral("Месец:"),
                  new QLabel(staff::monthText(staff::SalaryMonth::of(now.date())), this));
-    form->addRow(QStringLiteral("Сума (%1):").arg(store::currencyText(currency_)), eSuma_);
+    form->addRow(lSuma_, eSuma_);
     form->addRow(QStringLiteral("Основание:"), eNote_);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -67,6 +71,20 @@ TsrAddPaym::TsrAddPaym(store::Database& db, const shell::Session& session, staff
     eSuma_->setFocus();
 }
 
+void TsrAddPaym::showCurrency() {
+    lSuma_->setText(QStringLiteral("Сума (%1):").arg(store::currencyText(currency_)));
+}
+
+// The books moved to another currency since the amount was typed: it is shown converted at the
+// fixed rate, and nothing is entered until the user confirms it.
+void TsrAddPaym::followBooksCurrency(int booksCurrency) {
+    const int typedIn = currency_;
+    const double amount = store::parseMoney(eSuma_->text()).value_or(0);
+    currency_ = booksCurrency;
+    eSuma_->setText(store::formatMoney(store::atFixedRate(amount, typedIn, booksCurrency)));
+    showCurrency();
+}
+
 void TsrAddPaym::record() {
     btnRec_->setFocus();
     // Text that is no amount counts as none: the user is asked for a positive number.
@@ -74,7 +92,7 @@ void TsrAddPaym::record() {
     std::optional<staff::PaymentRefusal> refusal;
     try {
         refusal = staff::addPayment(
-            db_, {kind_, clerkId_, amount, eNote_->text(), session_.userId()}, now_);
+            db_, {kind_, clerkId_, amount, eNote_->text(), session_.userId(), currency_}, now_);
     } catch (const store::DbError& e) {
         ui::error(this, e.message());
         return;
@@ -83,6 +101,8 @@ void TsrAddPaym::record() {
         accept();
         return;
     }
+    if (refusal->booksCurrency)
+        followBooksCurrency(*refusal->booksCurrency);
     using Field = staff::PaymentRefusal::Field;
     switch (refusal->field) {
     case Field::Amount:

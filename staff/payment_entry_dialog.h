@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QDialog>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -31,14 +32,18 @@ public Q_SLOTS:
     void record();
 
 private:
+    void showCurrency();
+    void followBooksCurrency(int booksCurrency);
+
     store::Database& db_;
     const shell::Session& session_;
-    int currency_; // the national currency, read when the window opens
+    int currency_; // the currency the amount is typed in: the books' when the window opened
     staff::PaymentKind kind_;
     qint64 clerkId_;
     QDateTime now_;
     bool monthPaid_ = false;
 
+    QLabel* lSuma_;
     QLineEdit* eSuma_;
     QLineEdit* eNote_;
     QPushButton* btnRec_;

@@ -6,6 +6,7 @@
 #include "store/list_query.h"
 #include "store/money.h"
 #include "store/national_currency.h"
+#include "store/proposed_amounts.h"
 #include "store/sql_helpers.h"
 #include "store/sql_values.h"
 #include "store/transaction.h"
@@ -276,8 +277,8 @@ std::optional<RecordRefusal> checkServicesTotal(double total, int currency) {
 
 std::optional<RecordRefusal> recordPerformedServices(store::Database& db,
                                                      const QList<PerformedService>& lines,
-                                                     double total, int userId,
-                                                     const QDateTime& at) {
+                                                     double total, int userId, const QDateTime& at,
+                                                     std::optional<int> currency) {
     if (lines.isEmpty())
         return RecordRefusal{RecordRefusal::Reason::NoLines,
                              QStringLiteral("Няма въведени услуги.")};
@@ -286,6 +287,9 @@ std::optional<RecordRefusal> recordPerformedServices(store::Database& db,
     // Read inside the transaction: another workstation may mark a technician as left meanwhile.
     store::Transaction tx(db);
     const int national = store::entryCurrency(db, day).code;
+    if (currency && *currency != national)
+        return RecordRefusal{RecordRefusal::Reason::CurrencyChanged,
+                             store::proposedAmountsConvertedMessage(*currency, national), national};
     if (auto refusal = checkServicesTotal(total, national))
         return refusal;
     if (auto refusal = technicianGone(db, lines))
@@ -308,6 +312,15 @@ std::optional<RecordRefusal> recordPerformedServices(store::Database& db,
     }
     tx.commit();
     return std::nullopt;
+}
+
+QList<PerformedService> linesIn(const QList<PerformedService>& lines, int from, int to) {
+    QList<PerformedService> converted = lines;
+    for (PerformedService& line : converted) {
+        line.clientPrice = store::atFixedRate(line.clientPrice, from, to);
+        line.technicianAmount = store::atFixedRate(line.technicianAmount, from, to);
+    }
+    return converted;
 }
 
 // Reports -------------------------------------------------------------------------------------

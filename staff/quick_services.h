@@ -93,26 +93,35 @@ struct RecordRefusal {
         NoLines, // nothing to record
         Total,   // the total is no valid amount: below 0, beyond the ceiling, finer than 1 st.
         TechnicianGone, // a technician has left or is gone (another workstation)
+        // The prices and the total were taken in another currency than the books are kept in
+        // now (they moved to the euro meanwhile on another workstation).
+        CurrencyChanged,
     };
     Reason reason = Reason::NoLines;
     QString text;
+    std::optional<int> booksCurrency{}; // CurrencyChanged: the currency of the books now
 };
 
 // Why the total (in the currency of that code) cannot be recorded; none for a valid amount of 0
 // or more.
 std::optional<RecordRefusal> checkServicesTotal(double total, int currency);
 
-// Records the lines in one transaction, dated at: total > 0 goes into the till in leva with the
-// note "от извършени услуги" and becomes an income "Услуги" with an empty note; each line with
-// an amount to the technician above 0 credits that technician's earnings ("От услуги", no
-// order); each line becomes a row of the register. The total is what the window holds, which
-// may differ from the lines' prices. Inside the transaction, refuses when a technician of the
-// lines has meanwhile left or is gone: their earnings could never be paid out with a salary.
-// Returns the refusal when nothing was written; a database failure throws store::DbError, also
-// with nothing written.
+// Records the lines in one transaction, dated at: total > 0 goes into the till in the currency of
+// the books with the note "от извършени услуги" and becomes an income "Услуги" with an empty
+// note; each line with an amount to the technician above 0 credits that technician's earnings
+// ("От услуги", no order); each line becomes a row of the register. The total is what the window
+// holds, which may differ from the lines' prices. Inside the transaction, refuses prices and a
+// total taken in `currency` (when given) once the books are kept in another, and a technician of
+// the lines who has meanwhile left or is gone: their earnings could never be paid out with a
+// salary. Returns the refusal when nothing was written; a database failure throws
+// store::DbError, also with nothing written.
 std::optional<RecordRefusal>
 recordPerformedServices(store::Database& db, const QList<PerformedService>& lines, double total,
-                        int userId, const QDateTime& at = QDateTime::currentDateTime());
+                        int userId, const QDateTime& at = QDateTime::currentDateTime(),
+                        std::optional<int> currency = std::nullopt);
+
+// The lines with their prices in another currency at the fixed rate, as the catalogue converts.
+QList<PerformedService> linesIn(const QList<PerformedService>& lines, int from, int to);
 
 // Reports -------------------------------------------------------------------------------------
 

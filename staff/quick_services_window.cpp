@@ -8,6 +8,7 @@
 #include "store/database.h"
 #include "store/money.h"
 #include "store/national_currency.h"
+#include "store/proposed_amounts.h"
 #include "ui/message_box.h"
 #include "ui/named_widgets.h"
 #include "ui/row_list.h"
@@ -46,6 +47,9 @@ TfrmShort::TfrmShort(store::Database& db, const shell::Session& session, QWidget
     connect(btnAdd_, &QPushButton::clicked, this, &TfrmShort::addServices);
     connect(btnDel_, &QPushButton::clicked, this, &TfrmShort::deleteLine);
 
+    lSuma_ = new QLabel(this);
+    lSuma_->setObjectName(QStringLiteral("lSuma"));
+    showCurrency();
     eSuma_ = ui::amountEdit(this, "eSuma", /*allowMinus*/ false);
     eSuma_->setMaximumWidth(140);
     eSuma_->setToolTip(QStringLiteral("Сумата, която се получава от клиента"));
@@ -59,8 +63,7 @@ TfrmShort::TfrmShort(store::Database& db, const shell::Session& session, QWidget
     lineButtons->addWidget(btnDel_);
     lineButtons->addStretch();
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(
-        new QLabel(QStringLiteral("Обща сума (%1):").arg(store::currencyText(currency_)), this));
+    bottom->addWidget(lSuma_);
     bottom->addWidget(eSuma_);
     bottom->addStretch();
     bottom->addWidget(btnRec_);
@@ -91,6 +94,31 @@ void TfrmShort::setTotal(double total) {
     eSuma_->setText(store::formatMoney(store::roundMoney(total)));
 }
 
+void TfrmShort::showCurrency() {
+    lSuma_->setText(QStringLiteral("Обща сума (%1):").arg(store::currencyText(currency_)));
+}
+
+// The books moved to another currency since the lines were taken: their prices and the total
+// are shown converted at the fixed rate (a total typed by hand stays the user's figure), and
+// nothing is recorded until the user confirms them.
+void TfrmShort::followBooksCurrency(int booksCurrency) {
+    const int takenIn = currency_;
+    const double typed = total().value_or(0);
+    const bool linesTotal = store::roundMoney(typed) == staff::servicesTotal(lines_);
+    lines_ = staff::linesIn(lines_, takenIn, booksCurrency);
+    for (int row = 0; row < lines_.size(); ++row)
+        model_->setItem(row, LinePrice, ui::valueCell(lines_[row].clientPrice));
+    currency_ = booksCurrency;
+    showCurrency();
+    setTotal(linesTotal ? staff::servicesTotal(lines_)
+                        : store::atFixedRate(typed, takenIn, booksCurrency));
+    ui::message(this, ui::captionMessage(),
+                store::proposedAmountsConvertedMessage(takenIn, booksCurrency),
+                ui::MessageIcon::Warning);
+    eSuma_->setFocus();
+    eSuma_->selectAll();
+}
+
 void TfrmShort::updateButtons() {
     btnRec_->setEnabled(!lines_.isEmpty());
     btnDel_->setEnabled(!lines_.isEmpty());
@@ -112,11 +140,20 @@ void TfrmShort::addLines(const QList<PerformedService>& lines) {
 
 void TfrmShort::addServices() {
     QStringList technicians;
+    int books = currency_;
     try {
         technicians = staff::activeTechnicianNames(db_);
+        books = store::entryCurrency(db_, now().date()).code;
     } catch (const store::DbError& e) {
         ui::error(this, e.message());
         return;
+    }
+    // The catalogue prices in the books' currency: the lines taken before follow it first.
+    if (books != currency_ && !lines_.isEmpty()) {
+        followBooksCurrency(books);
+    } else if (books != currency_) {
+        currency_ = books;
+        showCurrency();
     }
     // The technician of the current line, so that a second set for the same one is quick.
     QString preset;
@@ -181,9 +218,14 @@ void TfrmShort::record() {
     }
     std::optional<staff::RecordRefusal> refusal;
     try {
-        refusal = staff::recordPerformedServices(db_, lines_, *sum, session_.userId(), now());
+        refusal =
+            staff::recordPerformedServices(db_, lines_, *sum, session_.userId(), now(), currency_);
     } catch (const store::DbError& e) {
         ui::error(this, e.message());
+        return;
+    }
+    if (refusal && refusal->booksCurrency) {
+        followBooksCurrency(*refusal->booksCurrency);
         return;
     }
     if (refusal) {

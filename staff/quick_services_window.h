@@ -7,6 +7,7 @@
 #include <QList>
 #include <optional>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStandardItemModel;
@@ -48,10 +49,12 @@ public Q_SLOTS:
 private:
     void setTotal(double total);
     void updateButtons();
+    void showCurrency();
+    void followBooksCurrency(int booksCurrency);
 
     store::Database& db_;
     const shell::Session& session_;
-    int currency_; // the national currency, read when the window opens
+    int currency_; // the currency of the lines' prices and the total: the books' when taken
     std::optional<QDateTime> fixedNow_;
     QList<staff::PerformedService> lines_;
 
@@ -59,6 +62,7 @@ private:
     QTableView* grid_;
     QPushButton* btnAdd_;
     QPushButton* btnDel_;
+    QLabel* lSuma_;
     QLineEdit* eSuma_;
     QPushButton* btnRec_;
 };

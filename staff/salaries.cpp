@@ -36,23 +36,28 @@ struct MonthTotals {
     QList<qint64> recordIds;
 };
 
-// Added up in stotinki, so that many small amounts do not drift.
-MonthTotals monthTotals(store::Database& db, qint64 clerkId, const SalaryMonth& month) {
+// Added up in cents, so that many small amounts do not drift; each record in `currency`.
+MonthTotals monthTotals(store::Database& db, qint64 clerkId, const SalaryMonth& month,
+                        int currency) {
     MonthTotals totals;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT id, suma FROM paymClerks "
-                                         "WHERE idClerk = :c AND godina = :y AND mesec = :m"),
-                          keyBinds(clerkId, month));
+    QSqlQuery q =
+        db.exec(QStringLiteral("SELECT id, %1 FROM paymClerks "
+                               "WHERE idClerk = :c AND godina = :y AND mesec = :m")
+                    .arg(store::withCurrencySql(store::euroSince(db), QStringLiteral("suma"),
+                                                store::kNationalMark, QStringLiteral("data"))),
+                keyBinds(clerkId, month));
     qint64 earned = 0;
     qint64 deducted = 0;
     while (q.next()) {
         totals.recordIds.append(q.value(0).toLongLong());
-        const qint64 amount = cents(store::amountFromDb(q.value(1)));
+        const qint64 amount = cents(store::moneyFromDb(q.value(1), q.value(2)).in(currency));
         if (amount >= 0)
             earned += amount;
         else
             deducted -= amount;
     }
     SalaryFigures& f = totals.figures;
+    f.currency = currency;
     f.records = int(totals.recordIds.size());
     f.earnings = fromCents(earned);
     f.earningsWhole = wholeLeva(f.earnings);
@@ -120,7 +125,7 @@ double SalaryRecord::total() const {
 }
 
 SalaryFigures workOutSalary(store::Database& db, qint64 clerkId, const SalaryMonth& month) {
-    return monthTotals(db, clerkId, month).figures;
+    return monthTotals(db, clerkId, month, store::nationalCurrency(db)).figures;
 }
 
 QString currentMonthMessage() {
@@ -194,7 +199,8 @@ SalaryPayment paySalary(store::Database& db, qint64 clerkId, const SalaryMonth& 
         result.refusal = salaryAlreadyPaidMessage(name, month);
         return result;
     }
-    const MonthTotals totals = monthTotals(db, clerkId, month);
+    const store::EntryCurrency entry = store::entryCurrency(db, now.date());
+    const MonthTotals totals = monthTotals(db, clerkId, month, entry.code);
     result.figures = totals.figures;
     if (totals.figures.records == 0 && totals.figures.pay == 0) {
         result.refusal = nothingToPayMessage();
@@ -206,7 +212,6 @@ SalaryPayment paySalary(store::Database& db, qint64 clerkId, const SalaryMonth& 
     }
 
     const double salary = totals.figures.total();
-    const store::EntryCurrency entry = store::entryCurrency(db, now.date());
     store::postCash(db, {-salary, entry.code, cashNote(name, month), userId}, now);
     store::postExpense(db, salaryExpenseType(), salary, expenseNote(name, month), now.date());
     store::Binds binds = keyBinds(clerkId, month);
@@ -237,6 +242,9 @@ QList<SalaryRecord> salaryRecords(store::Database& db, qint64 clerkId, const Sal
     QList<SalaryRecord> list;
     while (q.next())
         list.append(recordFrom(q));
+    q.finish();
+    for (SalaryRecord& r : list)
+        r.earnedToTheCent = monthTotals(db, clerkId, month, r.currency).figures.earnings;
     return list;
 }
 

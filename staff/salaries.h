@@ -18,24 +18,28 @@ class Database;
 // deductions, paid once for each employee and month that has ended.
 namespace staff {
 
-// The earnings total as the salary record keeps it: whole leva, exact halves to the even
-// neighbour as all money rounding does (370.50 -> 370, 371.50 -> 372).
+// The earnings total as the salary record keeps it (an integer column): whole units of the
+// currency the salary is paid in, leva before the euro and euro after it, exact halves to the
+// even neighbour as all money rounding does (370.50 -> 370, 371.50 -> 372). So the first salary
+// in euro can pay up to 0,50 EUR less than the earnings the changeover rounded up to the cent.
 int wholeLeva(double amount);
 
 // What the salary of an employee for a month comes to.
 struct SalaryFigures {
-    double deductions = 0; // advances and deductions, a positive number (zaplati.minus)
-    double earnings = 0;   // the month's earnings to the stotinka
-    int earningsWhole = 0; // the same in whole leva (zaplati.percent)
-    double pay = 0;        // the employee's fixed monthly pay (zaplati.zaplata)
-    int records = 0;       // the month's records counted
+    double deductions = 0;       // advances and deductions, a positive number (zaplati.minus)
+    double earnings = 0;         // the month's earnings to the cent
+    int earningsWhole = 0;       // the same in whole units (zaplati.percent)
+    double pay = 0;              // the employee's fixed monthly pay (zaplati.zaplata)
+    int records = 0;             // the month's records counted
+    int currency = store::kLeva; // of all of it: the currency the salary is paid in
 
-    // The salary paid: earningsWhole + pay - deductions, to the stotinka.
+    // The salary paid: earningsWhole + pay - deductions, to the cent.
     double total() const;
     bool operator==(const SalaryFigures&) const = default;
 };
 
-// The month's records of the employee added up, with its present pay.
+// The month's records of the employee added up, with its present pay, in the currency a salary
+// is paid in today (a record still in leva counted at the fixed rate once the books are in euro).
 SalaryFigures workOutSalary(store::Database& db, qint64 clerkId, const SalaryMonth& month);
 
 // The months that cannot be paid yet: the current one and any later one.
@@ -85,10 +89,14 @@ struct SalaryRecord {
     int earnings = 0;            // percent
     double pay = 0;              // zaplata
     int currency = store::kLeva; // of the day it was paid, or the changeover's mark
-    double total() const;        // percent + zaplata - minus
+    // The month's earnings to the cent that `earnings` paid in whole units, where the list
+    // needs it (the salary window); not kept with the record, added up from the month's records.
+    std::optional<double> earnedToTheCent{};
+    double total() const; // percent + zaplata - minus
 };
 
-// The salary paid to the employee for the month (normally one record, none before payment).
+// The salary paid to the employee for the month (normally one record, none before payment), with
+// the month's earnings to the cent beside it.
 QList<SalaryRecord> salaryRecords(store::Database& db, qint64 clerkId, const SalaryMonth& month);
 // Every salary paid, by month and name: the salary report.
 QList<SalaryRecord> allSalaryRecords(store::Database& db);

@@ -77,6 +77,8 @@ void TsrSprZaplati::reload() {
     total_ = store::roundMoney(totalCurrency_.mixed ? inEuro : asPaid);
     lTotal_->setText(totalLines().join(QLatin1Char('\n')));
     grZapl_->setColumnHidden(staff::SalaryId, true);
+    // The salaries as paid; the earnings to the cent belong to the salary window's one month.
+    grZapl_->setColumnHidden(staff::SalaryEarned, true);
     grZapl_->resizeColumnsToContents();
     grZapl_->horizontalHeader()->setStretchLastSection(true);
     if (model_->rowCount() > 0)

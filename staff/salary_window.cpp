@@ -183,6 +183,7 @@ void TsrZaplati::load() {
     }
     const auto clerk = chosenEmployee();
     bool payable = false;
+    shown_.reset();
     try {
         const QList<staff::EarningRecord> records = staff::monthRecords(db_, month, clerk);
         staff::showEarnings(*paymModel_, records);
@@ -194,6 +195,7 @@ void TsrZaplati::load() {
         }
         if (clerk) {
             showSalaryOf(*clerk, month);
+            shown_ = staff::workOutSalary(db_, *clerk, month);
             payable = staff::salaryPayable(db_, *clerk, month);
         }
     } catch (const store::DbError& e) {
@@ -207,7 +209,7 @@ void TsrZaplati::load() {
     lTotals_->setText(totalsLines().join(QStringLiteral("    ")));
     btnPrn_->setEnabled(paymModel_->rowCount() > 0);
     btnExp_->setEnabled(paymModel_->rowCount() > 0);
-    btnSearch_->setEnabled(false);
+    // "Покажи" stays at hand: it loads the month again, with what other workstations entered.
     fitColumns();
 }
 
@@ -223,8 +225,10 @@ void TsrZaplati::showPreview(qint64 clerkId, const staff::SalaryFigures& figures
     preview.date = now().date();
     preview.month = chosenMonth();
     preview.deductions = figures.deductions;
+    preview.earnedToTheCent = figures.earnings;
     preview.earnings = figures.earningsWhole;
     preview.pay = figures.pay;
+    preview.currency = figures.currency;
     staff::showSalaries(*zaplModel_, {preview});
     fitColumns();
 }
@@ -266,8 +270,16 @@ void TsrZaplati::pay() {
     }
     staff::SalaryPayment paid;
     try {
+        // What is paid is what the window shows: a change made elsewhere since the month was
+        // loaded is shown first, and the user pays again after looking at it.
+        if (!shown_ || staff::workOutSalary(db_, *clerk, month) != *shown_) {
+            load();
+            ui::message(this, ui::captionMessage(), staff::salaryChangedMessage(),
+                        ui::MessageIcon::Warning);
+            return;
+        }
+        const staff::SalaryFigures figures = *shown_;
         // The salary as it will be written stands in its list while the question is asked.
-        const staff::SalaryFigures figures = staff::workOutSalary(db_, *clerk, month);
         showPreview(*clerk, figures);
         if (!ui::ask(this, staff::payQuestion(), QStringLiteral("Плащане"))) {
             showSalaryOf(*clerk, month);

@@ -69,6 +69,8 @@ private:
     staff::SalaryMonth firstMonth_;
     double earned_ = 0;
     double deducted_ = 0;
+    // The salary of the chosen employee's month as loaded: what the list shows and what is paid.
+    std::optional<staff::SalaryFigures> shown_;
 
     QComboBox* combo_;
     QComboBox* cmbMonth_;

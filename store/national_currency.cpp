@@ -3,6 +3,7 @@
 #include "store/currency.h"
 #include "store/database.h"
 #include "store/money.h"
+#include "store/sql_values.h"
 #include "store/transaction.h"
 
 #include <QLocale>
@@ -189,6 +190,48 @@ QString fixedRateText() {
 QString mixedTotalsNote(const QDate& euroSince) {
     return QStringLiteral("Сумите преди %1 са в лева; общо в евро по курс %2.")
         .arg(euroSince.toString(QStringLiteral("dd.MM.yyyy")), fixedRateText());
+}
+
+double Money::in(int to) const {
+    return atFixedRate(amount, currency, to);
+}
+
+Money moneyFromDb(const QVariant& amount, const QVariant& currency, int fallback) {
+    const int code = currency.isNull() ? 0 : currency.toInt();
+    return {amountFromDb(amount), isCurrencyCode(code) ? code : fallback};
+}
+
+int rowCurrency(Database& db, const QString& table, const QVariant& key) {
+    const std::optional<QDate> since = euroSince(db);
+    for (const NationalAmountsTable& t : tablesInNationalCurrency()) {
+        if (table.compare(QLatin1String(t.table), Qt::CaseInsensitive) != 0)
+            continue;
+        const QVariant code =
+            db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :key")
+                          .arg(rowCurrencySql(since, kNationalMark, QLatin1String(t.dateColumn)),
+                               QLatin1String(t.table), QLatin1String(t.key)),
+                      {{QStringLiteral("key"), key}});
+        return code.isNull() ? nationalCurrencyOn(since, QDate::currentDate()) : code.toInt();
+    }
+    throw DbError(QStringLiteral("%1 holds no amounts in the national currency").arg(table));
+}
+
+QString withCurrencySql(const std::optional<QDate>& euroSince, const QString& amount,
+                        const QString& markColumn, const QString& dateColumn) {
+    return QStringLiteral("%1, %2").arg(amount, rowCurrencySql(euroSince, markColumn, dateColumn));
+}
+
+QString sumInSql(const std::optional<QDate>& euroSince, int currency, const QString& amount,
+                 const QString& markColumn, const QString& dateColumn) {
+    if (!euroSince)
+        return QStringLiteral("COALESCE(sum(%1), 0)").arg(amount);
+    const QString rate = QString::number(kLevaPerEuro, 'g', 9);
+    const QString converted = currency == kEur ? QStringLiteral("(%1) / %2").arg(amount, rate)
+                                               : QStringLiteral("(%1) * %2").arg(amount, rate);
+    return QStringLiteral("COALESCE(sum(CASE WHEN %1 = %2 THEN (%3) ELSE %4 END), 0)")
+        .arg(rowCurrencySql(euroSince, markColumn, dateColumn))
+        .arg(currency)
+        .arg(amount, converted);
 }
 
 QString nationalCurrencySql(const std::optional<QDate>& euroSince, const QString& dateColumn) {

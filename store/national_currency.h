@@ -110,6 +110,34 @@ QString mixedTotalsNote(const QDate& euroSince);
 // "1,95583"
 QString fixedRateText();
 
+// An amount as stored, with the currency it is in. Amounts read from stored rows travel as
+// Money, so that a leva figure is never taken for euro once the books are in euro.
+struct Money {
+    double amount = 0;
+    int currency = kLeva;
+
+    // The amount in `currency` at the fixed rate (leva and euro only), half-up to the cent; as
+    // is when it is already in it.
+    double in(int currency) const;
+};
+// An amount and its currency read from a statement's two columns (a currency of NULL or 0, as
+// rows from before the currencies were recorded have, is `fallback`).
+Money moneyFromDb(const QVariant& amount, const QVariant& currency, int fallback = kLeva);
+
+// The currency of the amounts of one row of a tablesInNationalCurrency() table, found by the
+// table's key (its mark, else its date); the national currency of today when there is no such row.
+int rowCurrency(Database& db, const QString& table, const QVariant& key);
+
+// SQL for a select list: a national-amounts row's amount followed by its currency code (see
+// rowCurrencySql), to be read back with moneyFromDb.
+QString withCurrencySql(const std::optional<QDate>& euroSince, const QString& amount,
+                        const QString& markColumn, const QString& dateColumn);
+
+// SQL: the sum of such rows' amounts in `currency` (leva rows at the fixed rate once the books
+// are in euro), or 0 for no rows. The euro rows of a sum in leva come back at the fixed rate too.
+QString sumInSql(const std::optional<QDate>& euroSince, int currency, const QString& amount,
+                 const QString& markColumn, const QString& dateColumn);
+
 // SQL: the national currency's code on the day in a row's date column (1 in lev mode), for
 // records that carry a code of their own but must be in the national currency of their day.
 QString nationalCurrencySql(const std::optional<QDate>& euroSince, const QString& dateColumn);

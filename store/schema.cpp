@@ -122,7 +122,10 @@ std::vector<TableDef> buildTables() {
     t.push_back({"sprSales",
                  {key("id"), col("idPart", T::Long), col("Data", T::Date), col("Price", T::Float),
                   col("idVal", T::Long), col("amnt", T::Long), col("notes", T::Text),
-                  col("idClient", T::Long), col("RazpNo", T::Long)}});
+                  col("idClient", T::Long), col("RazpNo", T::Long),
+                  // The profit the sale of the line's units posted and its currency, so that a
+                  // return takes back exactly that; empty on lines sold before it was kept.
+                  col("profit", T::Float), col("profitVal", T::Long)}});
     // One row per recorded goods receipt: its unique number is what keeps two workstations
     // from giving one number to two receipts.
     t.push_back(
@@ -202,7 +205,18 @@ std::vector<TableDef> buildTables() {
          {key("id"), col("FactNo", T::Text), col("data", T::DateTime), col("ClientName", T::Text),
           col("ClientAdres", T::Text), col("ClientMOL", T::Text), col("ClientNDR", T::Text),
           col("ClientBul", T::Text), col("EndSum", T::Float), col("sumBank", T::Single),
-          col("sumBroy", T::Single), col("Deleted", T::Text, 25)}});
+          col("sumBroy", T::Single), col("Deleted", T::Text, 25),
+          // The document as issued, so that a reprint prints it again: its VAT treatment (1
+          // with VAT, 0 without) and totals, the issuer's data, the people, the place and the
+          // bank account. Empty (treatment NULL) on invoices stored before they were kept: a
+          // reprint derives them and keeps them.
+          col("vatRegistered", T::Long), col("SumNoDDS", T::Float), col("stDDS", T::Float),
+          col("levaBeside", T::Bool), col("person", T::Bool), col("DateNa", T::Date),
+          col("Place", T::Text), col("Receiver", T::Text), col("ReceiverLK", T::Text),
+          col("OtgClient", T::Text), col("OtgIzdal", T::Text), col("Systavil", T::Text),
+          col("BankName", T::Text), col("BankKod", T::Text), col("BankSmetka", T::Text),
+          col("BankDDS", T::Text), col("MyName", T::Text), col("MyNDR", T::Text),
+          col("MyBul", T::Text), col("MyAdres", T::Text), col("MyMOL", T::Text)}});
     t.push_back({"factopis",
                  {key("id"), col("FactNo", T::Text), col("Stooka", T::Text), col("Amnt", T::Float),
                   col("EUPrice", T::Float), col("Merka", T::Text)}});
@@ -266,7 +280,9 @@ std::vector<TableDef> buildTables() {
     t.push_back({"myinfo",
                  {key("ID"), col("Name", T::Text), col("bulstat", T::Text), col("ndr", T::Text),
                   col("Adres", T::Text), col("MOL", T::Text), col("ServiceName", T::Text),
-                  col("ServiceAddress", T::Text), col("ServicePhones", T::Text)}});
+                  col("ServiceAddress", T::Text), col("ServicePhones", T::Text),
+                  // Whether the workshop charges VAT (1 or 0); NULL until somebody has said.
+                  col("vatRegistered", T::Long)}});
     t.push_back({"connect", {plainKey("id", T::Long), col("Special", T::Memo)}});
     // The windows open on the workstations that others must respect (see shell/open_windows).
     t.push_back({"open_windows",

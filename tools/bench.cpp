@@ -558,8 +558,7 @@ struct Workshop {
         for (int i = 0; i < 2 && !parts.isEmpty(); ++i)
             addPart(idPor, parts.takeFirst(), partsContext);
         const auto head = orders::loadOrderHead(*db, idPor);
-        orders::storeReportOpening(*db, idPor, settings.serviceFee(),
-                                   orders::clientDiscounts(*db, head->clientNames));
+        orders::storeReportOpening(*db, idPor, orders::clientDiscounts(*db, head->clientNames));
         addLabour(idPor);
         return addLabour(idPor);
     }

@@ -5,6 +5,7 @@
 #include "orders/warranty_settlements.h"
 #include "secondhand/consignment_check.h"
 #include "staff/salaries.h"
+#include "store/currency.h"
 #include "store/database.h"
 #include "store/national_currency.h"
 #include "store/registration_number.h"
@@ -164,6 +165,39 @@ void invoices(store::Database& db, QStringList& problems) {
     }
     if (wrong > 5)
         problems << QStringLiteral("... %1 invoices whose total is not their lines").arg(wrong);
+}
+
+// An invoice of payments bills what they were, each in the invoice's currency: a payment given
+// back in leva by an invoice cancelled after the changeover is billed in euro at the fixed rate,
+// never with its leva figure as euro. (The demo's invoices of payments carry no discount.)
+void invoicedPayments(store::Database& db, QStringList& problems) {
+    const auto since = store::euroSince(db);
+    const auto sumIn = [&](int currency) {
+        return store::sumInSql(since, currency, QStringLiteral("i.suma"),
+                               QStringLiteral("i.natVal"), QStringLiteral("i.data"));
+    };
+    QSqlQuery q = db.exec(
+        QStringLiteral("SELECT f.FactNo, f.EndSum, %1, %2, %3, count(*) FROM FactData f JOIN "
+                       "invoicedPayments i ON i.FactNo = f.FactNo WHERE coalesce(f.Deleted, '') = "
+                       "'' GROUP BY f.id, f.FactNo, f.EndSum, f.natVal, f.data")
+            .arg(store::rowCurrencySql(since, QStringLiteral("f.natVal"), QStringLiteral("f.data")),
+                 sumIn(store::kLeva), sumIn(store::kEur)));
+    int wrong = 0;
+    while (q.next()) {
+        const double total = store::amountFromDb(q.value(1));
+        const int currency = q.value(2).toInt();
+        const double payments = store::amountFromDb(q.value(currency == store::kEur ? 4 : 3));
+        // Each payment's line is rounded on its own, its tax too.
+        const double tolerance = 0.02 * q.value(5).toInt() + 0.01;
+        if (std::abs(total - payments) > tolerance && ++wrong <= 5)
+            problems << QStringLiteral("invoice %1: total %2 %3, its payments %4")
+                            .arg(q.value(0).toString())
+                            .arg(total, 0, 'f', 2)
+                            .arg(store::currencyText(currency))
+                            .arg(payments, 0, 'f', 2);
+    }
+    if (wrong > 5)
+        problems << QStringLiteral("... %1 invoices that do not bill their payments").arg(wrong);
 }
 
 // Every paid order with an amount has its cash-book or client-account record.
@@ -469,6 +503,7 @@ QStringList checkConsistency(store::Database& db) {
     stock(db, problems);
     sales(db, problems);
     invoices(db, problems);
+    invoicedPayments(db, problems);
     paidOrders(db, problems);
     profit(db, problems);
     earnings(db, problems);

@@ -208,6 +208,8 @@ private:
     void settleWarranty(qint64 claimId, const QDate& day);
     // The morning the books move to euro: what the generator remembers in leva follows.
     void changeOverToEuro(const QDate& day);
+    void cancelLevaSecondHandSale(const QDate& day);
+    void invoiceBeforeTheChangeover(const QDate& day);
     void reloadPrices();
     // An amount the simulation thinks of in leva (a fee, an advance, the till's reserve), in the
     // currency the workshop keeps on the day.
@@ -215,7 +217,8 @@ private:
         return national_ == store::kLeva ? leva : leva / store::kLevaPerEuro;
     }
     bool storeInvoiceFor(const FirmState& firm, const QDate& day,
-                         const QList<invoicing::InvoiceLine>& lines, const QList<qint64>& payments);
+                         const QList<invoicing::InvoiceLine>& lines,
+                         const QList<invoicing::UnbilledPayment>& payments);
     // The next serial number of a serial-numbered part's units; empty for any other part.
     QString takeSerial(PartState& part);
 
@@ -265,6 +268,8 @@ private:
     bool departureDone_ = false;
     int serialsGiven_ = 0;
     bool cancelDone_ = false;
+    // The invoice issued in leva on the last working day before the changeover, cancelled after it.
+    std::optional<qint64> levaInvoice_;
     QList<qint64> recentSales_; // counter-sale lines of the last days that may come back
     QList<staff::QuickService> quickServices_;
     qint64 warrantyGiver_ = 0;
@@ -634,6 +639,35 @@ void Generator::changeOverToEuro(const QDate& day) {
     reloadPrices();
     if (options_.aroundChangeover)
         options_.aroundChangeover(true);
+}
+
+// A buyer brings back, the morning after the changeover, what he bought in leva before it: the
+// whole sale of the oldest article whose owner still waits for his money. The refund is what
+// he paid, in euro at the fixed rate.
+void Generator::cancelLevaSecondHandSale(const QDate& day) {
+    if (toPayOut_.isEmpty())
+        return;
+    const QVariant sale = db_.scalar(QStringLiteral("SELECT saleDog FROM sndhand WHERE id = :id"),
+                                     {{QStringLiteral("id"), toPayOut_.front().id}});
+    QList<qint64> articles;
+    QSqlQuery q = db_.exec(QStringLiteral("SELECT id FROM sndhand WHERE saleDog = :n AND saled = "
+                                          ":yes ORDER BY id"),
+                           {{QStringLiteral("n"), sale}, {QStringLiteral("yes"), true}});
+    while (q.next())
+        articles << q.value(0).toLongLong();
+    for (const qint64 id : articles) {
+        const auto cancelled = secondhand::cancelSale(db_, id, clerkUser_, at(day));
+        if (!cancelled.done)
+            throw std::runtime_error(cancelled.refusal->text.toStdString());
+        for (qsizetype i = 0; i < toPayOut_.size(); ++i) {
+            if (toPayOut_[i].id == id) {
+                ArticleState back = toPayOut_.takeAt(i);
+                back.day = day;
+                onShelf_.append(back);
+                break;
+            }
+        }
+    }
 }
 
 // The prices the changeover converted, as the database now holds them.
@@ -1023,7 +1057,7 @@ void Generator::workOn(const OpenOrder& order, const QDate& day) {
     }
 
     const double fee = head->type == 0 ? settings_.serviceFee() : 0;
-    orders::storeReportOpening(db_, order.idPor, settings_.serviceFee(), discounts);
+    orders::storeReportOpening(db_, order.idPor, discounts);
     const orders::MoneyContext context{fee, discounts.parts, discounts.jobs, false};
     const orders::PayMode mode = orders::payModeOf(settings_);
     orders::OrderMoney money;
@@ -1099,8 +1133,14 @@ void Generator::runDay(const QDate& day) {
     minuteOfDay_ = 0;
     store::Transaction tx(db_);
     addRates(day);
-    if (day == options_.euroSince)
+    if (day == options_.euroSince) {
         changeOverToEuro(day);
+        cancelLevaSecondHandSale(day);
+        // The invoice of the day before was wrong: it is cancelled, and its payments, given back
+        // in leva, are invoiced again in euro with the month's invoices.
+        if (levaInvoice_ && !invoicing::cancelInvoice(db_, *levaInvoice_, day))
+            throw std::runtime_error("the invoice issued in leva could not be cancelled");
+    }
     if (isWorkingDay(day)) {
         if (day.day() <= 2 && !(day.day() == 2 && isWorkingDay(day.addDays(-1)))) {
             buyCurrency(day);
@@ -1134,6 +1174,9 @@ void Generator::runDay(const QDate& day) {
             staff::saveEmployee(db_, leaving.employee, QString());
             departureDone_ = true;
         }
+        if (options_.euroSince && day < *options_.euroSince &&
+            nextWorkingDay(day, 1) >= *options_.euroSince)
+            invoiceBeforeTheChangeover(day);
         registerOrders(day);
         takeBackSales(day);
         if (recentSales_.size() > 40) // only the last days' sales come back
@@ -1239,10 +1282,9 @@ void Generator::issueInvoices(const QDate& day) {
             continue;
         // An invoice holds at most fifteen lines: the oldest payments first.
         const QList<invoicing::UnbilledPayment> billed = open.mid(0, 15);
-        QList<qint64> ids;
-        for (const invoicing::UnbilledPayment& payment : billed)
-            ids << payment.id;
-        storeInvoiceFor(firm, day, invoicing::linesOfPayments(billed, true), ids);
+        storeInvoiceFor(
+            firm, day,
+            invoicing::linesOfPayments(billed, true, store::entryCurrency(db_, day).code), billed);
     }
     for (int i = 0; i < 2; ++i) {
         const FirmState& firm = firms_[rnd_.below(int(firms_.size()))];
@@ -1261,9 +1303,26 @@ void Generator::issueInvoices(const QDate& day) {
     }
 }
 
+// The open payments of the first firm that has some and can be invoiced, on one invoice.
+void Generator::invoiceBeforeTheChangeover(const QDate& day) {
+    for (const FirmState& firm : firms_) {
+        const QList<invoicing::UnbilledPayment> open = invoicing::unbilledPayments(db_, firm.id);
+        if (open.isEmpty())
+            continue;
+        const QList<invoicing::UnbilledPayment> billed = open.mid(0, 15);
+        if (!storeInvoiceFor(
+                firm, day,
+                invoicing::linesOfPayments(billed, true, store::entryCurrency(db_, day).code),
+                billed))
+            continue;
+        levaInvoice_ = db_.scalar(QStringLiteral("SELECT max(id) FROM FactData")).toLongLong();
+        return;
+    }
+}
+
 bool Generator::storeInvoiceFor(const FirmState& firm, const QDate& day,
                                 const QList<invoicing::InvoiceLine>& lines,
-                                const QList<qint64>& payments) {
+                                const QList<invoicing::UnbilledPayment>& payments) {
     const std::optional<invoicing::ClientFirm> client = invoicing::loadFirm(db_, firm.id);
     if (!client || client->dn.isEmpty() || client->bstat.isEmpty())
         return false;
@@ -1452,8 +1511,7 @@ void Generator::inspectCars(const QDate& day) {
         inspection.ownerPhone = car.ownerPhone;
         inspection.fee = rnd_.chance(0.05) ? 0 : settings_.inspectionFee();
         inspection.clerkId = someTechnician().employee.id;
-        if (const auto problem = vehicles::recordInspection(
-                db_, inspection, settings_.inspectionClerkAmount(), clerkUser_, at(day)))
+        if (const auto problem = vehicles::recordInspection(db_, inspection, clerkUser_, at(day)))
             throw std::runtime_error(problem->message.toStdString());
         ++summary_.inspections;
     }
@@ -1473,7 +1531,11 @@ void Generator::claimWarranty(const OpenOrder& order, const QDate& day) {
         db_, {order.idPor, warrantyGiver_, proposal.parts, proposal.labour}, at(day));
     // Until it settles, the claim lowers what the workshop owes the giver.
     supplierDebt_[{warrantyGiver_, national_}] -= proposal.parts + proposal.labour;
-    const QDate settleOn = nextWorkingDay(day, 15 + rnd_.below(30));
+    QDate settleOn = nextWorkingDay(day, 15 + rnd_.below(30));
+    // The claims of the last two months in leva are settled after the changeover, in euro.
+    const std::optional<QDate>& euroDay = options_.euroSince;
+    if (euroDay && day < *euroDay && day.daysTo(*euroDay) <= 60 && settleOn < *euroDay)
+        settleOn = nextWorkingDay(*euroDay, 1 + rnd_.below(10));
     if (settleOn <= options_.lastDay && rnd_.chance(0.9))
         settlements_[settleOn].append(claim);
 }

@@ -1,6 +1,7 @@
 #include "vehicles/inspection_dialog.h"
 
 #include "invoicing/client_field_controls.h"
+#include "shell/business_settings.h"
 #include "shell/help_window.h"
 #include "shell/session.h"
 #include "staff/employees.h"
@@ -8,6 +9,7 @@
 #include "store/database.h"
 #include "store/money.h"
 #include "store/national_currency.h"
+#include "store/proposed_amounts.h"
 #include "ui/date_limits.h"
 #include "ui/message_box.h"
 #include "ui/named_widgets.h"
@@ -138,17 +140,20 @@ void TfrmAddGTP::buildForm() {
     eDefect_->setObjectName(QStringLiteral("eDefect"));
     eDefect_->setTabChangesFocus(true);
     eDefect_->setMaximumHeight(120);
+    lTaksa_ = new QLabel(inspection);
+    lTaksa_->setObjectName(QStringLiteral("lTaksa"));
+    showFeeCurrency();
     auto* inspectionGrid = new QGridLayout(inspection);
     row = 0;
-    auto addRow = [&](const QString& text, QWidget* field) {
-        inspectionGrid->addWidget(new QLabel(text, inspection), row, 0, Qt::AlignTop);
+    auto addRow = [&](QLabel* label, QWidget* field) {
+        inspectionGrid->addWidget(label, row, 0, Qt::AlignTop);
         inspectionGrid->addWidget(field, row, 1);
         ++row;
     };
-    addRow(QStringLiteral("Дата:"), backDate_);
-    addRow(QStringLiteral("Техник:"), cmbClerks_);
-    addRow(QStringLiteral("Такса (%1):").arg(store::currencyText(currency_)), eTaksa_);
-    addRow(QStringLiteral("Бележка:"), eDefect_);
+    addRow(new QLabel(QStringLiteral("Дата:"), inspection), backDate_);
+    addRow(new QLabel(QStringLiteral("Техник:"), inspection), cmbClerks_);
+    addRow(lTaksa_, eTaksa_);
+    addRow(new QLabel(QStringLiteral("Бележка:"), inspection), eDefect_);
     inspectionGrid->setColumnStretch(1, 1);
     inspectionGrid->setRowStretch(row, 1);
 
@@ -223,7 +228,7 @@ void TfrmAddGTP::prepareForShowing() {
     chain_->fillBrandList();
     fillTechnicians();
     backDate_->setDate(today_);
-    eTaksa_->setText(feeText(session_.settings().inspectionFee()));
+    proposeFee();
     try {
         if (const auto last = vehicles::lastInspection(db_))
             mSQL_->setPlainText(vehicles::inspectionStatementText(*last));
@@ -337,12 +342,42 @@ std::optional<double> TfrmAddGTP::readFee() {
     }
     // An empty or negative fee gives way to the workshop's usual fee, for the user to confirm.
     if (!fee || *fee < 0) {
-        eTaksa_->setText(feeText(session_.settings().inspectionFee()));
+        proposeFee();
         eTaksa_->setFocus();
         eTaksa_->selectAll();
         return std::nullopt;
     }
     return fee;
+}
+
+void TfrmAddGTP::proposeFee() {
+    // Read from the database, not the session's copy: another workstation may have moved the
+    // books to the euro, settings and all, since this one started.
+    try {
+        const double fee = shell::BusinessSettings::load(db_).inspectionFee();
+        currency_ = store::nationalCurrency(db_);
+        eTaksa_->setText(feeText(fee));
+    } catch (const store::DbError& e) {
+        ui::error(this, e.message());
+    }
+    showFeeCurrency();
+}
+
+void TfrmAddGTP::showFeeCurrency() {
+    lTaksa_->setText(QStringLiteral("Такса (%1):").arg(store::currencyText(currency_)));
+}
+
+// The books moved to another currency since the fee was typed: the fee is shown converted at the
+// fixed rate, and nothing is recorded until the user confirms it.
+void TfrmAddGTP::followBooksCurrency(int booksCurrency) {
+    const int typedIn = currency_;
+    const double fee = store::parseMoney(eTaksa_->text()).value_or(0);
+    currency_ = booksCurrency;
+    eTaksa_->setText(feeText(store::atFixedRate(fee, typedIn, booksCurrency)));
+    showFeeCurrency();
+    ui::warning(this, store::proposedAmountsConvertedMessage(typedIn, booksCurrency));
+    eTaksa_->setFocus();
+    eTaksa_->selectAll();
 }
 
 vehicles::Inspection TfrmAddGTP::formInspection() const {
@@ -360,6 +395,7 @@ vehicles::Inspection TfrmAddGTP::formInspection() const {
     i.ownerPhone = eClientPhone_->text();
     i.notes = eDefect_->toPlainText();
     i.clerkId = cmbClerks_->currentIndex() >= 0 ? cmbClerks_->currentData().toLongLong() : 0;
+    i.currency = currency_;
     return i;
 }
 
@@ -423,8 +459,7 @@ void TfrmAddGTP::record() {
     mSQL_->setPlainText(vehicles::inspectionStatementText(inspection));
     std::optional<vehicles::InspectionProblem> refused;
     try {
-        refused = vehicles::recordInspection(
-            db_, inspection, session_.settings().inspectionClerkAmount(), session_.userId(), now);
+        refused = vehicles::recordInspection(db_, inspection, session_.userId(), now);
     } catch (const store::DbError& e) {
         btnRec_->setEnabled(true);
         btnCancel_->setEnabled(true);
@@ -433,6 +468,10 @@ void TfrmAddGTP::record() {
     }
     btnRec_->setEnabled(true);
     btnCancel_->setEnabled(true);
+    if (refused && refused->booksCurrency) {
+        followBooksCurrency(*refused->booksCurrency);
+        return;
+    }
     if (refused) {
         ui::error(this, refused->message);
         if (refused->field == InspectionField::Clerk)

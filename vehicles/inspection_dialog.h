@@ -9,6 +9,7 @@
 
 class QComboBox;
 class QDateEdit;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -56,6 +57,10 @@ private:
     void fillFromKnownCar(const vehicles::KnownCar& car);
     void fillFromRegisteredCar(const vehicles::Car& car);
     std::optional<double> readFee();
+    // The workshop's usual fee as the settings hold it now, and the currency of the books.
+    void proposeFee();
+    void showFeeCurrency();
+    void followBooksCurrency(int booksCurrency);
     vehicles::Inspection formInspection() const;
     void showTrimmed(const vehicles::Inspection& inspection);
     QWidget* fieldFor(vehicles::InspectionField field) const;
@@ -63,7 +68,7 @@ private:
 
     store::Database& db_;
     const shell::Session& session_;
-    int currency_; // the national currency, read when the window opens
+    int currency_; // the currency the fee is typed in: the books' when the fee was proposed
     const QDate today_;
     std::function<void(const QString&)> ordersOfCar_;
     bool prepared_ = false;
@@ -84,6 +89,7 @@ private:
     QPlainTextEdit* eDefect_;
     QComboBox* cmbClerks_;
     QLineEdit* eTaksa_;
+    QLabel* lTaksa_;
     QPushButton* btnRec_;
     QPushButton* btnCancel_;
     QPlainTextEdit* mSQL_;

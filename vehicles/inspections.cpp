@@ -1,5 +1,6 @@
 #include "vehicles/inspections.h"
 
+#include "shell/business_settings.h"
 #include "staff/earnings.h"
 #include "store/currency.h"
 #include "store/database.h"
@@ -7,6 +8,7 @@
 #include "store/list_query.h"
 #include "store/money.h"
 #include "store/national_currency.h"
+#include "store/proposed_amounts.h"
 #include "store/registration_number.h"
 #include "store/sql_helpers.h"
 #include "store/sql_values.h"
@@ -174,8 +176,7 @@ std::optional<InspectionProblem> checkInspection(const Inspection& i, int curren
 }
 
 std::optional<InspectionProblem> recordInspection(store::Database& db, const Inspection& inspection,
-                                                  double clerkAmount, int userId,
-                                                  const QDateTime& now) {
+                                                  int userId, const QDateTime& now) {
     const Inspection i = trimmed(inspection);
     const double fee = store::roundMoney(i.fee);
     store::Transaction tx(db);
@@ -183,6 +184,11 @@ std::optional<InspectionProblem> recordInspection(store::Database& db, const Ins
     // settings' amounts are: dated before the changeover, its row is marked euro.
     const store::EntryCurrency entry = store::entryCurrency(db, i.date, now.date());
     const int national = entry.code;
+    // A fee typed in leva in a window opened before the books moved to the euro is no euro fee.
+    if (i.currency && *i.currency != national)
+        return InspectionProblem{InspectionField::Fee,
+                                 store::proposedAmountsConvertedMessage(*i.currency, national),
+                                 national};
     if (auto problem = checkInspection(i, national, now.date()))
         return problem;
     // Read inside the transaction: another workstation may have marked the technician as left.
@@ -208,6 +214,9 @@ std::optional<InspectionProblem> recordInspection(store::Database& db, const Ins
          {QStringLiteral("clerk"), i.clerkId},
          {QStringLiteral("year"), i.yearMade}});
     store::markEntry(db, QStringLiteral("carsGTP"), id, entry);
+    // The share as the settings hold it now, in the currency the books are kept in: a copy
+    // loaded earlier may still hold the leva of before the changeover.
+    const double clerkAmount = shell::BusinessSettings::load(db).inspectionClerkAmount();
     if (std::isfinite(clerkAmount) && store::roundMoney(clerkAmount) > 0) {
         // The work belongs to the month it was done in, unless that month is already paid.
         // Once a month's salary is paid its earnings are closed: an amount added to it would

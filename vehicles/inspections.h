@@ -35,9 +35,12 @@ struct Inspection {
     QString ownerName;
     QString ownerAddress;
     QString ownerPhone;
-    double fee = 0; // in leva
+    double fee = 0;
     QString notes;
     qint64 clerkId = 0; // the technician
+    // The currency the fee was typed in, when a window proposed it before recording; none: the
+    // currency the books are kept in when it is recorded.
+    std::optional<int> currency{};
 };
 
 enum class InspectionField {
@@ -56,6 +59,9 @@ enum class InspectionField {
 struct InspectionProblem {
     InspectionField field;
     QString message;
+    // Set when the fee was typed in another currency than the one the books are kept in now
+    // (they moved to the euro meanwhile on another workstation): that currency.
+    std::optional<int> booksCurrency{};
 };
 
 // Every text without surrounding blanks; the registration number in its one stored form.
@@ -68,15 +74,17 @@ Inspection trimmed(Inspection inspection);
 std::optional<InspectionProblem> checkInspection(const Inspection& inspection, int currency,
                                                  const QDate& today = QDate::currentDate());
 
-// Records the inspection in one transaction: its carsGTP row dated inspection.date; when
-// clerkAmount is above 0 the technician's earning dated inspection.date and counted in that
-// month (in the month of now when that month's salary of the technician has already been
-// paid, so that the amount is still paid out); when the fee is above 0 the income "ГТП" and
-// the cash record "ГТП" in the national currency of now, both dated now, the day the money enters
-// the till. Inside the transaction the technician must still be working. Returns the refusal when
-// nothing was written; a database failure throws store::DbError, also with nothing written.
+// Records the inspection in one transaction: its carsGTP row dated inspection.date; when the
+// technician's share of the settings (ClerkGTP) is above 0 the technician's earning dated
+// inspection.date and counted in that month (in the month of now when that month's salary of the
+// technician has already been paid, so that the amount is still paid out); when the fee is above
+// 0 the income "ГТП" and the cash record "ГТП" in the national currency of now, both dated now,
+// the day the money enters the till. Inside the transaction the technician must still be working,
+// the fee must be in the currency the books are kept in (when the inspection says which it was
+// typed in), and the share is read there, as it stands. Returns the refusal when nothing was
+// written; a database failure throws store::DbError, also with nothing written.
 std::optional<InspectionProblem>
-recordInspection(store::Database& db, const Inspection& inspection, double clerkAmount, int userId,
+recordInspection(store::Database& db, const Inspection& inspection, int userId,
                  const QDateTime& now = QDateTime::currentDateTime());
 
 // The insert statement of the inspection row with its values written out, for reading only.

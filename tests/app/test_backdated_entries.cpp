@@ -7,6 +7,7 @@
 #include "sales/goods_receipt.h"
 #include "secondhand/consignment.h"
 #include "secondhand/consignment_check.h"
+#include "shell/business_settings.h"
 #include "shell/own_data.h"
 #include "staff/earnings.h"
 #include "staff/quick_services.h"
@@ -131,11 +132,9 @@ struct Workshop {
     // An invoice of the day for the firm's open payments; returns its id.
     qint64 invoice(const QDate& day) {
         const QList<invoicing::UnbilledPayment> open = invoicing::unbilledPayments(*db, firm);
-        QList<qint64> ids;
-        for (const auto& p : open)
-            ids << p.id;
-        invoicing::storeInvoice(*db, invoiceHeader(day), invoicing::linesOfPayments(open, true), 0,
-                                ids);
+        invoicing::storeInvoice(
+            *db, invoiceHeader(day),
+            invoicing::linesOfPayments(open, true, store::entryCurrency(*db, day).code), 0, open);
         return db->scalar(QStringLiteral("SELECT max(id) FROM FactData")).toLongLong();
     }
 
@@ -206,10 +205,14 @@ void post(Workshop& w, Operation operation, const QDate& day) {
     store::Database& db = *w.db;
     const QDateTime at = w.at(day);
     switch (operation) {
-    case Operation::Inspection:
-        QVERIFY(!vehicles::recordInspection(db, w.inspection(day), 10, 1,
-                                            QDateTime::currentDateTime()));
+    case Operation::Inspection: {
+        // The technician's share of an inspection is the settings' own.
+        shell::BusinessSettings settings = shell::BusinessSettings::load(db);
+        settings.setNum(db, shell::settingKeys::clerkGtp, 10);
+        QVERIFY(
+            !vehicles::recordInspection(db, w.inspection(day), 1, QDateTime::currentDateTime()));
         break;
+    }
     case Operation::OrderRegistered:
         builders::registeredOrder(db, orders::trimmed(builders::completeOrder()), 1, day);
         break;

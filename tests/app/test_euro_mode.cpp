@@ -266,7 +266,7 @@ void TestEuroMode::postingsAreInTheNationalCurrencyOfTheirDay() {
                          .refusal);
             break;
         case Operation::Inspection:
-            QVERIFY(!vehicles::recordInspection(db, w.inspection(kToday), 0, 1, kNow));
+            QVERIFY(!vehicles::recordInspection(db, w.inspection(kToday), 1, kNow));
             break;
         case Operation::QuickServices:
             QVERIFY(!staff::recordPerformedServices(

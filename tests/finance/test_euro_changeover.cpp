@@ -175,7 +175,9 @@ void TestEuroChangeover::convertsWhatIsOpenAndKeepsHistory() {
                  *w.db,
                  QStringLiteral("SELECT taksa, sumtrud, sumparts, sumall, COALESCE(natVal, 0) FROM "
                                 "porychka ORDER BY idPor")),
-             (QList<QVariantList>{{5.11, 25.56, 20.0, 50.68, 3},
+             // 5,11 + 25,56 + 20,00: the parts of the total add up to it (99,12 лв. alone would
+             // be 50,68).
+             (QList<QVariantList>{{5.11, 25.56, 20.0, 50.67, 3},
                                   {0.0, 0.0, 0.0, 80.0, 0},
                                   {0.0, 0.0, 0.0, 40.0, 1}}));
     QCOMPARE(w.amount(QStringLiteral("SELECT priceLV FROM PartsInPor")), 20.0);
@@ -420,7 +422,8 @@ void TestEuroChangeover::aPaymentConvertedWhileWaitingStaysInEuroOnItsInvoiceAnd
     header.place = QStringLiteral("София");
     const QList<invoicing::UnbilledPayment> open = invoicing::unbilledPayments(*w.db, w.client);
     QCOMPARE(open.size(), 1);
-    invoicing::storeInvoice(*w.db, header, invoicing::linesOfPayments(open, true), 0, {payment});
+    invoicing::storeInvoice(*w.db, header, invoicing::linesOfPayments(open, true, store::kEur), 0,
+                            open);
     QCOMPARE(testing::rows(*w.db, QStringLiteral("SELECT suma, natVal FROM invoicedPayments")),
              (QList<QVariantList>{{51.13, 3}}));
 

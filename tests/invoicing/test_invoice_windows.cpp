@@ -14,11 +14,13 @@
 #include "store/national_currency.h"
 #include "support/builders.h"
 #include "support/pdf_reading.h"
+#include "support/table_reading.h"
 #include "support/test_environment.h"
 #include "support/widget_access.h"
 #include "ui/optional_date_edit.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +28,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QTableView>
 #include <QTest>
 #include <QTextDocument>
 #include <QTreeView>
@@ -51,12 +54,14 @@ struct Fixture {
         shell::saveOwnData(*db, {"Автосервиз Бренвик ЕООД", "1234567890", "123456789",
                                  "София, ул. Искър 12", "Петър Петров", "Сервиз Бренвик",
                                  "София, ул. Искър 12", "02 123 456"});
-        storeVatRegistration(true);
+        shell::saveVatRegistration(*db, true);
         storeFactPlace("София");
         env.responder().modalRunner = [this](QDialog& d) { return answer(d); };
     }
 
     std::function<int(QDialog&)> onLine = [](QDialog&) { return int(QDialog::Rejected); };
+    // The header reopened from the body; confirmed as it is unless a test says otherwise.
+    std::function<void(TfmFactData&)> onHeader = [](TfmFactData& h) { h.accept(); };
     int answer(QDialog& d) {
         if (auto* print = qobject_cast<QPrintDialog*>(&d)) {
             ++printDialogs;
@@ -73,8 +78,13 @@ struct Fixture {
             click(*body, "btnOk");
             return body->result();
         }
-        if (d.objectName() == "TfmFactData") {
-            d.accept();
+        if (auto* header = qobject_cast<TfmFactData*>(&d)) {
+            onHeader(*header);
+            return d.result();
+        }
+        // The first own bank account is taken.
+        if (d.objectName() == "TfmIzbSmetka") {
+            click(d, "btnRec");
             return d.result();
         }
         return QDialog::Rejected;
@@ -112,10 +122,6 @@ InvoiceHeader storedHeader(const QString& number, const QDate& date) {
     return h;
 }
 
-void showLevaBeside(Fixture& f, bool shown) {
-    f.session.settings().setInt(*f.db, shell::settingKeys::showLeva, shown ? 1 : 0);
-}
-
 void fillClient(TfmFactData& h) {
     child<QLineEdit>(h, "eClient")->setText("Транс ООД");
     child<QLineEdit>(h, "eDN")->setText("2222222222");
@@ -124,6 +130,48 @@ void fillClient(TfmFactData& h) {
     child<QLineEdit>(h, "eMol")->setText("Иван Иванов");
     child<QLineEdit>(h, "eName")->setText("Иван Иванов");
     child<QLineEdit>(h, "eOtgClient")->setText("Иван Иванов");
+}
+
+// The workshop's answer to whether it is registered for VAT, as it stands today.
+void answerVat(Fixture& f, bool registered) {
+    shell::saveVatRegistration(*f.db, registered);
+}
+
+// A typed invoice of one line, confirmed through the header and the body; the header can be
+// changed before it is confirmed.
+void issueTyped(Fixture& f, const QString& gross,
+                const std::function<void(TfmFactData&)>& change = {}) {
+    TfmFactData header(*f.db, f.session);
+    header.prepareNew();
+    child<QLineEdit>(header, "eFNo")->setText("1");
+    fillClient(header);
+    if (change)
+        change(header);
+    header.accept();
+    QCOMPARE(header.result(), int(QDialog::Accepted));
+    TfmFactSt body(*f.db, header);
+    body.startNew();
+    f.onLine = [gross](QDialog& d) {
+        typeLine(d, "Ремонт на спирачки", "1", gross);
+        return d.result();
+    };
+    click(body, "btnAdd");
+    click(body, "btnOk");
+}
+
+// Prints the invoice again from the register, into a file of its own; its text.
+QString reprinted(Fixture& f, const QString& number, const QString& file) {
+    TfmSprFact reg(*f.db, f.session, nullptr, kToday);
+    child<ui::OptionalDateEdit>(reg, "frDate")->clearValue();
+    reg.load();
+    reg.selectNumber(number);
+    f.printerFile = f.env.path(file);
+    click(reg, "Button1");
+    return testing::pdfText(f.printerFile, 1, 1);
+}
+
+void showLevaBeside(Fixture& f, bool shown) {
+    f.session.settings().setInt(*f.db, shell::settingKeys::showLeva, shown ? 1 : 0);
 }
 
 } // namespace
@@ -142,6 +190,15 @@ private Q_SLOTS:
     void typedInvoiceIsInTheBooksCurrency_data();
     void typedInvoiceIsInTheBooksCurrency();
     void bankPartShowsItsLevaBeside();
+    void reprintIsTheInvoiceAsIssued_data();
+    void reprintIsTheInvoiceAsIssued();
+    void invoiceStoredBeforeItsTreatmentWasKeptReprintsAsIssued_data();
+    void invoiceStoredBeforeItsTreatmentWasKeptReprintsAsIssued();
+    void bankPaidInvoiceReprintsItsAccount();
+    void invoiceCancelledElsewhereIsNotPrintedAgain();
+    void correctionsTypedForThePrintAreStored();
+    void levaPaymentsGivenBackAfterTheChangeoverAreBilledInEuro();
+    void paymentChangedWhileTheInvoiceIsMadeIsNotBilled();
 };
 
 void TestInvoiceWindows::typedInvoicePrintsBothCopies() {
@@ -281,7 +338,7 @@ void TestInvoiceWindows::registerCancelsAndReprints() {
     h.clientMol = h.receiver = h.clientResponsible = "Иван Иванов";
     h.place = "София";
     h.number = "0000000001";
-    storeInvoice(*f.db, h, linesOfPayments(payments, true), 0, {payments.first().id});
+    storeInvoice(*f.db, h, linesOfPayments(payments, true, store::kLeva), 0, payments);
     h.number = "0000000002";
     h.date = kToday.addDays(-26);
     storeInvoice(*f.db, h, {{"Труд", 1, 100, "ч.", false}}, 0);
@@ -340,7 +397,7 @@ void TestInvoiceWindows::invoicingSelectedUnbilledPayments() {
     f.env.responder().answers.enqueue(true);
     w.findChild<QAction*>("mnNewDog")->trigger();
     QCOMPARE(w.payments().size(), 1);
-    QCOMPARE(w.payments().first().suma, 60.0);
+    QCOMPARE(w.payments().first().suma.amount, 60.0);
     QCOMPARE(f.db->scalar("SELECT EndSum FROM FactData WHERE FactNo = '0000000011'").toDouble(),
              150.0);
     QCOMPARE(f.db->scalar("SELECT count(*) FROM factopis WHERE FactNo = '0000000011'").toInt(), 2);
@@ -470,6 +527,217 @@ void TestInvoiceWindows::bankPartShowsItsLevaBeside() {
     QVERIFY(page.toPlainText().simplified().contains(
         "По сметка: 100,00 EUR - Сто евро и 00 евроцента"));
     QVERIFY(!page.toPlainText().contains("лв."));
+}
+
+void TestInvoiceWindows::reprintIsTheInvoiceAsIssued_data() {
+    QTest::addColumn<bool>("issuedWithVat");
+    QTest::addColumn<QStringList>("printed");
+    QTest::newRow("with VAT, the workshop outside it today")
+        << true
+        << QStringList{"Доставчикът е регистриран по ЗДДС", "Данъчна основа: 100,00 лв.",
+                       "ДДС 20 %: 20,00 лв.", "Сума за плащане: 120,00 лв."};
+    QTest::newRow("without VAT, the workshop registered today")
+        << false
+        << QStringList{"Доставчикът не е регистриран по ЗДДС", "Сума за плащане: 120,00 лв.",
+                       "чл. 113, ал. 9"};
+}
+
+void TestInvoiceWindows::reprintIsTheInvoiceAsIssued() {
+    QFETCH(bool, issuedWithVat);
+    QFETCH(QStringList, printed);
+    Fixture f;
+    answerVat(f, issuedWithVat);
+    issueTyped(f, "120");
+    const QString issued = testing::pdfText(f.pdf, 1, 1);
+    for (const QString& text : printed)
+        QVERIFY2(issued.simplified().contains(text), qPrintable(text + "\n---\n" + issued));
+    // Today the workshop answers otherwise; the invoice it issued stays what it was.
+    answerVat(f, !issuedWithVat);
+    QCOMPARE(reprinted(f, "0000000001", "again.pdf"), issued);
+}
+
+void TestInvoiceWindows::invoiceStoredBeforeItsTreatmentWasKeptReprintsAsIssued_data() {
+    QTest::addColumn<double>("unitPrice");
+    QTest::addColumn<bool>("vatToday");
+    QTest::addColumn<QStringList>("printed");
+    // Its stored total of 120 over a line of 100 says it was issued with VAT.
+    QTest::newRow("with VAT") << 100.0 << false
+                              << QStringList{"Доставчикът е регистриран по ЗДДС",
+                                             "Данъчна основа: 100,00 лв.", "ДДС 20 %: 20,00 лв.",
+                                             "Сума за плащане: 120,00 лв.",
+                                             "Словом: Сто и двадесет лв. 00 ст."};
+    QTest::newRow("without VAT") << 120.0 << true
+                                 << QStringList{"Доставчикът не е регистриран по ЗДДС",
+                                                "Сума за плащане: 120,00 лв.",
+                                                "Словом: Сто и двадесет лв. 00 ст."};
+}
+
+void TestInvoiceWindows::invoiceStoredBeforeItsTreatmentWasKeptReprintsAsIssued() {
+    QFETCH(double, unitPrice);
+    QFETCH(bool, vatToday);
+    QFETCH(QStringList, printed);
+    Fixture f;
+    answerVat(f, vatToday);
+    const QDate issuedOn = kToday.addDays(-40);
+    f.db->exec("INSERT INTO FactData (FactNo, data, ClientName, ClientAdres, ClientMOL, "
+               "ClientNDR, ClientBul, EndSum, sumBank, sumBroy, Deleted) VALUES ('0000000004', "
+               ":d, 'Транс ООД', 'Пловдив', 'Иван Иванов', '2222222222', '222222222', 120, 0, "
+               "120, '')",
+               {{"d", issuedOn}});
+    f.db->exec("INSERT INTO factopis (FactNo, Stooka, Amnt, EUPrice, Merka) VALUES "
+               "('0000000004', 'Ремонт', 1, :p, 'бр.')",
+               {{"p", unitPrice}});
+    const QString text = reprinted(f, "0000000004", "old.pdf").simplified();
+    for (const QString& expected : printed)
+        QVERIFY2(text.contains(expected), qPrintable(expected + "\n---\n" + text));
+    QVERIFY(!text.contains("144,00"));
+    // Printed once more, it is the same paper.
+    QCOMPARE(reprinted(f, "0000000004", "old2.pdf").simplified(), text);
+}
+
+void TestInvoiceWindows::bankPaidInvoiceReprintsItsAccount() {
+    Fixture f;
+    BankAccount account{0, "Банка ДСК", "12345678", "1234567890", "0987654321"};
+    QVERIFY(!saveBankAccount(*f.db, account));
+    issueTyped(f, "120", [](TfmFactData& h) {
+        child<QCheckBox>(h, "chkBank")->setChecked(true); // the chooser takes the account
+        child<QCheckBox>(h, "chkBroy")->setChecked(false);
+    });
+    const QString issued = testing::pdfText(f.pdf, 1, 1);
+    QVERIFY2(issued.simplified().contains("Банка: Банка ДСК, банков код: 12345678, сметка: "
+                                          "1234567890, сметка за ДДС: 0987654321"),
+             qPrintable(issued));
+    // The account is the invoice's, also once the workshop no longer keeps it.
+    f.db->exec("DELETE FROM banks");
+    QCOMPARE(reprinted(f, "0000000001", "again.pdf"), issued);
+}
+
+void TestInvoiceWindows::invoiceCancelledElsewhereIsNotPrintedAgain() {
+    Fixture f;
+    auto other = f.env.otherWorkstation();
+    storeInvoice(*f.db, storedHeader("0000000001", kToday), {{"Ремонт", 1, 100, "бр.", false}}, 0);
+    TfmSprFact reg(*f.db, f.session, nullptr, kToday);
+    reg.load();
+    reg.selectNumber("0000000001");
+    QVERIFY(child<QPushButton>(reg, "Button1")->isEnabled());
+    // Listed here, cancelled there.
+    QVERIFY(cancelInvoice(*other, other->scalar("SELECT id FROM FactData").toLongLong(), kToday));
+    click(reg, "Button1");
+    QCOMPARE(f.printDialogs, 0);
+    QVERIFY(!QFile::exists(f.pdf));
+    QCOMPARE(f.env.responder().texts(), QStringList{"Не може да отпечатате анулирана фактура!"});
+    // The register shows it cancelled now.
+    QCOMPARE(reg.current()->number, QString("0000000001"));
+    QVERIFY(reg.current()->cancelled());
+    QVERIFY(!child<QPushButton>(reg, "Button1")->isEnabled());
+}
+
+void TestInvoiceWindows::correctionsTypedForThePrintAreStored() {
+    Fixture f;
+    const QString wanted = f.pdf;
+    f.printerFile.clear();
+    TfmFactData header(*f.db, f.session);
+    header.prepareNew();
+    child<QLineEdit>(header, "eFNo")->setText("1");
+    fillClient(header);
+    header.accept();
+    TfmFactSt body(*f.db, header);
+    body.startNew();
+    f.onLine = [](QDialog& d) {
+        typeLine(d, "Диагностика", "1", "30");
+        return d.result();
+    };
+    click(body, "btnAdd");
+    click(body, "btnOk"); // stored, not printed
+    QCOMPARE(child<QPushButton>(body, "btnOk")->text(), QString("Печат"));
+    // The name is corrected in the header before the print.
+    f.onHeader = [](TfmFactData& h) {
+        child<QLineEdit>(h, "eClient")->setText("Транс Логистик ООД");
+        h.accept();
+    };
+    f.env.responder().clear();
+    click(body, "Button2");
+    QCOMPARE(header.result(), int(QDialog::Accepted));
+    QVERIFY2(f.env.responder().texts().isEmpty(), qPrintable(f.env.responder().texts().join('|')));
+    f.printerFile = wanted;
+    click(body, "btnOk");
+    QCOMPARE(body.result(), int(QDialog::Accepted));
+    QVERIFY(testing::pdfText(f.pdf, 1, 1).contains("Транс Логистик ООД"));
+    QCOMPARE(f.db->scalar("SELECT ClientName FROM FactData").toString(),
+             QString("Транс Логистик ООД"));
+    QCOMPARE(f.db->scalar("SELECT count(*) FROM FactData").toInt(), 1);
+}
+
+void TestInvoiceWindows::levaPaymentsGivenBackAfterTheChangeoverAreBilledInEuro() {
+    Fixture f;
+    const qint64 client = f.client();
+    const QDate before = kToday.addDays(-5);
+    for (double s : {120.0, 30.0})
+        f.db->exec("INSERT INTO payNoFact (idClient, data, opis, suma) VALUES (:c, :d, :o, :s)",
+                   {{"c", client}, {"d", before}, {"o", QString("Ремонт за %1").arg(s)}, {"s", s}});
+    // Invoiced in leva, then the books move to the euro, then the invoice is cancelled.
+    const auto open = unbilledPayments(*f.db, client);
+    InvoiceHeader h = storedHeader("0000000001", before);
+    h.clientId = client;
+    storeInvoice(*f.db, h, linesOfPayments(open, true, store::kLeva), 0, open);
+    finance::changeOverToEuro(*f.db, kToday, 1);
+    QVERIFY(cancelInvoice(*f.db, f.db->scalar("SELECT id FROM FactData").toLongLong(), kToday));
+
+    TfrmNoFactured w(*f.db, f.session, nullptr, kToday);
+    QCOMPARE(w.payments().size(), 2);
+    // The list says each payment's currency.
+    const auto* model = child<QTableView>(w, "grid")->model();
+    QStringList shown;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < model->columnCount(); ++column)
+            cells << model->index(row, column).data(Qt::DisplayRole).toString();
+        shown << cells.join(' ');
+    }
+    QVERIFY2(shown.join('\n').contains("лв."), qPrintable(shown.join('\n')));
+    w.selectRows({0, 1});
+    f.env.responder().answers.enqueue(true);
+    w.findChild<QAction*>("mnNewDog")->trigger();
+    QVERIFY(w.payments().isEmpty());
+    // 120 лв. and 30 лв. are 61,36 and 15,34 euro.
+    QCOMPARE(f.db->scalar("SELECT EndSum FROM FactData WHERE FactNo = '0000000002'").toDouble(),
+             76.70);
+    const QString text = testing::pdfText(f.pdf, 1, 1).simplified();
+    QVERIFY2(text.contains("Сума за плащане: 76,70 EUR"), qPrintable(text));
+    // Each line says what it was paid in.
+    QCOMPARE(testing::rows(*f.db, "SELECT Stooka FROM factopis WHERE FactNo = '0000000002' "
+                                  "ORDER BY id"),
+             (QList<QVariantList>{{"Ремонт за 120 (120,00 лв. по курс 1,95583)"},
+                                  {"Ремонт за 30 (30,00 лв. по курс 1,95583)"}}));
+}
+
+void TestInvoiceWindows::paymentChangedWhileTheInvoiceIsMadeIsNotBilled() {
+    Fixture f;
+    auto other = f.env.otherWorkstation();
+    const qint64 client = f.client();
+    f.db->exec("INSERT INTO payNoFact (idClient, data, opis, suma) VALUES (:c, :d, 'Ремонт', 120)",
+               {{"c", client}, {"d", kToday}});
+    TfrmNoFactured w(*f.db, f.session, nullptr, kToday);
+    w.selectRows({0});
+    // While its header is open, another workstation takes goods back off the payment.
+    f.onHeader = [&other](TfmFactData& h) {
+        child<QLineEdit>(h, "eFNo")->setText("0000000001"); // the first invoice
+        other->exec("UPDATE payNoFact SET suma = 20");
+        h.accept();
+    };
+    f.env.responder().answers.enqueue(true);
+    w.findChild<QAction*>("mnNewDog")->trigger();
+    QCOMPARE(f.printDialogs, 0);
+    QCOMPARE(f.db->scalar("SELECT count(*) FROM FactData").toInt(), 0);
+    QCOMPARE(f.env.responder().messages.size(), 2);
+    QCOMPARE(f.env.responder().texts().first(), QString("Въведете стартoв номер на фактура!"));
+    QCOMPARE(f.env.responder().texts().last(),
+             QString("Плащането „Ремонт“ е променено от друго работно място (беше 120,00 лв., "
+                     "а сега е 20,00 лв.).\nФактурата не е записана; списъкът с плащанията ще "
+                     "бъде обновен."));
+    // The list shows it as it is now.
+    QCOMPARE(w.payments().size(), 1);
+    QCOMPARE(w.payments().first().suma.amount, 20.0);
 }
 
 QTEST_MAIN(TestInvoiceWindows)

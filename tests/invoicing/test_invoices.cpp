@@ -1,4 +1,6 @@
 #include "invoicing/invoices.h"
+#include "sales/goods_receipt.h"
+#include "sales/sale_return.h"
 #include "shell/own_data.h"
 #include "store/database.h"
 #include "support/builders.h"
@@ -51,6 +53,48 @@ int count(store::Database& db, const QString& sql) {
     return db.scalar(sql).toInt();
 }
 
+// Goods receipt 7 of Транс ООД on its debt: a battery at 100 and a filter at 20, waiting for its
+// invoice at 120.
+struct Receipt {
+    qint64 client = 0;
+    qint64 batteryLine = 0;
+    qint64 filterLine = 0;
+    qint64 payment = 0;
+};
+
+Receipt receiptOf120(store::Database& db) {
+    Receipt r;
+    r.client = builders::client(db);
+    const qint64 battery =
+        builders::part(db, {.name = "Акумулатор", .amount = 1, .inPrice = 80, .outPrice = 100});
+    const qint64 filter =
+        builders::part(db, {.name = "Маслен филтър", .amount = 1, .inPrice = 10, .outPrice = 20});
+    const QString station = QStringLiteral("station-A");
+    for (const auto& [part, price] : {std::pair{battery, 100.0}, std::pair{filter, 20.0}}) {
+        if (sales::addPendingLine(db, station, {.partId = part, .price = price}))
+            qFatal("the receipt line was refused");
+    }
+    const auto recorded = sales::recordReceipt(
+        db, station,
+        {.clientId = r.client, .clientName = "Транс ООД", .payNow = false, .userId = 1},
+        QDateTime(kToday, QTime(10, 0)));
+    if (!recorded.receipt)
+        qFatal("the receipt was refused");
+    auto lineOf = [&](qint64 part) {
+        return db.scalar("SELECT id FROM sprSales WHERE idPart = :p", {{"p", part}}).toLongLong();
+    };
+    r.batteryLine = lineOf(battery);
+    r.filterLine = lineOf(filter);
+    r.payment = db.scalar("SELECT id FROM payNoFact").toLongLong();
+    return r;
+}
+
+// A workstation takes a receipt line back onto the client's debt.
+void giveBack(store::Database& db, qint64 line) {
+    QVERIFY(!sales::returnSale(db, *sales::loadSaleLine(db, line), 1, sales::Settlement::ClientDebt,
+                               1, std::nullopt, QDateTime(kToday, QTime(12, 0))));
+}
+
 } // namespace
 
 class TestInvoices : public QObject {
@@ -70,6 +114,10 @@ private Q_SLOTS:
     void failedLineLeavesPaymentsAndNumberUntouched();
     void cancellingGivesThePaymentsBack();
     void cancelWindowIsTwentyFiveDays();
+    void aPaymentLoweredMeanwhileRefusesTheInvoice();
+    void linesPricedInLevaAreNotStoredOnceTheBooksAreInEuro();
+    void cancellingGivesBackWhatTheReturnsLeft_data();
+    void cancellingGivesBackWhatTheReturnsLeft();
     void registerReadsThePeriodWithLines();
     void reprintChangesOnlyClientAndBankPart();
     void bankAccounts();
@@ -197,7 +245,8 @@ void TestInvoices::badInvoicesAreRefusedAndNothingIsStored() {
     auto db = env.newDatabase();
     ownData(*db);
     const qint64 client = builders::client(*db);
-    const qint64 payment = unbilled(*db, client, "Ремонт", 24);
+    unbilled(*db, client, "Ремонт", 24);
+    const auto payments = unbilledPayments(*db, client);
     InvoiceHeader h = header("0000000001", client);
     QList<InvoiceLine> lines = oneLine();
     switch (kind) {
@@ -235,7 +284,7 @@ void TestInvoices::badInvoicesAreRefusedAndNothingIsStored() {
         break;
     }
     try {
-        storeInvoice(*db, h, lines, 0, {payment});
+        storeInvoice(*db, h, lines, 0, payments);
         QFAIL("stored");
     } catch (const InvoiceRefused& refused) {
         QCOMPARE(refused.message(), message);
@@ -258,21 +307,21 @@ void TestInvoices::unbilledPaymentsAreInvoicedOnceOnly() {
     auto other = env.otherWorkstation();
     ownData(*db);
     const qint64 client = builders::client(*db);
-    const qint64 a = unbilled(*db, client, "Ремонт - сервизна поръчка No 1", 120);
-    const qint64 b = unbilled(*db, client, "Ремонт - сервизна поръчка No 2", 60);
-    const qint64 c = unbilled(*db, client, "Ремонт - сервизна поръчка No 3", 30);
+    unbilled(*db, client, "Ремонт - сервизна поръчка No 1", 120);
+    unbilled(*db, client, "Ремонт - сервизна поръчка No 2", 60);
+    unbilled(*db, client, "Ремонт - сервизна поръчка No 3", 30);
     // Both workstations list the same payments and invoice a and b.
     const auto mine = unbilledPayments(*db, client);
     const auto theirs = unbilledPayments(*other, client);
     QCOMPARE(mine.size(), 3);
     const QList<UnbilledPayment> chosen = {mine.at(0), mine.at(1)};
-    const auto lines = linesOfPayments(chosen, true);
+    const auto lines = linesOfPayments(chosen, true, store::kLeva);
     QCOMPARE(lines.first().merka, QString("бр."));
     QCOMPARE(lines.first().price, 100.0);
-    storeInvoice(*other, header("0000000001", client), linesOfPayments({theirs.at(0)}, true), 0,
-                 {theirs.at(0).id});
+    storeInvoice(*other, header("0000000001", client),
+                 linesOfPayments({theirs.at(0)}, true, store::kLeva), 0, {theirs.at(0)});
     try {
-        storeInvoice(*db, header("0000000002", client), lines, 0, {a, b});
+        storeInvoice(*db, header("0000000002", client), lines, 0, chosen);
         QFAIL("payment a was invoiced twice");
     } catch (const InvoiceRefused& refused) {
         QCOMPARE(refused.message(), unbilledGoneMessage());
@@ -282,18 +331,19 @@ void TestInvoices::unbilledPaymentsAreInvoicedOnceOnly() {
     QCOMPARE(count(*db, "SELECT count(*) FROM factopis"), 1);
     QCOMPARE(unbilledPayments(*db, client).size(), 2);
     // b and c invoiced together: 90 with VAT.
-    const auto stored =
-        storeInvoice(*db, header("0000000002", client),
-                     linesOfPayments(unbilledPayments(*db, client), true), 0, {b, c});
+    const auto left = unbilledPayments(*db, client);
+    const auto stored = storeInvoice(*db, header("0000000002", client),
+                                     linesOfPayments(left, true, store::kLeva), 0, left);
     QCOMPARE(db->scalar("SELECT EndSum FROM FactData WHERE FactNo = :n", {{"n", stored.number}})
                  .toDouble(),
              90.0);
     QVERIFY(unbilledPayments(*db, client).isEmpty());
     // A payment of another client is not this client's to invoice.
     const qint64 stranger = builders::client(*db, {"Друга ООД"});
-    const qint64 d = unbilled(*db, stranger, "Чужда", 10);
+    unbilled(*db, stranger, "Чужда", 10);
     QVERIFY_THROWS_EXCEPTION(InvoiceRefused,
-                             storeInvoice(*db, header("0000000009", client), oneLine(), 0, {d}));
+                             storeInvoice(*db, header("0000000009", client), oneLine(), 0,
+                                          unbilledPayments(*db, stranger)));
 }
 
 void TestInvoices::failedLineLeavesPaymentsAndNumberUntouched() {
@@ -301,10 +351,11 @@ void TestInvoices::failedLineLeavesPaymentsAndNumberUntouched() {
     auto db = env.newDatabase();
     ownData(*db);
     const qint64 client = builders::client(*db);
-    const qint64 a = unbilled(*db, client, "Ремонт", 24);
+    unbilled(*db, client, "Ремонт", 24);
+    const auto payments = unbilledPayments(*db, client);
     testing::refuseWrites(*db, "refuse", "BEFORE INSERT ON factopis", "disk full");
-    QVERIFY_THROWS_EXCEPTION(store::DbError,
-                             storeInvoice(*db, header("0000000001", client), oneLine(), 0, {a}));
+    QVERIFY_THROWS_EXCEPTION(
+        store::DbError, storeInvoice(*db, header("0000000001", client), oneLine(), 0, payments));
     QCOMPARE(count(*db, "SELECT count(*) FROM FactData"), 0);
     QCOMPARE(count(*db, "SELECT count(*) FROM payNoFact"), 1);
     QCOMPARE(count(*db, "SELECT count(*) FROM invoicedPayments"), 0);
@@ -315,10 +366,12 @@ void TestInvoices::cancellingGivesThePaymentsBack() {
     auto db = env.newDatabase();
     ownData(*db);
     const qint64 client = builders::client(*db);
-    const qint64 a = unbilled(*db, client, "Ремонт - сервизна поръчка No 1", 120);
-    const qint64 b = unbilled(*db, client, "Резервни части по стокова разписка 5/05.03.2024", 60);
+    unbilled(*db, client, "Ремонт - сервизна поръчка No 1", 120);
+    // A receipt whose record is gone (cleared with the sales) goes back as it was billed.
+    unbilled(*db, client, "Резервни части по стокова разписка 5/05.03.2024", 60);
     const auto before = unbilledPayments(*db, client);
-    storeInvoice(*db, header("0000000001", client), linesOfPayments(before, true), 0, {a, b});
+    storeInvoice(*db, header("0000000001", client), linesOfPayments(before, true, store::kLeva), 0,
+                 before);
     QVERIFY(unbilledPayments(*db, client).isEmpty());
     const qint64 id = db->scalar("SELECT id FROM FactData").toLongLong();
     QVERIFY(cancelInvoice(*db, id, kToday));
@@ -329,7 +382,8 @@ void TestInvoices::cancellingGivesThePaymentsBack() {
     for (int i = 0; i < 2; ++i) {
         QCOMPARE(back.at(i).id, before.at(i).id);
         QCOMPARE(back.at(i).opis, before.at(i).opis);
-        QCOMPARE(back.at(i).suma, before.at(i).suma);
+        QCOMPARE(back.at(i).suma.amount, before.at(i).suma.amount);
+        QCOMPARE(back.at(i).suma.currency, store::kLeva);
         QCOMPARE(back.at(i).data, before.at(i).data);
     }
     // A second cancellation (another workstation) changes nothing and gives nothing twice.
@@ -351,6 +405,96 @@ void TestInvoices::cancelWindowIsTwentyFiveDays() {
     inv.deleted = cancellationText(kToday);
     QVERIFY(!canCancel(inv, kToday));
     QCOMPARE(cancellationText(QDate(2007, 3, 5)).size(), 23);
+}
+
+void TestInvoices::aPaymentLoweredMeanwhileRefusesTheInvoice() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    auto other = env.otherWorkstation();
+    ownData(*db);
+    const Receipt r = receiptOf120(*db);
+    const auto listed = unbilledPayments(*db, r.client);
+    QCOMPARE(listed.size(), 1);
+    // Between the listing and the storing, the battery goes back on another workstation.
+    giveBack(*other, r.batteryLine);
+    QCOMPARE(db->scalar("SELECT suma FROM payNoFact").toDouble(), 20.0);
+    try {
+        storeInvoice(*db, header("0000000001", r.client),
+                     linesOfPayments(listed, true, store::kLeva), 0, listed);
+        QFAIL("billed at the amount listed");
+    } catch (const InvoiceRefused& refused) {
+        QVERIFY2(refused.message().contains("120,00 лв.") &&
+                     refused.message().contains("20,00 лв."),
+                 qPrintable(refused.message()));
+    }
+    QCOMPARE(count(*db, "SELECT count(*) FROM FactData"), 0);
+    QCOMPARE(count(*db, "SELECT count(*) FROM factopis"), 0);
+    QCOMPARE(count(*db, "SELECT count(*) FROM invoicedPayments"), 0);
+    QCOMPARE(db->scalar("SELECT suma FROM payNoFact").toDouble(), 20.0);
+    // Listed again, it is billed at what is left.
+    const auto again = unbilledPayments(*db, r.client);
+    storeInvoice(*db, header("0000000001", r.client), linesOfPayments(again, true, store::kLeva), 0,
+                 again);
+    QCOMPARE(db->scalar("SELECT EndSum FROM FactData").toDouble(), 20.0);
+}
+
+void TestInvoices::linesPricedInLevaAreNotStoredOnceTheBooksAreInEuro() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    auto other = env.otherWorkstation();
+    ownData(*db);
+    InvoiceHeader h = header();
+    h.currency = store::nationalCurrency(*db, kToday);
+    QCOMPARE(*h.currency, store::kLeva);
+    // The window priced the lines in leva; another workstation moves the books to the euro.
+    store::setEuroSince(*other, kToday.addDays(-10));
+    try {
+        storeInvoice(*db, h, oneLine(), 0);
+        QFAIL("leva stored as euro");
+    } catch (const InvoiceRefused& refused) {
+        QVERIFY(refused.staleWindow());
+        QVERIFY2(refused.message().contains("EUR"), qPrintable(refused.message()));
+    }
+    QCOMPARE(count(*db, "SELECT count(*) FROM FactData"), 0);
+    h.currency = store::kEur;
+    storeInvoice(*db, h, oneLine(), 0);
+    QCOMPARE(invoiceRegister(*db, std::nullopt, std::nullopt).first().currency, store::kEur);
+}
+
+void TestInvoices::cancellingGivesBackWhatTheReturnsLeft_data() {
+    QTest::addColumn<bool>("batteryBack");
+    QTest::addColumn<bool>("filterBack");
+    QTest::addColumn<QVariantList>("givenBack"); // the amount of the payment, or nothing
+    QTest::newRow("nothing returned") << false << false << QVariantList{120.0};
+    QTest::newRow("the battery returned") << true << false << QVariantList{20.0};
+    QTest::newRow("all returned") << true << true << QVariantList{};
+}
+
+void TestInvoices::cancellingGivesBackWhatTheReturnsLeft() {
+    QFETCH(bool, batteryBack);
+    QFETCH(bool, filterBack);
+    QFETCH(QVariantList, givenBack);
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    auto other = env.otherWorkstation();
+    ownData(*db);
+    const Receipt r = receiptOf120(*db);
+    const auto listed = unbilledPayments(*db, r.client);
+    storeInvoice(*db, header("0000000001", r.client), linesOfPayments(listed, true, store::kLeva),
+                 0, listed);
+    // The invoiced goods come back on another workstation.
+    if (batteryBack)
+        giveBack(*other, r.batteryLine);
+    if (filterBack)
+        giveBack(*other, r.filterLine);
+    QVERIFY(cancelInvoice(*db, db->scalar("SELECT id FROM FactData").toLongLong(), kToday));
+    QVariantList back;
+    for (const auto& p : unbilledPayments(*db, r.client)) {
+        QCOMPARE(p.id, r.payment);
+        back << p.suma.amount;
+    }
+    QCOMPARE(back, givenBack);
+    QCOMPARE(count(*db, "SELECT count(*) FROM invoicedPayments"), 0);
 }
 
 void TestInvoices::registerReadsThePeriodWithLines() {
@@ -383,18 +527,41 @@ void TestInvoices::reprintChangesOnlyClientAndBankPart() {
     ownData(*db);
     storeInvoice(*db, header(), oneLine(), 0);
     const qint64 id = db->scalar("SELECT id FROM FactData").toLongLong();
+    // The reprint's header corrects the client and pays a part by bank; what it says of the
+    // number, the date and the VAT treatment does not count.
     auto h = header("0000000099");
+    h.date = kToday.addDays(-3);
+    h.vatRegistered = false;
     h.clientName = "Транс 2 ООД";
     h.bank = true;
-    updateReprintedInvoice(*db, id, h, 10);
-    const auto inv = loadInvoice(*db, id);
-    QVERIFY(inv);
-    QCOMPARE(inv->number, QString("0000000001"));
-    QCOMPARE(inv->clientName, QString("Транс 2 ООД"));
-    QCOMPARE(inv->endSum, 24.0);
-    QCOMPARE(inv->sumBank, 10.0);
-    QCOMPARE(inv->sumBroy(), 14.0);
-    QCOMPARE(inv->lines.size(), 1);
+    try {
+        storeReprint(*db, id, h, 10);
+        QFAIL("printed without the account it is paid to");
+    } catch (const InvoiceRefused& refused) {
+        QCOMPARE(refused.message(), QString("Изберете банковата сметка, по която се плаща "
+                                            "фактурата!"));
+    }
+    h.account = {0, "Банка ДСК", "12345678", "1234567890", ""};
+    const StoredInvoice inv = storeReprint(*db, id, h, 10);
+    QCOMPARE(inv.number, QString("0000000001"));
+    QCOMPARE(inv.date, kToday);
+    QCOMPARE(inv.clientName, QString("Транс 2 ООД"));
+    QCOMPARE(inv.endSum, 24.0);
+    QCOMPARE(inv.sumBank, 10.0);
+    QCOMPARE(inv.sumBroy(), 14.0);
+    QCOMPARE(inv.lines.size(), 1);
+    QVERIFY(inv.vatRegistered);
+    QCOMPARE(inv.totals.net, 20.0);
+    QVERIFY(inv.issued);
+    QCOMPARE(inv.issued->account.smetka, QString("1234567890"));
+    QCOMPARE(inv.issued->issuer.name, QString("Автосервиз Бренвик ЕООД"));
+    // What was returned is what a fresh read gives.
+    QCOMPARE(loadInvoice(*db, id)->clientName, inv.clientName);
+    // A cancelled invoice is not printed again, nor changed.
+    QVERIFY(cancelInvoice(*db, id, kToday));
+    h.clientName = "Трета ООД";
+    QVERIFY_THROWS_EXCEPTION(InvoiceRefused, storeReprint(*db, id, h, 10));
+    QCOMPARE(loadInvoice(*db, id)->clientName, QString("Транс 2 ООД"));
 }
 
 void TestInvoices::bankAccounts() {

@@ -415,18 +415,33 @@ private Q_SLOTS:
 
     // The order's currency ----------------------------------------------------------------
 
+    void repairCardValuesInEuro_data() {
+        QTest::addColumn<double>("total"); // in leva, of 10,00 + 148,30 + 65,00
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("discount");
+        // Each converted alone, the parts make 114,16 and the total 114,17: no cent of discount
+        // may appear that nobody gave.
+        QTest::newRow("no discount") << 223.3 << "  114,16" << QString();
+        QTest::newRow("10,00 лв. discount")
+            << 213.3 << "  109,05" << QStringLiteral("Отстъпка:     5,11 EUR");
+    }
     void repairCardValuesInEuro() {
+        QFETCH(double, total);
+        QFETCH(QString, price);
+        QFETCH(QString, discount);
         Workshop w;
-        w.setMoney(10, 148.3, 65, 213.3);
+        w.setMoney(10, 148.3, 65, total);
         // Ready but unpaid at the changeover: the order is converted to euro.
         finance::changeOverToEuro(*w.db, QDate::currentDate(), 1);
         const auto card = valueMap(orders::repairCardValues(*w.db, w.idPor, true));
         QCOMPARE(card["currency"], QStringLiteral("EUR"));
-        QCOMPARE(card["price"], QStringLiteral("  109,06"));
         QCOMPARE(card["taksa"], QStringLiteral("Сервизна такса:     5,11 EUR"));
-        // 109,06 - 5,11 - 75,82 - 33,23
-        QCOMPARE(card["discount"], QStringLiteral("Отстъпка:     5,10 EUR"));
         QVERIFY(card["parts"].contains("   33,18\r\n")); // 64,90 лв.
+        // The lines: 9,46 + 2 x 33,18 and 12,78 + 20,45.
+        QCOMPARE(w.db->scalar("SELECT sumparts FROM porychka").toDouble(), 75.82);
+        QCOMPARE(w.db->scalar("SELECT sumtrud FROM porychka").toDouble(), 33.23);
+        QCOMPARE(card["price"], price);
+        QCOMPARE(card["discount"], discount);
     }
 
     void repairCardSaysTheOrdersCurrency_data() {
@@ -439,24 +454,24 @@ private Q_SLOTS:
         QTest::newRow("shipped, leva")
             << false << "Windows" << QString() << "Сума за плащане: 213,30 лв.";
         QTest::newRow("shipped, euro")
-            << true << "Windows" << QString() << "Сума за плащане: 109,06 EUR";
+            << true << "Windows" << QString() << "Сума за плащане: 109,05 EUR";
         QTest::newRow("shipped text, euro")
-            << true << "Matrix" << QString() << "Сума за плащане: 109,06 EUR";
+            << true << "Matrix" << QString() << "Сума за плащане: 109,05 EUR";
         // A workshop's own template from before the euro: its leva after the amount follow
         // the order's currency.
         QTest::newRow("old template, leva")
             << false << "Windows" << oldRich << "Сума за плащане: 213,30 лв.";
         QTest::newRow("old template, euro")
-            << true << "Windows" << oldRich << "Сума за плащане: 109,06 EUR";
+            << true << "Windows" << oldRich << "Сума за плащане: 109,05 EUR";
         QTest::newRow("old text template, euro")
-            << true << "Matrix" << oldText << "Сума за плащане: 109,06 EUR";
+            << true << "Matrix" << oldText << "Сума за плащане: 109,05 EUR";
         QTest::newRow("no blank, no dot") << true << "Matrix"
                                           << "Сума: %price%лв\r\n"
-                                          << "Сума: 109,06EUR";
+                                          << "Сума: 109,05EUR";
         // One that names the currency itself is its author's to word.
         QTest::newRow("own currency placeholder") << true << "Windows"
                                                   << "<p>%price% лв. (%currency%)</p>"
-                                                  << "109,06 лв. (EUR)";
+                                                  << "109,05 лв. (EUR)";
     }
     void repairCardSaysTheOrdersCurrency() {
         QFETCH(bool, euro);

@@ -11,14 +11,18 @@
 #include "shell/document_templates.h"
 #include "shell/session.h"
 #include "staff/employees_window.h"
+#include "store/currency.h"
+#include "store/proposed_amounts.h"
 #include "store/sql_values.h"
 #include "support/builders.h"
+#include "support/table_reading.h"
 #include "support/test_environment.h"
 #include "support/widget_access.h"
 #include "warehouse/parts_list_panel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -62,6 +66,8 @@ void pickPart(TfrmPorParts* d, const QString& part, const QString& quantity) {
 
 } // namespace
 
+Q_DECLARE_METATYPE(orders::OrderMode)
+
 class TestOrderReportWindow : public QObject {
     Q_OBJECT
 
@@ -75,6 +81,9 @@ private Q_SLOTS:
     void commandRefusals();
     void noTechniciansOpensTheEmployees();
     void orderFromNewToPaid();
+    void aWindowLeftOpenThroughTheChangeoverShowsTheEuroFirst_data();
+    void aWindowLeftOpenThroughTheChangeoverShowsTheEuroFirst();
+    void theReportTakesTheFeeAsTheSettingsHoldIt();
 };
 
 void TestOrderReportWindow::reportOpensWithTheClientDiscount() {
@@ -400,6 +409,96 @@ void TestOrderReportWindow::orderFromNewToPaid() {
     QCOMPARE(db->scalar("SELECT count(*) FROM pech").toInt(), 3);
     QCOMPARE(db->scalar("SELECT count(*) FROM payNoFact").toInt(), 0);
     QCOMPARE(db->scalar("SELECT count(*) FROM clerks_hours").toInt(), 0);
+}
+
+void TestOrderReportWindow::aWindowLeftOpenThroughTheChangeoverShowsTheEuroFirst_data() {
+    QTest::addColumn<OrderMode>("mode");
+    QTest::newRow("report") << OrderMode::Report;
+    QTest::newRow("payment") << OrderMode::Payment;
+}
+
+// An order in leva, in work or ready, has its window open while another workstation moves the
+// books to the euro. The button that books shows the order's amounts in euro first, writing
+// nothing, and then books what it shows: 99,12 лв. are 50,67 EUR (parts 20,00, labour 25,56,
+// fee 5,11), never 99,12 EUR.
+void TestOrderReportWindow::aWindowLeftOpenThroughTheChangeoverShowsTheEuroFirst() {
+    QFETCH(OrderMode, mode);
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    shell::Session session = builders::session(*db);
+    session.settings().setNum(*db, shell::settingKeys::taksa, 10);
+    const qint64 ivan = builders::employee(*db, {.name = "Иван"});
+    const qint64 part = builders::part(*db, {.amount = 5, .inPrice = 19.56, .outPrice = 39.12});
+    builders::order(*db, {.id = 5});
+    builders::partLine(*db, 5, {.part = part, .amount = 1, .price = 39.12});
+    builders::labourLine(*db, 5, {.clientPrice = 50, .technicianAmount = 20, .technician = ivan});
+    if (mode == OrderMode::Payment)
+        builders::makeReady(*db, 5, {.fee = 10});
+    TfrmOtchet w(*db, session);
+    QVERIFY(w.openOrder(5, mode));
+    w.show();
+    QCOMPARE(text(w, "eSuma"), QString("99,12"));
+    QCOMPARE(child<QGroupBox>(w, "boxSums")->title(), QString("Суми (лв.)"));
+
+    auto other = env.otherWorkstation();
+    builders::euroChangeover(*other);
+    const char* book = mode == OrderMode::Report ? "btnReady" : "btnPay";
+    click(w, book);
+    QCOMPARE(env.responder().texts(),
+             QStringList{store::proposedAmountsConvertedMessage(store::kLeva, store::kEur)});
+    QVERIFY(env.responder().questions.isEmpty());
+    QCOMPARE(w.mode(), mode);
+    QCOMPARE(testing::rows(*db, "SELECT ready, payed FROM porychka"),
+             (QList<QVariantList>{{mode == OrderMode::Payment ? 1 : 0, 0}}));
+    QCOMPARE(db->scalar("SELECT count(*) FROM kasa").toInt(), 0);
+    QCOMPARE(child<QGroupBox>(w, "boxSums")->title(), QString("Суми (EUR)"));
+    const QList<std::pair<const char*, const char*>> shown{
+        {"eParts", "20,00"}, {"eTrudClient", "25,56"}, {"eTrudClerk", "10,23"},
+        {"eTaksa", "5,11"},  {"eOtst", "0,00"},        {"eSuma", "50,67"}};
+    for (const auto& [field, value] : shown)
+        QCOMPARE(text(w, field), QString(value));
+
+    env.responder().clear();
+    if (mode == OrderMode::Report) {
+        click(w, "btnReady");
+        QCOMPARE(w.mode(), OrderMode::Payment);
+        QCOMPARE(testing::rows(*db, "SELECT taksa, sumall FROM porychka"),
+                 (QList<QVariantList>{{5.11, 50.67}}));
+    }
+    click(w, "btnPay");
+    QVERIFY(env.responder().messages.isEmpty());
+    QVERIFY(env.responder().questions.isEmpty());
+    QCOMPARE(testing::rows(*db, "SELECT payed, taksa, sumall FROM porychka"),
+             (QList<QVariantList>{{1, 5.11, 50.67}}));
+    QCOMPARE(testing::rows(*db, "SELECT Suma, idVal FROM kasa"),
+             (QList<QVariantList>{{50.67, store::kEur}}));
+    QCOMPARE(testing::rows(*db, "SELECT suma FROM paymClerks"), (QList<QVariantList>{{10.23}}));
+}
+
+// A workstation started before the books moved to the euro opens an order's report: the fee
+// stored is the settings' fee as it stands, 15,34 EUR, not the 30 лв. of its session, and the
+// order is reported ready without a question about a fee that differs.
+void TestOrderReportWindow::theReportTakesTheFeeAsTheSettingsHoldIt() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    shell::Session session = builders::session(*db);
+    session.settings().setNum(*db, shell::settingKeys::taksa, 30);
+    builders::employee(*db, {.name = "Иван"});
+    auto other = env.otherWorkstation();
+    builders::euroChangeover(*other);
+    builders::order(*db, {.id = 5});
+    TfrmOtchet w(*db, session);
+    QVERIFY(w.openOrder(5, OrderMode::Report));
+    w.show();
+    QCOMPARE(text(w, "eTaksa"), QString("15,34"));
+    QCOMPARE(child<QGroupBox>(w, "boxSums")->title(), QString("Суми (EUR)"));
+    QCOMPARE(db->scalar("SELECT taksa FROM porychka").toDouble(), 15.34);
+    click(w, "btnReady");
+    QVERIFY(env.responder().questions.isEmpty());
+    QVERIFY(env.responder().messages.isEmpty());
+    QCOMPARE(w.mode(), OrderMode::Payment);
+    QCOMPARE(testing::rows(*db, "SELECT ready, taksa, sumall FROM porychka"),
+             (QList<QVariantList>{{1, 15.34, 15.34}}));
 }
 
 QTEST_MAIN(TestOrderReportWindow)

@@ -3,6 +3,7 @@
 #include "orders/order_ready.h"
 #include "orders/order_register.h"
 #include "orders/order_work.h"
+#include "store/currency.h"
 #include "support/builders.h"
 #include "support/table_reading.h"
 #include "support/test_environment.h"
@@ -87,28 +88,32 @@ enum class Change {
     AddExternalPart,
     AddLabour,
     RemoveLabour,
-    ReportOpening
+    ReportOpening,
+    Ready,
+    Payment
 };
 
-void makeChange(Change c, store::Database& db, const Booked& w, const QString& goodsPath) {
+// The change as a window hands it over, its amounts in the context's currency when it says.
+void makeChange(Change c, store::Database& db, const Booked& w, const QString& goodsPath,
+                const MoneyContext& context = {}) {
     switch (c) {
     case Change::AddPart:
-        addStockPart(db, {.idPor = 5, .partId = w.filter, .quantity = 1, .unitPrice = 50}, {});
+        addStockPart(db, {.idPor = 5, .partId = w.filter, .quantity = 1, .unitPrice = 50}, context);
         return;
     case Change::AddSerialUnit:
         addStockPart(
             db,
             {.idPor = 5, .partId = w.battery, .quantity = 1, .serial = "SN-B", .unitPrice = 120},
-            {});
+            context);
         return;
     case Change::RemovePart:
-        removePartLine(db, w.filterLine, 1, {}, {});
+        removePartLine(db, w.filterLine, 1, {}, context);
         return;
     case Change::AddExternalPart:
         addExternalPart(
             db,
             {.idPor = 5, .databasePath = goodsPath, .good = "G1", .quantity = 1, .unitPrice = 9},
-            {});
+            context);
         return;
     case Change::AddLabour:
         addLabourLine(db,
@@ -117,13 +122,29 @@ void makeChange(Change c, store::Database& db, const Booked& w, const QString& g
                        .clientPrice = 30,
                        .technicianAmount = 12,
                        .technicianId = w.technician},
-                      {});
+                      context);
         return;
     case Change::RemoveLabour:
-        removeLabourLine(db, w.labourLine, {});
+        removeLabourLine(db, w.labourLine, context);
         return;
     case Change::ReportOpening:
-        storeReportOpening(db, 5, 10, {});
+        storeReportOpening(db, 5, {});
+        return;
+    case Change::Ready:
+        markReady(db, {.idPor = 5,
+                       .fee = context.fee,
+                       .labourClient = 60,
+                       .parts = 220,
+                       .amount = 280 + context.fee,
+                       .currency = context.currency});
+        return;
+    case Change::Payment:
+        payOrder(db, {.idPor = 5,
+                      .fee = context.fee,
+                      .labourClient = 60,
+                      .parts = 220,
+                      .amount = 280 + context.fee,
+                      .currency = context.currency});
         return;
     }
 }
@@ -140,6 +161,8 @@ private Q_SLOTS:
     void backToWorkRefused();
     void readyAndPaymentRecheckTheOrder();
     void workGoesOnOnceBackInWork();
+    void amountsLoadedInLevaAreRefusedOnceInEuro_data();
+    void amountsLoadedInLevaAreRefusedOnceInEuro();
 };
 
 void TestOrderTwoWorkstations::changeRefusedOnceTheOtherMovedTheOrderOn_data() {
@@ -259,11 +282,62 @@ void TestOrderTwoWorkstations::workGoesOnOnceBackInWork() {
     const OrderMoney removed = removeLabourLine(*ws.a, work.labourLine, {.fee = 10});
     QCOMPARE(removed.amount, 280.0);
     QCOMPARE(count(*ws.b, "SELECT count(*) FROM clerks_hours"), 0);
-    QCOMPARE(storeReportOpening(*ws.a, 5, 10, {}), 280.0);
+    // The fee as the settings hold it, set on the other workstation after A started.
+    shell::BusinessSettings::load(*ws.b).setNum(*ws.b, shell::settingKeys::taksa, 10);
+    QCOMPARE(storeReportOpening(*ws.a, 5, {}), 280.0);
+    QCOMPARE(ws.b->scalar("SELECT taksa FROM porychka").toDouble(), 10.0);
 
     builders::makeReady(*ws.b, 5, {.fee = 10});
     QVERIFY(builders::makePaid(*ws.a, 5).paid);
     QCOMPARE(ws.b->scalar("SELECT Suma FROM kasa").toDouble(), 280.0);
+}
+
+void TestOrderTwoWorkstations::amountsLoadedInLevaAreRefusedOnceInEuro_data() {
+    QTest::addColumn<int>("change");
+    const std::pair<const char*, Change> changes[] = {
+        {"part", Change::AddPart},
+        {"serial unit", Change::AddSerialUnit},
+        {"part removed", Change::RemovePart},
+        {"external part", Change::AddExternalPart},
+        {"labour", Change::AddLabour},
+        {"labour removed", Change::RemoveLabour},
+        {"ready", Change::Ready},
+        {"payment", Change::Payment},
+    };
+    for (const auto& [name, c] : changes)
+        QTest::newRow(name) << int(c);
+}
+
+// A's window loaded the order's amounts in leva; B moves the books to the euro, which converts
+// the order. Whatever A hands over with those amounts is refused with nothing written; in euro
+// the same change goes through.
+void TestOrderTwoWorkstations::amountsLoadedInLevaAreRefusedOnceInEuro() {
+    QFETCH(int, change);
+    Workstations ws;
+    const Booked work = bookWork(*ws.a);
+    const QString goods = ws.env.path("goods.db");
+    builders::goodsFile(goods, {{"G1", "Крушка H7", 4, 5, 9}});
+    if (Change(change) == Change::Payment)
+        builders::makeReady(*ws.a, 5, {.fee = 10});
+    builders::euroChangeover(*ws.b);
+    const auto before = snapshot(*ws.a);
+
+    try {
+        makeChange(Change(change), *ws.a, work, goods, {.fee = 10, .currency = store::kLeva});
+        QFAIL("leva taken as euro");
+    } catch (const OrderCurrencyChanged& e) {
+        QCOMPARE(e.proposed(), store::kLeva);
+        QCOMPARE(e.current(), store::kEur);
+    }
+    QCOMPARE(snapshot(*ws.a), before);
+    QCOMPARE(builders::goodsQuantity(goods, "G1"), 4.0);
+
+    try {
+        makeChange(Change(change), *ws.a, work, goods, {.fee = 5.11, .currency = store::kEur});
+    } catch (const store::DbError& e) {
+        QFAIL(qPrintable(e.message()));
+    }
+    QVERIFY(snapshot(*ws.a) != before);
 }
 
 QTEST_MAIN(TestOrderTwoWorkstations)

@@ -169,13 +169,14 @@ void TestOrderWork::reportOpeningStoresTheDiscountedTotal() {
     const ClientDiscounts d = clientDiscounts(*db, "Транс ООД");
     QVERIFY(d.firmId);
     QCOMPARE(d.parts, 10.0);
-    QCOMPARE(storeReportOpening(*db, 5, 10, d), 150.0);
+    shell::BusinessSettings::load(*db).setNum(*db, shell::settingKeys::taksa, 10);
+    QCOMPARE(storeReportOpening(*db, 5, d), 150.0);
     QSqlQuery q = db->exec("SELECT taksa, sumall FROM porychka WHERE idPor = 5");
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toDouble(), 10.0);
     QCOMPARE(q.value(1).toDouble(), 150.0);
     // An unpaid order is not charged the default fee.
-    QCOMPARE(storeReportOpening(*db, 6, 10, d), 140.0);
+    QCOMPARE(storeReportOpening(*db, 6, d), 140.0);
     QCOMPARE(db->scalar("SELECT taksa FROM porychka WHERE idPor = 6").toDouble(), 0.0);
     QVERIFY(!clientDiscounts(*db, "Непознат").firmId);
 }

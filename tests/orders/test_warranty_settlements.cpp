@@ -1,5 +1,8 @@
+#include "finance/euro_changeover.h"
 #include "orders/order_register.h"
 #include "orders/warranty_settlements.h"
+#include "shell/own_data.h"
+#include "store/currency.h"
 #include "store/ledger.h"
 #include "store/ledger_balances.h"
 #include "store/sql_values.h"
@@ -103,6 +106,7 @@ private Q_SLOTS:
     void claimFilters_data();
     void claimFilters();
     void claimedOrderDoesNotGoBackToWork();
+    void levaOrderClaimedAndSettledInEuro();
     void consistencyCheckFindsTamperedBooks_data();
     void consistencyCheckFindsTamperedBooks();
 };
@@ -463,6 +467,47 @@ void TestWarrantySettlements::claimedOrderDoesNotGoBackToWork() {
     }
     QVERIFY(store::boolFromDb(db->scalar("SELECT ready FROM porychka WHERE idPor = 7")));
     QCOMPARE(count(*db, "SELECT count(*) FROM paymClerks WHERE noPor = 7"), 1);
+}
+
+// An order made ready, and its technician's earning paid out, in leva; the books then moved to
+// euro. Its claim is proposed, and settled, in euro throughout: the leva figures are taken over
+// at the fixed rate, never read as euro.
+void TestWarrantySettlements::levaOrderClaimedAndSettledInEuro() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    shell::saveOwnData(*db, {"Фирма ООД", "1234567890", "123456789", "София", "Иван", "Сервиз Иван",
+                             "София, ул. 1", "02 111"});
+    const auto w = warrantyOrder(*db, {{.name = "Петър", .percent = 40, .lines = {50}}});
+    const auto other = warrantyOrder(*db, {{.name = "Петър", .lines = {50}}}, 8);
+    builders::makePaid(*db, other.idPor);
+    // The month's salary took the earnings: they stay in leva.
+    db->exec("UPDATE paymClerks SET payed = true");
+    const QDateTime yesterday(QDate::currentDate().addDays(-1), QTime(9, 0));
+    const qint64 id = putUpForSettlement(*db, {w.idPor, w.giver, 50, 50}, yesterday);
+    finance::changeOverToEuro(*db, QDate::currentDate(), 1);
+
+    // The paid order's labour, credited 50 лв., is proposed as 25,56 EUR.
+    QCOMPARE(proposeClaim(*db, other.idPor).labour, 25.56);
+
+    // The converted claim: parts 25,56 and labour 25,56 EUR. The giver accepts the parts and
+    // 20,00 for the labour: 40% of it is 8,00, and he had 50 лв. = 25,56 EUR for the order.
+    const QDateTime now = QDateTime::currentDateTime();
+    const SettlementResult r = settleClaim(*db, {id, 25.56, 20, 1}, now);
+    QCOMPARE(r.corrections.size(), 1);
+    QCOMPARE(r.corrections[0].correction, -17.56);
+    QCOMPARE(rows(*db, "SELECT suma FROM paymClerks WHERE notes = 'Корекция гаранционна поръчка'"),
+             (QList<QVariantList>{{-17.56}}));
+    // The labour profit is 20,00 - 8,00 = 12,00 against the 25,56 claimed and the 25,56 paid.
+    QCOMPARE(r.profit, 12.0);
+    QCOMPARE(db->scalar("SELECT sum(Pech) FROM pech WHERE idNote = 4 AND idVal = 3 AND Data = :d",
+                        {{"d", now.date()}})
+                 .toDouble(),
+             12.0);
+    // The account's 100 лв. went over whole, the claim's parts and labour one by one: a cent
+    // apart at most.
+    QCOMPARE(store::supplierBalances(*db, w.giver).leva, 0.0);
+    QVERIFY(std::abs(store::supplierBalances(*db, w.giver).eur) <= 0.01);
+    QVERIFY(warrantyProblems(*db).isEmpty());
 }
 
 void TestWarrantySettlements::consistencyCheckFindsTamperedBooks_data() {

@@ -83,6 +83,7 @@ private Q_SLOTS:
     void recordingThroughTheClosingDialog();
     void closingDialogExplainsThePayment();
     void recordingWithoutConfirmedRatesRecordsNothing();
+    void aLevaOnlyWorkshopValuesForeignPartsAtTheLatestRates();
     void receiptIsPrintedBeforeItIsRecorded();
     void aNumberTakenWhileItPrintsIsReported();
     void unfinishedSaleIsResumedAfterARestart();
@@ -513,6 +514,52 @@ void TestGoodsReceiptWindow::recordingWithoutConfirmedRatesRecordsNothing() {
     QCOMPARE(rowCount(*db_, "tmpSales"), 1);
     for (const char* table : {"sprSales", "kasa", "payNoFact", "pech", "valcourse"})
         QCOMPARE(rowCount(*db_, table), 0);
+}
+
+// A workshop keeping leva only has no rates to type: a part it bought in dollars is valued at
+// the latest rates known, as at the counter; with none known at all it is refused before anything
+// is printed.
+void TestGoodsReceiptWindow::aLevaOnlyWorkshopValuesForeignPartsAtTheLatestRates() {
+    shell::Session session = builders::session(*db_);
+    QVERIFY(!session.settings().foreignCurrencies());
+    const qint64 plug = builders::part(
+        *db_,
+        {.name = "Свещ", .amount = 4, .inPrice = 10, .inCurrency = store::kUsd, .outPrice = 30});
+    QVERIFY(!sales::addPendingLine(*db_, kStation,
+                                   {.partId = plug, .price = 30, .count = 2, .clientId = client_}));
+    env_->responder().modalRunner = [&](QDialog& d) {
+        if (!qobject_cast<TendPackSale*>(&d))
+            return int(QDialog::Rejected);
+        click(d, "btnOK"); // printing is ticked
+        return d.result();
+    };
+    {
+        auto w = window(session);
+        w->show();
+        click(*w, "btnHide");
+        ModalAnswer<QPrintPreviewDialog> preview([](QPrintPreviewDialog* d) { d->reject(); });
+        click(*w, "btnRec");
+        QCOMPARE(preview.seen, 0);
+        QCOMPARE(env_->responder().texts(),
+                 QStringList{"Разписката съдържа части, купени във валута, а в програмата няма "
+                             "въведени валутни курсове. Включете работата с валути в "
+                             "настройките, въведете курсовете и опитайте отново."});
+        QCOMPARE(rowCount(*db_, "sprSales"), 0);
+        QCOMPARE(rowCount(*db_, "tmpSales"), 1);
+    }
+    env_->responder().messages.clear();
+    builders::rates(*db_, {.usd = 1.8, .day = QDate::currentDate().addDays(-40)});
+    auto w = window(session);
+    w->show();
+    click(*w, "btnHide");
+    PdfPrinting printing(env_->path("receipt.pdf"));
+    click(*w, "btnRec");
+    QCOMPARE(printing.answer.seen, 1);
+    QCOMPARE(env_->responder().texts(), QStringList());
+    QCOMPARE(rowCount(*db_, "tmpSales"), 0);
+    // 2 x (30 - 10 x 1,80) лв. = 24 лв., in the dollars the part was bought in.
+    QCOMPARE(rows(*db_, "SELECT amnt, profit, profitVal FROM sprSales"),
+             (QList<QVariantList>{{2, 13.33, int(store::kUsd)}}));
 }
 
 void TestGoodsReceiptWindow::receiptIsPrintedBeforeItIsRecorded() {

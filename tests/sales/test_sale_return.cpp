@@ -1,4 +1,5 @@
 #include "finance/rate_dialog.h"
+#include "sales/counter_sale.h"
 #include "sales/sale_return.h"
 #include "sales/sale_return_dialog.h"
 #include "sales/sales_report.h"
@@ -109,6 +110,8 @@ private Q_SLOTS:
     void aCounterSaleReturnedFromTheReport();
     void aReceiptLineReturnedOnTheDebtFromTheReport();
     void withoutTodaysRatesNothingIsWritten();
+    void aWholeReturnTakesTheSalesProfitBackToNothing_data();
+    void aWholeReturnTakesTheSalesProfitBackToNothing();
 };
 
 void TestSaleReturn::partOfALineAndThenTheRest() {
@@ -389,6 +392,54 @@ void TestSaleReturn::withoutTodaysRatesNothingIsWritten() {
     QCOMPARE(rates.seen, 1);
     QCOMPARE(ledgerState(*s.db), before);
     QVERIFY(s.env.responder().messages.isEmpty());
+}
+
+void TestSaleReturn::aWholeReturnTakesTheSalesProfitBackToNothing_data() {
+    QTest::addColumn<double>("inPrice");
+    QTest::addColumn<int>("inCurrency");
+    QTest::addColumn<double>("saleDayEur"); // leva for a euro
+    QTest::addColumn<double>("todayEur");
+    QTest::addColumn<double>("inPriceLater");     // after a delivery moved the average
+    QTest::addColumn<QList<double>>("takenBack"); // today, after each return; purchase currency
+
+    // Three sold at 15,00 over 10,00: +15,00; a delivery then brings the average to 12,00.
+    QTest::newRow("average moved")
+        << 10.0 << int(kLeva) << 1.95583 << 1.95583 << 12.0 << QList<double>{-5.0, -15.0};
+    // Bought at 5 EUR, three sold at 15,00 лв. when a euro was 2,00 лв.: 2,50 EUR a unit.
+    QTest::newRow("rates moved") << 5.0 << int(kEur) << 2.0 << 1.9 << 5.0
+                                 << QList<double>{-2.5, -7.5};
+}
+
+// What a sale posted is what its return takes back: not worked out again from today's average
+// price and rates.
+void TestSaleReturn::aWholeReturnTakesTheSalesProfitBackToNothing() {
+    QFETCH(double, inPrice);
+    QFETCH(int, inCurrency);
+    QFETCH(double, saleDayEur);
+    QFETCH(double, todayEur);
+    QFETCH(double, inPriceLater);
+    QFETCH(QList<double>, takenBack);
+    Shop s;
+    const qint64 part = builders::part(*s.db, {.name = "Свещ",
+                                               .amount = 3,
+                                               .inPrice = inPrice,
+                                               .inCurrency = inCurrency,
+                                               .outPrice = 15});
+    const store::Rates saleDay = builders::rates(*s.db, {.eur = saleDayEur, .day = kSaleDay});
+    const store::Rates today = builders::rates(*s.db, {.eur = todayEur, .day = kToday});
+    QVERIFY(!recordCounterSale(*s.db, {part, 15, kLeva, 3}, 1, saleDay,
+                               QDateTime(kSaleDay, QTime(9, 0))));
+    const double posted = pechOf(*s.db, inCurrency, kSaleDay);
+    QVERIFY(posted > 0);
+    s.db->exec("UPDATE parts SET inPrice = :p WHERE id = :id", {{"p", inPriceLater}, {"id", part}});
+
+    const qint64 line =
+        s.db->scalar("SELECT id FROM sprSales WHERE idPart = :p", {{"p", part}}).toLongLong();
+    QVERIFY(!s.giveBack(line, 1, Settlement::Refund, today));
+    QCOMPARE(pechOf(*s.db, inCurrency), takenBack[0]);
+    QVERIFY(!s.giveBack(line, 2, Settlement::Refund, today));
+    QCOMPARE(pechOf(*s.db, inCurrency), takenBack[1]);
+    QCOMPARE(posted + pechOf(*s.db, inCurrency), 0.0);
 }
 
 QTEST_MAIN(TestSaleReturn)

@@ -1,6 +1,9 @@
+#include "finance/euro_changeover.h"
 #include "secondhand/consignment.h"
 #include "secondhand/consignment_check.h"
 #include "secondhand/consignment_list.h"
+#include "shell/own_data.h"
+#include "store/currency.h"
 #include "store/database.h"
 #include "store/sql_values.h"
 #include "support/table_reading.h"
@@ -132,6 +135,8 @@ private Q_SLOTS:
     void badSaleIsRefusedAndWritesNothing();
     void twoWorkstationsSellingTheSameArticle();
     void cancellingPaysBackWhatWasReceived();
+    void cancellingALevaSaleAfterTheChangeover_data();
+    void cancellingALevaSaleAfterTheChangeover();
     void anArticleGivenBackIsNoSale();
     void payoutRules_data();
     void payoutRules();
@@ -444,6 +449,60 @@ void TestConsignment::cancellingPaysBackWhatWasReceived() {
     // Sold again: a new sale, cancelled on its own.
     QCOMPARE(sell(*db, {{ids[0], 95}}), 3);
     QCOMPARE(cancelSale(*db, ids[0], kUser, kNow).done, std::optional(95.0));
+}
+
+void TestConsignment::cancellingALevaSaleAfterTheChangeover_data() {
+    QTest::addColumn<QList<double>>("prices");
+    QTest::addColumn<double>("discount");
+    QTest::addColumn<bool>("firstOwnerPaid");   // its article then kept its leva
+    QTest::addColumn<QList<double>>("refunds"); // in euro, in the order cancelled
+
+    QTest::newRow("two articles, discount")
+        << QList<double>{100, 50} << 10.0 << false << QList<double>{47.72, 23.86};
+    QTest::newRow("one article") << QList<double>{100} << 0.0 << false << QList<double>{51.13};
+    QTest::newRow("one owner paid out in leva")
+        << QList<double>{100, 50} << 10.0 << true << QList<double>{47.72, 23.86};
+}
+
+// A sale made in leva and cancelled once the books are in euro pays back what the client paid,
+// converted once at the fixed rate, though the changeover converted the articles' prices.
+void TestConsignment::cancellingALevaSaleAfterTheChangeover() {
+    QFETCH(QList<double>, prices);
+    QFETCH(double, discount);
+    QFETCH(bool, firstOwnerPaid);
+    QFETCH(QList<double>, refunds);
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    shell::saveOwnData(*db, {"Фирма ООД", "1234567890", "123456789", "София", "Иван", "Сервиз Иван",
+                             "София, ул. 1", "02 111"});
+    const QDateTime yesterday(QDate::currentDate().addDays(-1), QTime(11, 0));
+    QList<IntakeLine> lines;
+    for (const double price : prices)
+        lines << article(QStringLiteral("Уред %1").arg(lines.size() + 1), price / 2, price);
+    const auto ids = takeIn(*db, lines, false, yesterday);
+    QList<SaleLine> sold;
+    for (int i = 0; i < ids.size(); ++i)
+        sold << SaleLine{ids[i], prices[i]};
+    QVERIFY(sellArticles(*db, sale(sold, discount), yesterday).done);
+    if (firstOwnerPaid)
+        QVERIFY(payConsignor(*db, ids[0], prices[0] / 2, kUser, yesterday).done);
+    finance::changeOverToEuro(*db, QDate::currentDate(), 1);
+
+    const QDateTime now = QDateTime::currentDateTime();
+    QStringList paidBack;
+    for (int i = 0; i < ids.size(); ++i) {
+        const auto cancelled = cancelSale(*db, ids[i], kUser, now);
+        QVERIFY(cancelled.done);
+        QCOMPARE(*cancelled.done, refunds[i]);
+    }
+    for (const QVariantList& row : rows(*db, "SELECT Suma, idVal FROM kasa WHERE Notes = '" +
+                                                 cancelCashText() + "' ORDER BY id"))
+        paidBack << QStringLiteral("%1 %2").arg(row[0].toDouble(), 0, 'f', 2).arg(row[1].toInt());
+    QStringList expected;
+    for (const double refund : refunds)
+        expected << QStringLiteral("%1 %2").arg(-refund, 0, 'f', 2).arg(store::kEur);
+    QCOMPARE(paidBack, expected);
+    QCOMPARE(consignmentProblems(*db), QStringList());
 }
 
 void TestConsignment::anArticleGivenBackIsNoSale() {

@@ -1,9 +1,11 @@
 #include "shell/own_data.h"
 #include "shell/own_data_dialog.h"
+#include "shell/user_settings.h"
 #include "store/database.h"
 #include "support/test_environment.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -83,6 +85,9 @@ private Q_SLOTS:
     void taxNumberTakesOnlyDigits();
     void firstStartCannotBeLeftWithoutAValidSave();
     void cancelDiscardsTheEdits();
+    void vatRegistrationIsAFactOfTheDatabase();
+    void theAnswerKeptPerUserIsCarriedOverOnce();
+    void theDialogShowsAndSavesTheVatRegistration();
 };
 
 void TestOwnData::checksStopAtTheFirstProblem_data() {
@@ -250,6 +255,72 @@ void TestOwnData::cancelDiscardsTheEdits() {
     dialog.show();
     dialog.close();
     QVERIFY(!dialog.isVisible());
+}
+
+void TestOwnData::vatRegistrationIsAFactOfTheDatabase() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    auto other = env.otherWorkstation();
+    QCOMPARE(shell::vatRegistration(*db), std::nullopt);
+    // Said before the rest of the own data: it waits in a row that is not yet own data.
+    shell::saveVatRegistration(*db, true);
+    QVERIFY(!shell::hasOwnData(*db));
+    QCOMPARE(shell::vatRegistration(*other), std::optional<bool>(true));
+    shell::saveOwnData(*db, validData());
+    QCOMPARE(rows(*db), 1);
+    QVERIFY(shell::hasOwnData(*db));
+    // Own data saved without an answer keeps the stored one; with one, changes it.
+    QCOMPARE(shell::vatRegistration(*other), std::optional<bool>(true));
+    OwnData outside = validData();
+    outside.vatRegistered = false;
+    shell::saveOwnData(*other, outside);
+    QCOMPARE(shell::vatRegistration(*db), std::optional<bool>(false));
+    QCOMPARE(shell::loadOwnData(*db).vatRegistered, std::optional<bool>(false));
+}
+
+void TestOwnData::theAnswerKeptPerUserIsCarriedOverOnce() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    auto other = env.otherWorkstation();
+    // A database whose answer was looked for before this user had one.
+    auto unanswered = env.newDatabase("Other.mdz");
+    QCOMPARE(shell::vatRegistration(*unanswered), std::nullopt);
+
+    shell::saveOwnData(*db, validData());
+    // Earlier versions kept it per user, the value's name in any letter case.
+    shell::userSettings().setValue("dds Registration", true);
+    QCOMPARE(shell::vatRegistration(*db), std::optional<bool>(true));
+    QCOMPARE(db->scalar("SELECT count(*) FROM connect WHERE id = :id",
+                        {{"id", shell::kVatAnswerCarriedOverMarker}})
+                 .toInt(),
+             1);
+    // Another user's different answer does not override the business's.
+    shell::userSettings().setValue("dds Registration", false);
+    QCOMPARE(shell::vatRegistration(*other), std::optional<bool>(true));
+    // Looked for once, it is not taken over later: the question is asked instead.
+    QCOMPARE(shell::vatRegistration(*unanswered), std::nullopt);
+}
+
+void TestOwnData::theDialogShowsAndSavesTheVatRegistration() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    OwnData data = validData();
+    data.vatRegistered = true;
+    shell::saveOwnData(*db, data);
+    TfrmMyInfo dialog(*db);
+    dialog.setCancelEnabled(true);
+    dialog.show();
+    auto* vat = dialog.findChild<QCheckBox*>("chkDDS");
+    QVERIFY(vat);
+    QVERIFY(vat->isChecked());
+    vat->click();
+    // A pending change keeps the window open until it is saved or cancelled.
+    dialog.close();
+    QVERIFY(dialog.isVisible());
+    QTest::mouseClick(dialog.findChild<QPushButton*>("btnRec"), Qt::LeftButton);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(shell::vatRegistration(*db), std::optional<bool>(false));
+    QCOMPARE(shell::loadOwnData(*db).name, validData().name);
 }
 
 QTEST_MAIN(TestOwnData)

@@ -6,7 +6,9 @@
 #include "staff/quick_services.h"
 #include "staff/quick_services_window.h"
 #include "staff/work_times_report_window.h"
+#include "store/currency.h"
 #include "store/database.h"
+#include "store/proposed_amounts.h"
 #include "support/builders.h"
 #include "support/pdf_reading.h"
 #include "support/table_reading.h"
@@ -20,6 +22,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -157,6 +160,7 @@ private Q_SLOTS:
     void removingALineTakesItsPriceOff();
     void leavingWithLinesAsksAndTheNextOpeningIsEmpty();
     void aRefusedOrFailedRecordingKeepsTheLines();
+    void linesPickedInLevaAreShownInEuroBeforeBooking();
     void theCatalogueFromTheMenuHandsNothingOver();
     void catalogueRefusesBadInput_data();
     void catalogueRefusesBadInput();
@@ -350,6 +354,48 @@ void TestQuickServiceWindows::aRefusedOrFailedRecordingKeepsTheLines() {
     click(w, "btnRec");
     QCOMPARE(rowCount(*s.db, "spr_shorts"), 1);
     QCOMPARE(count(*s.db, "SELECT sum(Suma) FROM kasa"), 20);
+}
+
+// Lines picked in leva and a total lowered by hand, when another workstation moves the books to
+// the euro: the window shows the lines and the total converted before anything is booked, and
+// books what it then shows.
+void TestQuickServiceWindows::linesPickedInLevaAreShownInEuroBeforeBooking() {
+    Shop s;
+    TfrmShort& w = s.open();
+    s.add({"Смяна на гуми"}, "Петър Техник"); // 20 лв., 8 лв. to the technician
+    s.add({"Баланс"}, "Георги Техник");       // 24 лв., 6 лв.
+    s.total()->setText("40,00");
+    const auto totalLabel = [&w] {
+        for (const QLabel* label : w.findChildren<QLabel*>()) {
+            if (label->text().startsWith(QStringLiteral("Обща сума")))
+                return label->text();
+        }
+        return QString();
+    };
+    QCOMPARE(totalLabel(), QString("Обща сума (лв.):"));
+
+    auto other = s.env.otherWorkstation();
+    builders::euroChangeover(*other);
+    click(w, "btnRec");
+    QCOMPARE(s.env.responder().texts(),
+             QStringList{store::proposedAmountsConvertedMessage(store::kLeva, store::kEur)});
+    QCOMPARE(s.written(), 0);
+    QVERIFY(w.isVisible());
+    QCOMPARE(totalLabel(), QString("Обща сума (EUR):"));
+    QCOMPARE(s.total()->text(), QString("20,45"));
+    auto* grid = child<QTableView>(w, "grid");
+    QCOMPARE(grid->model()->index(0, 2).data().toDouble(), 10.23);
+    QCOMPARE(grid->model()->index(1, 2).data().toDouble(), 12.27);
+
+    s.env.responder().clear();
+    click(w, "btnRec");
+    QVERIFY(s.env.responder().messages.isEmpty());
+    QCOMPARE(w.result(), int(QDialog::Accepted));
+    QCOMPARE(testing::rows(*s.db, "SELECT Suma, idVal FROM kasa WHERE Notes = 'от извършени "
+                                  "услуги'"),
+             (QList<QVariantList>{{20.45, store::kEur}}));
+    QCOMPARE(testing::rows(*s.db, "SELECT idClerk, suma FROM paymClerks ORDER BY idClerk"),
+             (QList<QVariantList>{{s.t1, 4.09}, {s.t2, 3.07}}));
 }
 
 void TestQuickServiceWindows::theCatalogueFromTheMenuHandsNothingOver() {

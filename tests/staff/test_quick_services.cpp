@@ -1,4 +1,5 @@
 #include "staff/quick_services.h"
+#include "store/currency.h"
 #include "store/database.h"
 #include "store/money.h"
 #include "store/sql_values.h"
@@ -75,6 +76,7 @@ private Q_SLOTS:
     void refusedRecordingsWriteNothing_data();
     void refusedRecordingsWriteNothing();
     void aTechnicianWhoLeftMeanwhileIsRefused();
+    void pricesTakenInLevaAreRefusedOnceTheBooksAreInEuro();
     void aFailureHalfwayLeavesNothing();
     void catalogueRefusals_data();
     void catalogueRefusals();
@@ -200,6 +202,33 @@ void TestQuickServices::aTechnicianWhoLeftMeanwhileIsRefused() {
     const auto gone = recordPerformedServices(*s.db, ghost, 5, 1, kAt);
     QVERIFY(gone && gone->text.contains("Никой"));
     QCOMPARE(s.written(), 0);
+}
+
+// Inside its transaction the recording refuses prices and a total taken in leva once another
+// workstation has moved the books to the euro, writing nothing; converted at the fixed rate, as
+// the catalogue is, they are recorded.
+void TestQuickServices::pricesTakenInLevaAreRefusedOnceTheBooksAreInEuro() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    const qint64 technician = builders::employee(*db);
+    auto other = env.otherWorkstation();
+    builders::euroChangeover(*other);
+    const QDateTime now = QDateTime::currentDateTime();
+    const QList<PerformedService> lines{{technician, "Иван Техник", "Гуми", 40, 15}};
+    const auto refusal = recordPerformedServices(*db, lines, 40, 1, now, store::kLeva);
+    QVERIFY(refusal);
+    QCOMPARE(refusal->reason, RecordRefusal::Reason::CurrencyChanged);
+    QCOMPARE(refusal->booksCurrency, std::optional<int>(store::kEur));
+    for (const char* table : {"kasa", "prihodi", "paymClerks", "spr_shorts"})
+        QCOMPARE(rowCount(*db, table), 0);
+
+    const QList<PerformedService> inEuro = linesIn(lines, store::kLeva, store::kEur);
+    QCOMPARE(inEuro[0].clientPrice, 20.45);
+    QCOMPARE(inEuro[0].technicianAmount, 7.67);
+    QVERIFY(!recordPerformedServices(*db, inEuro, servicesTotal(inEuro), 1, now, store::kEur));
+    QCOMPARE(rows(*db, "SELECT Suma, idVal FROM kasa"),
+             (QList<QVariantList>{{20.45, store::kEur}}));
+    QCOMPARE(rows(*db, "SELECT suma FROM paymClerks"), (QList<QVariantList>{{7.67}}));
 }
 
 void TestQuickServices::aFailureHalfwayLeavesNothing() {

@@ -3,6 +3,7 @@
 #include "store/database.h"
 #include "store/ledger.h"
 #include "store/money.h"
+#include "store/national_currency.h"
 #include "store/sql_values.h"
 #include "support/builders.h"
 #include "support/table_reading.h"
@@ -97,6 +98,8 @@ private Q_SLOTS:
     void badAmountsWriteNothing_data();
     void badAmountsWriteNothing();
     void anAmountForAPaidMonthIsRefused();
+    void anAmountTypedInLevaIsRefusedOnceTheBooksAreInEuro();
+    void aRecordStillInLevaCountsAtTheFixedRate();
     void theCheckFindsWhatDoesNotAddUp_data();
     void theCheckFindsWhatDoesNotAddUp();
 };
@@ -443,6 +446,43 @@ void TestSalaries::anAmountForAPaidMonthIsRefused() {
     QVERIFY(!addPayment(*b.db, {PaymentKind::Bonus, b.maria, 20, "x", kUser}, kNow));
     QCOMPARE(addPayment(*b.db, {PaymentKind::Bonus, 999, 20, "x", kUser}, kNow)->text,
              employeeGoneMessage());
+}
+
+// Inside its transaction the entry refuses an amount typed in leva once another workstation has
+// moved the books to the euro, writing nothing and naming the currency they are in; typed in
+// euro, it is entered.
+void TestSalaries::anAmountTypedInLevaIsRefusedOnceTheBooksAreInEuro() {
+    Books b;
+    auto other = b.env.otherWorkstation();
+    builders::euroChangeover(*other);
+    const QDateTime now = QDateTime::currentDateTime();
+    const auto before = b.snapshot();
+    for (const PaymentKind kind :
+         {PaymentKind::Advance, PaymentKind::Deduction, PaymentKind::Bonus}) {
+        const auto refusal = addPayment(*b.db, {kind, b.ivan, 50, "x", kUser, store::kLeva}, now);
+        QVERIFY(refusal);
+        QCOMPARE(refusal->booksCurrency, std::optional<int>(store::kEur));
+        QCOMPARE(refusal->field, PaymentRefusal::Field::Amount);
+    }
+    QCOMPARE(b.snapshot(), before);
+    QVERIFY(!addPayment(*b.db, {PaymentKind::Advance, b.ivan, 25.56, {}, kUser, store::kEur}, now));
+    QCOMPARE(rows(*b.db, "SELECT Suma, idVal FROM kasa"),
+             (QList<QVariantList>{{-25.56, store::kEur}}));
+}
+
+// A record of the month still in leva (never converted) counts in a salary paid in euro at the
+// fixed rate: 100 лв. earned are 51,13 EUR, never 100 EUR.
+void TestSalaries::aRecordStillInLevaCountsAtTheFixedRate() {
+    Books b;
+    b.earning(b.ivan, 100, QDate(2024, 2, 10));
+    store::setEuroSince(*b.db, QDate(2024, 3, 1));
+    const SalaryFigures figures = workOutSalary(*b.db, b.ivan, kFebruary);
+    QCOMPARE(figures.earnings, 51.13);
+    QCOMPARE(figures.currency, store::kEur);
+    const SalaryPayment paid = paySalary(*b.db, b.ivan, kFebruary, kUser, kNow, figures);
+    QVERIFY(!paid.refusal);
+    QCOMPARE(rows(*b.db, "SELECT percent, zaplata FROM zaplati"),
+             (QList<QVariantList>{{51, 800.0}}));
 }
 
 void TestSalaries::theCheckFindsWhatDoesNotAddUp_data() {

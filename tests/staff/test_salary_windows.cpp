@@ -1,4 +1,7 @@
+#include "finance/euro_changeover.h"
+#include "finance/euro_changeover_commands.h"
 #include "shell/business_settings.h"
+#include "shell/help_pages.h"
 #include "shell/open_windows.h"
 #include "shell/session.h"
 #include "staff/earnings.h"
@@ -12,6 +15,7 @@
 #include "store/ledger.h"
 #include "store/money.h"
 #include "store/national_currency.h"
+#include "store/proposed_amounts.h"
 #include "store/sql_values.h"
 #include "support/builders.h"
 #include "support/pdf_reading.h"
@@ -121,6 +125,24 @@ QVariant cell(const QStandardItemModel& model, int row, int column) {
     return model.index(row, column).data();
 }
 
+// The column of a list under this header; -1 when it has none.
+int columnOf(const QStandardItemModel& model, const QString& header) {
+    for (int column = 0; column < model.columnCount(); ++column) {
+        if (model.headerData(column, Qt::Horizontal).toString() == header)
+            return column;
+    }
+    return -1;
+}
+
+// The text of the first label of a window that begins so.
+QString labelText(QWidget& window, const QString& beginning) {
+    for (const QLabel* label : window.findChildren<QLabel*>()) {
+        if (label->text().startsWith(beginning))
+            return label->text();
+    }
+    return {};
+}
+
 // Prints through the preview into a PDF and returns its text.
 struct PrintCatcher {
     QString pdf;
@@ -145,8 +167,11 @@ private Q_SLOTS:
     void theEntryRefusesBadInput_data();
     void theEntryRefusesBadInput();
     void aPaidMonthTakesNoAmounts();
+    void anAdvanceTypedInLevaIsShownInEuroFirst();
     void theSalaryWindowPaysTheMonth();
     void noToThePaymentLeavesNoTrace();
+    void aChangeSinceLoadingIsShownBeforeTheQuestion();
+    void theWholeEuroPaidStandsBesideTheEarnings();
     void thePayButtonRules_data();
     void thePayButtonRules();
     void everybodyIsListedButNeverPaid();
@@ -329,6 +354,39 @@ void TestSalaryWindows::aPaidMonthTakesNoAmounts() {
              (QVariantList{QString("Заплата - Мария Петрова - Март 2024")}));
 }
 
+// An advance typed in leva while another workstation moves the books to the euro: the entry
+// shows it in euro before booking it, and books that.
+void TestSalaryWindows::anAdvanceTypedInLevaIsShownInEuroFirst() {
+    Workshop w;
+    auto window = w.payments(PaymentKind::Advance, QDateTime::currentDateTime());
+    choose(*window, "Иван Техник");
+    auto other = w.env.otherWorkstation();
+    QStringList said;
+    int resultAfterRefusal = -1;
+    QString shown;
+    QStringList labels;
+    w.env.responder().modalRunner = [&](QDialog& d) {
+        child<QLineEdit>(d, "eSuma")->setText("50");
+        labels << labelText(d, "Сума (");
+        builders::euroChangeover(*other);
+        click(d, "btnRec");
+        said = w.env.responder().texts();
+        resultAfterRefusal = d.result();
+        shown = child<QLineEdit>(d, "eSuma")->text();
+        labels << labelText(d, "Сума (");
+        click(d, "btnRec");
+        return d.result();
+    };
+    click(*window, "btnAdd");
+    QCOMPARE(said, QStringList{store::proposedAmountsConvertedMessage(store::kLeva, store::kEur)});
+    QCOMPARE(resultAfterRefusal, int(QDialog::Rejected)); // still open, nothing booked
+    QCOMPARE(shown, QString("25,56"));
+    QCOMPARE(labels, (QStringList{"Сума (лв.):", "Сума (EUR):"}));
+    QCOMPARE(rows(*w.db, "SELECT suma FROM paymClerks"), (QList<QVariantList>{{-25.56}}));
+    QCOMPARE(rows(*w.db, "SELECT Suma, idVal FROM kasa WHERE Notes LIKE 'Аванс%'"),
+             (QList<QVariantList>{{-25.56, store::kEur}}));
+}
+
 void TestSalaryWindows::theSalaryWindowPaysTheMonth() {
     Workshop w;
     w.example();
@@ -340,7 +398,7 @@ void TestSalaryWindows::theSalaryWindowPaysTheMonth() {
     QCOMPARE(window->chosenMonth(), kFebruary);
     QVERIFY(!child<QSpinBox>(*window, "spYear")->isEnabled()); // in use since this year
     choose(*window, "Иван Техник");
-    QVERIFY(!child<QPushButton>(*window, "btnSearch")->isEnabled());
+    QVERIFY(child<QPushButton>(*window, "btnSearch")->isEnabled()); // it loads the month again
     QCOMPARE(window->records().rowCount(), 3);
     QCOMPARE(window->salary().rowCount(), 0);
     auto* pay = child<QPushButton>(*window, "btnPay");
@@ -382,6 +440,95 @@ void TestSalaryWindows::noToThePaymentLeavesNoTrace() {
     QCOMPARE(rowCount(*w.db, "typeexpenses"), types);
     QVERIFY(!child<QPushButton>(*window, "btnPay")->isHidden());
     QCOMPARE(window->salary().rowCount(), 0); // the salary shown with the question is gone
+}
+
+// What is paid is what the window shows: "Покажи" loads the month again at any time, and an
+// earning entered on another workstation after loading is shown, the list and its totals loaded
+// again, before the question is asked.
+void TestSalaryWindows::aChangeSinceLoadingIsShownBeforeTheQuestion() {
+    Workshop w;
+    w.example();
+    auto window = w.salaries();
+    choose(*window, "Иван Техник");
+    auto* totals = child<QLabel>(*window, "lTotals");
+    QVERIFY(totals->text().contains("370,60"));
+    auto other = w.env.otherWorkstation();
+    store::postEarning(*other, {int(w.ivan), 40, "ГТП"}, QDate(2024, 2, 25));
+    w.env.responder().answers << true;
+    click(*window, "btnPay");
+    QVERIFY(w.env.responder().questions.isEmpty());
+    QCOMPARE(w.env.responder().texts(), QStringList{salaryChangedMessage()});
+    QCOMPARE(rowCount(*w.db, "zaplati"), 0);
+    QCOMPARE(window->records().rowCount(), 4);
+    QVERIFY2(totals->text().contains("410,60"), qPrintable(totals->text()));
+    QVERIFY(!child<QPushButton>(*window, "btnPay")->isHidden());
+
+    store::postEarning(*other, {int(w.ivan), 20, "ГТП"}, QDate(2024, 2, 26));
+    click(*window, "btnSearch");
+    QCOMPARE(window->records().rowCount(), 5);
+    QVERIFY(totals->text().contains("430,60"));
+
+    // Now it asks, showing what it pays, and pays that.
+    w.env.responder().clear();
+    w.env.responder().answers << true;
+    click(*window, "btnPay");
+    QCOMPARE(w.env.responder().questions, QStringList{payQuestion()});
+    QVERIFY(w.env.responder().messages.isEmpty());
+    QCOMPARE(rows(*w.db, "SELECT minus, percent, zaplata FROM zaplati"),
+             (QList<QVariantList>{{100.0, 431, 800.0}}));
+}
+
+// The changeover rounds unpaid earnings up to the cent; the first salary in euro pays the
+// month's earnings in whole euro, as salaries paid whole leva before, and so can take that back.
+// The window shows the earnings to the cent beside the whole figure it pays, and the changeover's
+// question and the help page say so.
+void TestSalaryWindows::theWholeEuroPaidStandsBesideTheEarnings() {
+    const QDate today = QDate::currentDate();
+    const SalaryMonth last = SalaryMonth::of(today).previous();
+    Workshop w(last);
+    const auto day = [&last](int d) { return QDate(last.year, last.month, d); };
+    store::postEarning(*w.db, {int(w.ivan), 250.60, "От поръчка", 7}, day(10));
+    store::postEarning(*w.db, {int(w.ivan), 120, "Награда"}, day(12));
+    store::postEarning(*w.db, {int(w.ivan), -100, "Аванс"}, day(20));
+    const QString question =
+        finance::changeoverQuestion(today, finance::changeoverCounts(*w.db, today));
+    QVERIFY2(question.contains("цели евро") && question.contains("0,50 EUR"), qPrintable(question));
+    // 250,60 лв. owed = 128,13 EUR, 120 лв. = 61,36 EUR; the advance 51,13 EUR; pay 409,03 EUR.
+    builders::euroChangeover(*w.db);
+    w.session = builders::session(*w.db);
+
+    auto window = w.salaries(QDateTime::currentDateTime());
+    QVERIFY(window);
+    choose(*window, "Иван Техник");
+    QVERIFY(child<QLabel>(*window, "lTotals")->text().contains("189,49 EUR"));
+    const int earned = columnOf(window->salary(), "Заработено");
+    QVERIFY(earned >= 0);
+    QVERIFY(std::abs(earned - SalaryEarnings) == 1); // beside the whole figure paid
+
+    // The salary as it will be paid stands in its list while the question is asked.
+    const auto& list = window->salary();
+    int rowsWithTheQuestion = -1;
+    QVariantList shown;
+    QObject guard;
+    QObject::connect(&list, &QStandardItemModel::rowsInserted, &guard, [&] {
+        if (rowsWithTheQuestion >= 0)
+            return;
+        rowsWithTheQuestion = list.rowCount();
+        shown = {cell(list, 0, earned), cell(list, 0, SalaryEarnings), cell(list, 0, SalaryTotal)};
+    });
+    w.env.responder().answers << true;
+    click(*window, "btnPay");
+    QCOMPARE(rowsWithTheQuestion, 1);
+    QCOMPARE(shown, (QVariantList{189.49, 189.0, 546.9}));
+    QCOMPARE(rows(*w.db, "SELECT minus, percent, zaplata FROM zaplati"),
+             (QList<QVariantList>{{51.13, 189, 409.03}}));
+    // Paid: the record in its list, still beside the earnings to the cent.
+    QCOMPARE(list.rowCount(), 1);
+    QCOMPARE(cell(list, 0, earned).toDouble(), 189.49);
+    QCOMPARE(cell(list, 0, SalaryEarnings).toDouble(), 189.0);
+
+    const QString help = shell::helpPage(QStringLiteral("Заработка_и_изплащане_на_заплати"));
+    QVERIFY2(help.contains("цели евро") && help.contains("0,50"), qPrintable(help));
 }
 
 void TestSalaryWindows::thePayButtonRules_data() {
@@ -491,7 +638,7 @@ void TestSalaryWindows::monthsBeforeTheFirstUse() {
         month->setCurrentIndex(5);
         year->setValue(2023); // June 2023, the first month
         QVERIFY(w.env.responder().messages.isEmpty());
-        QVERIFY(!child<QPushButton>(*window, "btnSearch")->isEnabled());
+        QVERIFY(child<QPushButton>(*window, "btnSearch")->isEnabled()); // loads it again at will
         month->setCurrentIndex(4);
         QCOMPARE(w.env.responder().texts(), QStringList{notInstalledChosenMonthMessage()});
     }

@@ -1,8 +1,10 @@
 #include "support/builders.h"
 
+#include "finance/euro_changeover.h"
 #include "invoicing/client_firms.h"
 #include "orders/order_ready.h"
 #include "orders/order_work.h"
+#include "shell/own_data.h"
 #include "store/database.h"
 #include "store/money.h"
 #include "store/sql_helpers.h"
@@ -396,6 +398,15 @@ QString allRightsBut(std::initializer_list<store::Right> withheld) {
     for (store::Right r : withheld)
         rights[store::position(r) - 1] = QLatin1Char('0');
     return rights;
+}
+
+void euroChangeover(store::Database& db, const QDate& day) {
+    if (!shell::hasOwnData(db))
+        shell::saveOwnData(db, {QStringLiteral("Сервиз ООД"), QStringLiteral("1234567890"),
+                                QStringLiteral("123456789"), QStringLiteral("София"),
+                                QStringLiteral("Иван Иванов"), QStringLiteral("Сервиз Иван"),
+                                QStringLiteral("София, ул. 1"), QStringLiteral("02 111")});
+    finance::changeOverToEuro(db, day, 1);
 }
 
 shell::Session session(const QString& rights, const User& user) {

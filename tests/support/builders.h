@@ -236,6 +236,11 @@ struct DayRates {
 };
 store::Rates rates(store::Database& db, const DayRates& rates = {});
 
+// The books moved to the euro on `day` by the changeover, run on this connection as the
+// administrator runs it (the own data it asks for filled in first when missing). Run on another
+// workstation's connection, it is the changeover under a window left open on the first.
+void euroChangeover(store::Database& db, const QDate& day = QDate::currentDate());
+
 // Sessions --------------------------------------------------------------------------------
 
 QString allRights();

@@ -1,6 +1,8 @@
 #include "finance/euro_changeover.h"
+#include "secondhand/consignment.h"
 #include "store/database.h"
 #include "store/ledger_balances.h"
+#include "store/money.h"
 #include "store/national_currency.h"
 #include "store/sql_values.h"
 #include "support/test_environment.h"
@@ -23,6 +25,7 @@ struct Books {
     std::map<qint64, std::pair<double, int>> purchasePrices; // part -> (price, currency)
     std::map<qint64, double> unpaidEarnings;                 // earning id -> amount
     std::map<qint64, double> openOrders;                     // order -> total
+    std::map<qint64, double> openOrderDiscounts;             // order -> fee + lines - total
     double stockValueInEuro = 0; // leva at the fixed rate, dollars left out
 };
 
@@ -57,6 +60,10 @@ Books readBooks(store::Database& db) {
     books.openOrders = amountsBy(
         db,
         QStringLiteral("SELECT idPor, sumall FROM porychka WHERE payed IS NULL OR payed = :no"));
+    books.openOrderDiscounts =
+        amountsBy(db, QStringLiteral("SELECT idPor, coalesce(taksa, 0) + coalesce(sumparts, 0) + "
+                                     "coalesce(sumtrud, 0) - coalesce(sumall, 0) FROM porychka "
+                                     "WHERE payed IS NULL OR payed = :no"));
     return books;
 }
 
@@ -127,13 +134,20 @@ void TestDemoEuroYear::aYearAcrossTheChangeoverKeepsEveryBookStraight() {
     const double units = db->scalar(QStringLiteral("SELECT sum(amnt) FROM parts")).toDouble();
     QVERIFY(std::abs(after.stockValueInEuro - before.stockValueInEuro) <= 0.005 * units + 0.01);
 
-    // What is owed to the technicians goes up to the cent; open orders half-up.
+    // What is owed to the technicians goes up to the cent. An open order's total is its fee
+    // and lines, each converted half-up, less its converted discount: the cents of separate
+    // roundings away from its total converted whole, but its parts add up to it.
     QCOMPARE(after.unpaidEarnings.size(), before.unpaidEarnings.size());
     for (const auto& [id, leva] : before.unpaidEarnings)
         QCOMPARE(after.unpaidEarnings.at(id), store::levaToEuroOwed(leva));
     QCOMPARE(after.openOrders.size(), before.openOrders.size());
-    for (const auto& [id, leva] : before.openOrders)
-        QCOMPARE(after.openOrders.at(id), store::levaToEuro(leva));
+    for (const auto& [id, leva] : before.openOrders) {
+        const double discount =
+            store::levaToEuro(store::roundMoney(before.openOrderDiscounts.at(id)));
+        QCOMPARE(store::roundMoney(after.openOrderDiscounts.at(id)), discount);
+        QVERIFY2(std::abs(after.openOrders.at(id) - store::levaToEuro(leva)) < 0.1,
+                 qPrintable(QString::number(id)));
+    }
 
     // Half a year later: every posting since the changeover was in euro or dollars, and every
     // check of the books holds (each day's profit, the accounts, salaries, contracts, claims,
@@ -151,6 +165,40 @@ void TestDemoEuroYear::aYearAcrossTheChangeoverKeepsEveryBookStraight() {
                                       "payDate > :day"),
                        {{QStringLiteral("t"), true}, {QStringLiteral("day"), euroDay}})
                 .toLongLong() > 100);
+    // What was done in leva and undone or finished in euro is among the books the check
+    // passes: a second-hand sale cancelled whole, a claim put up in leva and settled in euro.
+    QVERIFY(db->scalar(QStringLiteral("SELECT count(*) FROM sndSales s WHERE s.Data < :day AND "
+                                      "s.refunded > 0 AND NOT EXISTS (SELECT 1 FROM sndhand a "
+                                      "WHERE a.saleDog = s.saleDog AND a.saled = :yes)"),
+                       {{QStringLiteral("day"), euroDay}, {QStringLiteral("yes"), true}})
+                .toLongLong() > 0);
+    QVERIFY(db->scalar(QStringLiteral("SELECT count(*) FROM kasa WHERE Notes = :n AND idVal = :e "
+                                      "AND Data >= :day"),
+                       {{QStringLiteral("n"), secondhand::cancelCashText()},
+                        {QStringLiteral("e"), store::kEur},
+                        {QStringLiteral("day"), euroDay}})
+                .toLongLong() > 0);
+    QVERIFY(db->scalar(QStringLiteral("SELECT count(*) FROM otchet_warranties w WHERE w.ready = "
+                                      ":yes AND w.otchDate >= :day AND EXISTS (SELECT 1 FROM "
+                                      "payments p WHERE p.idDost = w.idDost AND p.idVal = :leva "
+                                      "AND p.Data < :day AND p.Notes = 'Гаранционна претенция "
+                                      "по поръчка No' || w.idPor)"),
+                       {{QStringLiteral("day"), euroDay},
+                        {QStringLiteral("yes"), true},
+                        {QStringLiteral("leva"), store::kLeva}})
+                .toLongLong() > 0);
+    // An invoice issued in leva and cancelled in euro, its leva payments billed again in euro.
+    QVERIFY(db->scalar(QStringLiteral("SELECT count(*) FROM FactData WHERE data < :day AND "
+                                      "coalesce(Deleted, '') <> ''"),
+                       {{QStringLiteral("day"), euroDay}})
+                .toLongLong() > 0);
+    QVERIFY(db->scalar(QStringLiteral("SELECT count(*) FROM invoicedPayments i JOIN FactData f ON "
+                                      "f.FactNo = i.FactNo WHERE coalesce(f.Deleted, '') = '' AND "
+                                      "f.data >= :day AND %1 = :leva")
+                           .arg(store::rowCurrencySql(euroDay, QStringLiteral("i.natVal"),
+                                                      QStringLiteral("i.data"))),
+                       {{QStringLiteral("day"), euroDay}, {QStringLiteral("leva"), store::kLeva}})
+                .toLongLong() > 0);
     const QStringList problems = demo::checkConsistency(*db);
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
 
@@ -158,6 +206,20 @@ void TestDemoEuroYear::aYearAcrossTheChangeoverKeepsEveryBookStraight() {
     db->exec(QStringLiteral("UPDATE kasa SET Suma = Suma + 0.02 WHERE Notes = :n AND idVal = :e"),
              {{QStringLiteral("n"), finance::kChangeoverNote}, {QStringLiteral("e"), store::kEur}});
     QVERIFY(demo::checkConsistency(*db).join(QLatin1Char('\n')).contains(QLatin1String("kasa 0")));
+
+    // So are the ways the leva of those cases were once read as euro: leva payments billed at
+    // their figure in euro, a cancelled leva sale paying back less than it took in.
+    db->exec(QStringLiteral("UPDATE FactData SET EndSum = (SELECT sum(i.suma) FROM "
+                            "invoicedPayments i WHERE i.FactNo = FactData.FactNo) WHERE id IN "
+                            "(SELECT f.id FROM FactData f JOIN invoicedPayments i ON i.FactNo = "
+                            "f.FactNo WHERE f.data >= :day AND i.data < :day)"),
+             {{QStringLiteral("day"), euroDay}});
+    db->exec(QStringLiteral("UPDATE sndSales SET refunded = refunded / 2 WHERE Data < :day AND "
+                            "refunded > 0"),
+             {{QStringLiteral("day"), euroDay}});
+    const QString tampered = demo::checkConsistency(*db).join(QLatin1Char('\n'));
+    QVERIFY2(tampered.contains(QLatin1String("its payments")), qPrintable(tampered));
+    QVERIFY2(tampered.contains(QLatin1String("cancelled whole")), qPrintable(tampered));
 }
 
 // The same workshop without the changeover: nothing is marked, and the check agrees.

@@ -1,5 +1,7 @@
 #include "shell/business_settings.h"
+#include "store/currency.h"
 #include "store/money.h"
+#include "store/proposed_amounts.h"
 #include "store/registration_number.h"
 #include "store/sql_values.h"
 #include "support/builders.h"
@@ -14,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -57,6 +60,11 @@ QList<int> writtenRows(store::Database& db) {
 
 const QDateTime kNow(QDate(2024, 5, 20), QTime(10, 30, 0));
 
+// The amount the settings credit the technician of each inspection.
+void setTechnicianShare(store::Database& db, double amount) {
+    shell::BusinessSettings::load(db).setNum(db, shell::settingKeys::clerkGtp, amount);
+}
+
 struct Dialog {
     TfrmAddGTP w;
     Dialog(store::Database& db, const shell::Session& session) : w(db, session) {
@@ -80,6 +88,15 @@ struct Dialog {
     }
     void record() { child<QPushButton>(w, "btnRec")->click(); }
 };
+
+// The text of the label beside the fee, which names its currency.
+QString feeLabel(QWidget& dialog) {
+    for (const QLabel* label : dialog.findChildren<QLabel*>()) {
+        if (label->text().startsWith(QStringLiteral("Такса (")))
+            return label->text();
+    }
+    return {};
+}
 
 struct Register {
     TfrmSprGTP w;
@@ -116,10 +133,13 @@ private Q_SLOTS:
     void firstInspectionCreatesTheIncomeType();
     void failureLeavesNothingBehind();
     void technicianWhoLeftMeanwhileIsRefused();
+    void recordingBooksWithWhatHoldsNow();
     void checks_data();
     void checks();
     void lookUpPrefersTheLastOrderThenTheLastInspection();
     void dialogRecordsWithItsDefaults();
+    void dialogFollowsTheBooksIntoEuro_data();
+    void dialogFollowsTheBooksIntoEuro();
     void dialogRequiredFields_data();
     void dialogRequiredFields();
     void dialogFeeAndDateLimits();
@@ -149,7 +169,8 @@ void TestInspections::postingsFollowFeeAndTechnicianAmount() {
     const qint64 clerk = builders::employee(*db);
     Inspection i = completeInspection(clerk, kNow.date());
     i.fee = fee;
-    QVERIFY(!recordInspection(*db, i, clerkAmount, 1, kNow));
+    setTechnicianShare(*db, clerkAmount);
+    QVERIFY(!recordInspection(*db, i, 1, kNow));
     QCOMPARE(writtenRows(*db), rows);
     QCOMPARE(db->scalar("SELECT Taksa FROM carsGTP").toDouble(), fee);
     if (rows[1] == 1)
@@ -165,7 +186,8 @@ void TestInspections::pastDayCreditsItsMonthAndTheTillToday() {
     Inspection i = completeInspection(clerk, inspected);
     i.regNo = QStringLiteral(" ca 1234 ab ");
     i.notes = QStringLiteral("Годен");
-    QVERIFY(!recordInspection(*db, i, 5, 7, kNow));
+    setTechnicianShare(*db, 5);
+    QVERIFY(!recordInspection(*db, i, 7, kNow));
     QCOMPARE(testing::rows(*db, "SELECT dateGTP, RegNo, Taksa, Notes, idClerk FROM carsGTP"),
              (QList<QVariantList>{{"2024-03-28", kPlate, 25.0, "Годен", clerk}}));
     QCOMPARE(testing::rows(*db, "SELECT data, mesec, godina, suma FROM paymClerks"),
@@ -187,8 +209,9 @@ void TestInspections::paidMonthPassesTheAmountToTheCurrentMonth() {
     db->exec("INSERT INTO zaplati (idClerk, data, mesec, godina, minus, percent, zaplata) "
              "VALUES (:c, '2024-04-02', 3, 2024, 0, 0, 800)",
              {{"c", clerk}});
-    QVERIFY(!recordInspection(*db, completeInspection(clerk, {2024, 3, 28}), 5, 1, kNow));
-    QVERIFY(!recordInspection(*db, completeInspection(other, {2024, 3, 28}), 5, 1, kNow));
+    setTechnicianShare(*db, 5);
+    QVERIFY(!recordInspection(*db, completeInspection(clerk, {2024, 3, 28}), 1, kNow));
+    QVERIFY(!recordInspection(*db, completeInspection(other, {2024, 3, 28}), 1, kNow));
     QCOMPARE(testing::rows(*db, "SELECT idClerk, data, mesec, godina FROM paymClerks ORDER BY id"),
              (QList<QVariantList>{{clerk, "2024-05-20", 5, 2024}, {other, "2024-03-28", 3, 2024}}));
 }
@@ -198,9 +221,9 @@ void TestInspections::firstInspectionCreatesTheIncomeType() {
     auto db = env.newDatabase();
     const qint64 clerk = builders::employee(*db);
     QCOMPARE(count(*db, "SELECT count(*) FROM typepr WHERE Type = 'ГТП'"), 0);
-    QVERIFY(!recordInspection(*db, completeInspection(clerk, kNow.date()), 0, 1, kNow));
+    QVERIFY(!recordInspection(*db, completeInspection(clerk, kNow.date()), 1, kNow));
     QCOMPARE(count(*db, "SELECT count(*) FROM typepr WHERE Type = 'ГТП'"), 1);
-    QVERIFY(!recordInspection(*db, completeInspection(clerk, kNow.date()), 0, 1, kNow));
+    QVERIFY(!recordInspection(*db, completeInspection(clerk, kNow.date()), 1, kNow));
     QCOMPARE(count(*db, "SELECT count(*) FROM typepr"), 1);
     QCOMPARE(count(*db, "SELECT count(*) FROM prihodi p JOIN typepr t ON t.id = p.TypeID "
                         "WHERE t.Type = 'ГТП'"),
@@ -211,10 +234,11 @@ void TestInspections::failureLeavesNothingBehind() {
     TestEnvironment env;
     auto db = env.newDatabase();
     const qint64 clerk = builders::employee(*db);
+    setTechnicianShare(*db, 5);
     testing::refuseWrites(*db, "till_closed", "BEFORE INSERT ON kasa", "till closed");
     const QList<int> before = writtenRows(*db);
     QVERIFY_THROWS_EXCEPTION(
-        store::DbError, recordInspection(*db, completeInspection(clerk, kNow.date()), 5, 1, kNow));
+        store::DbError, recordInspection(*db, completeInspection(clerk, kNow.date()), 1, kNow));
     QCOMPARE(writtenRows(*db), before);
     QCOMPARE(rowCount(*db, "carsGTP"), 0);
     QCOMPARE(rowCount(*db, "paymClerks"), 0);
@@ -226,10 +250,44 @@ void TestInspections::technicianWhoLeftMeanwhileIsRefused() {
     const qint64 clerk = builders::employee(*db);
     auto other = env.otherWorkstation();
     other->exec("UPDATE clerks SET Active = false WHERE id = :id", {{"id", clerk}});
-    const auto refusal = recordInspection(*db, completeInspection(clerk, kNow.date()), 5, 1, kNow);
+    setTechnicianShare(*db, 5);
+    const auto refusal = recordInspection(*db, completeInspection(clerk, kNow.date()), 1, kNow);
     QVERIFY(refusal);
     QCOMPARE(refusal->field, InspectionField::Clerk);
     QCOMPARE(writtenRows(*db), (QList<int>{0, 0, 0, 0, 0}));
+}
+
+// Inside its transaction the recording takes the technician's share as the settings hold it
+// (changed on another workstation after this one loaded them) and refuses a fee typed in leva
+// once the books are in euro, writing nothing and naming the currency they are in now.
+void TestInspections::recordingBooksWithWhatHoldsNow() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    const qint64 clerk = builders::employee(*db);
+    setTechnicianShare(*db, 4);
+    auto other = env.otherWorkstation();
+    setTechnicianShare(*other, 6);
+    const QDateTime now = QDateTime::currentDateTime();
+    Inspection i = completeInspection(clerk, now.date());
+    i.currency = store::kLeva;
+    QVERIFY(!recordInspection(*db, i, 1, now));
+    QCOMPARE(testing::rows(*db, "SELECT suma FROM paymClerks"), (QList<QVariantList>{{6.0}}));
+
+    builders::euroChangeover(*other); // the share becomes 3,07 EUR
+    const QList<int> before = writtenRows(*db);
+    const auto refusal = recordInspection(*db, i, 1, now);
+    QVERIFY(refusal);
+    QCOMPARE(refusal->field, InspectionField::Fee);
+    QCOMPARE(refusal->booksCurrency, std::optional<int>(store::kEur));
+    QCOMPARE(writtenRows(*db), before);
+
+    i.currency = store::kEur;
+    i.fee = 12.78;
+    QVERIFY(!recordInspection(*db, i, 1, now));
+    QCOMPARE(testing::rows(*db, "SELECT suma FROM paymClerks ORDER BY id DESC").first(),
+             (QVariantList{3.07}));
+    QCOMPARE(testing::rows(*db, "SELECT Suma, idVal FROM kasa WHERE Notes = 'ГТП' ORDER BY id"),
+             (QList<QVariantList>{{25.0, store::kLeva}, {12.78, store::kEur}}));
 }
 
 void TestInspections::checks_data() {
@@ -298,8 +356,8 @@ void TestInspections::lookUpPrefersTheLastOrderThenTheLastInspection() {
     Inspection second = completeInspection(clerk, kNow.date().addYears(-1));
     second.ownerName = QStringLiteral("Нов Собственик");
     second.couppe.clear();
-    QVERIFY(!recordInspection(*db, first, 0, 1, kNow));
-    QVERIFY(!recordInspection(*db, second, 0, 1, kNow));
+    QVERIFY(!recordInspection(*db, first, 1, kNow));
+    QVERIFY(!recordInspection(*db, second, 1, kNow));
     auto car = knownCar(*db, "ca 1234 ab"); // typed in Latin letters, small and with blanks
     QVERIFY(car);
     QCOMPARE(car->ownerName, QString("Нов Собственик"));
@@ -360,6 +418,61 @@ void TestInspections::dialogRecordsWithItsDefaults() {
              (QList<QVariantList>{{lastMonth.month(), lastMonth.year(), 4.0}}));
     QCOMPARE(testing::rows(*db, "SELECT Data, Suma, UserID FROM kasa"),
              (QList<QVariantList>{{store::storageDate(QDate::currentDate()), 30.0, me}}));
+}
+
+void TestInspections::dialogFollowsTheBooksIntoEuro_data() {
+    QTest::addColumn<bool>("openBefore");
+    QTest::newRow("left open through the changeover") << true;
+    QTest::newRow("opened after it, the session loaded before") << false;
+}
+
+// The settings say 30 лв. for the inspection and 4 лв. to the technician when another
+// workstation moves the books to the euro. Nothing is ever booked with the leva figures as euro:
+// the fee shown is 15,34 EUR, the technician gets 2,05 EUR.
+void TestInspections::dialogFollowsTheBooksIntoEuro() {
+    QFETCH(bool, openBefore);
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    const qint64 clerk = builders::employee(*db);
+    auto settings = shell::BusinessSettings::load(*db);
+    settings.setNum(*db, shell::settingKeys::taksaGtp, 30);
+    settings.setNum(*db, shell::settingKeys::clerkGtp, 4);
+    const auto session = builders::session(*db);
+    auto other = env.otherWorkstation();
+    std::optional<Dialog> d;
+    if (openBefore) {
+        d.emplace(*db, session);
+        QCOMPARE(d->line("eTaksa")->text(), QString("30,00"));
+        QCOMPARE(feeLabel(d->w), QString("Такса (лв.):"));
+    }
+    builders::euroChangeover(*other);
+    if (!openBefore)
+        d.emplace(*db, session);
+    d->fill(completeInspection(clerk));
+    d->record();
+    if (openBefore) {
+        // Refused with nothing written; the fee typed in leva stands converted for a second look.
+        QCOMPARE(env.responder().texts(),
+                 QStringList{store::proposedAmountsConvertedMessage(store::kLeva, store::kEur)});
+        QVERIFY(!d->w.recorded());
+        QCOMPARE(rowCount(*db, "carsGTP"), 0);
+        QCOMPARE(rowCount(*db, "paymClerks"), 0);
+        QCOMPARE(d->line("eTaksa")->text(), QString("15,34"));
+        QCOMPARE(feeLabel(d->w), QString("Такса (EUR):"));
+        env.responder().clear();
+        d->record();
+    } else {
+        QCOMPARE(feeLabel(d->w), QString("Такса (EUR):"));
+    }
+    QCOMPARE(env.responder().texts(), QStringList());
+    QVERIFY(d->w.recorded());
+    // Dated today, the first day in euro: its date says so, no mark needed.
+    QCOMPARE(testing::rows(*db, "SELECT Taksa, CASE WHEN natVal IS NULL THEN 0 ELSE 1 END "
+                                "FROM carsGTP"),
+             (QList<QVariantList>{{15.34, 0}}));
+    QCOMPARE(testing::rows(*db, "SELECT Suma, idVal FROM kasa WHERE Notes = 'ГТП'"),
+             (QList<QVariantList>{{15.34, store::kEur}}));
+    QCOMPARE(testing::rows(*db, "SELECT suma FROM paymClerks"), (QList<QVariantList>{{2.05}}));
 }
 
 void TestInspections::dialogRequiredFields_data() {
@@ -466,7 +579,7 @@ void TestInspections::statementViewerOnlyShows() {
     auto db = env.newDatabase();
     Inspection last = completeInspection(1, kNow.date());
     last.ownerName = QStringLiteral("О'Брайън'); DROP TABLE carsGTP; --");
-    QVERIFY(!recordInspection(*db, last, 0, 1, kNow));
+    QVERIFY(!recordInspection(*db, last, 1, kNow));
     const auto session = builders::session(*db);
     Dialog d(*db, session);
     auto* statement = child<QPlainTextEdit>(d.w, "mSQL");
@@ -493,7 +606,7 @@ void TestInspections::registerOpeningPeriod() {
     auto db = env.newDatabase();
     // Inspections just before, on both ends of and after the proposed period.
     for (const QDate& day : {from.addDays(-1), from, today, today.addDays(1)})
-        QVERIFY(!recordInspection(*db, completeInspection(1, day), 0, 1,
+        QVERIFY(!recordInspection(*db, completeInspection(1, day), 1,
                                   QDateTime(today.addDays(1), QTime(9, 0))));
     Register r(*db, today);
     QCOMPARE(child<QDateEdit>(r.w, "date1")->date(), from);
@@ -519,7 +632,7 @@ void TestInspections::registerSearchTakesFourCharactersAndTypedPatterns() {
     c.couppe = QStringLiteral("ТЕСТ");
     c.engine = QStringLiteral("CAYC");
     for (const Inspection& i : {a, b, c})
-        QVERIFY(!recordInspection(*db, i, 0, 1, kNow));
+        QVERIFY(!recordInspection(*db, i, 1, kNow));
     Register r(*db);
     child<QCheckBox>(r.w, "chkPeriod")->setChecked(false);
 
