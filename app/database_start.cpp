@@ -1,6 +1,7 @@
 #include "app/database_start.h"
 
 #include "shell/document_templates.h"
+#include "store/program_version.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,6 +20,7 @@ StartedDatabase startDatabase(const QString& path, bool createIfMissing, const Q
         // A database on a server is made by --create-database, never on the way to a login.
         started.db = store::Database::open(path, password);
         started.notices = store::upgradeSchema(*started.db).notices;
+        store::recordProgramVersion(*started.db);
         started.settings = shell::BusinessSettings::load(*started.db);
         return started;
     }
@@ -31,6 +33,8 @@ StartedDatabase startDatabase(const QString& path, bool createIfMissing, const Q
     } else {
         started.db = store::Database::openFile(path);
         started.notices = store::upgradeSchema(*started.db).notices;
+        // An archive of this file then tells an older program that it cannot take it back.
+        store::recordProgramVersion(*started.db);
     }
     started.settings = shell::BusinessSettings::load(*started.db);
     return started;

@@ -88,7 +88,8 @@ int main(int argc, char** argv) {
             return 0;
         user = *login.loggedIn();
     }
-    shell::Session session(*user, shell::workstationKey(settings), std::move(started->settings));
+    shell::Session session(*user, shell::takeWorkstationKey(db, settings),
+                           std::move(started->settings));
 
     TsrMain window(db, session);
     QObject::connect(&instance, &app::SingleInstance::activationRequested, &window,

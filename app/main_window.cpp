@@ -25,6 +25,7 @@
 #include "shell/settings_dialog.h"
 #include "shell/shipped_files.h"
 #include "shell/user_settings.h"
+#include "shell/workstation_presence.h"
 #include "staff/employees.h"
 #include "staff/payments_window.h"
 #include "staff/quick_service_commands.h"
@@ -115,7 +116,8 @@ QString actionName(const QString& handler) {
 } // namespace
 
 TsrMain::TsrMain(store::Database& db, shell::Session& session, QWidget* parent)
-    : QMainWindow(parent), db_(db), session_(session) {
+    : QMainWindow(parent), db_(db), session_(session),
+      presence_(db, shell::kProgramWindow, session.workstationKey()) {
     setObjectName(QStringLiteral("TsrMain"));
     setWindowTitle(captionText());
     buildCommands();
@@ -134,6 +136,10 @@ TsrMain::TsrMain(store::Database& db, shell::Session& session, QWidget* parent)
 
     refreshIdentity();
     resize(1024, 720);
+
+    presence_.open();
+    connect(&presence_.timer(), &QTimer::timeout, this, &TsrMain::refreshServerAdvice);
+    refreshServerAdvice();
 }
 
 QString TsrMain::captionText() {
@@ -560,10 +566,19 @@ QWidget* TsrMain::buildCentralArea() {
     identity_->setAlignment(Qt::AlignCenter);
     identity_->setWordWrap(true);
 
+    serverAdvice_ = new QLabel(central);
+    serverAdvice_->setObjectName(QStringLiteral("lbServerAdvice"));
+    serverAdvice_->setWordWrap(true);
+    serverAdvice_->setFrameShape(QFrame::StyledPanel);
+    serverAdvice_->setMargin(8);
+    serverAdvice_->setStyleSheet(QStringLiteral("color: #8a4b00; background: #fff4e0;"));
+    serverAdvice_->hide();
+
     maintenance_ = buildMaintenancePanel();
 
     auto* right = new QVBoxLayout;
     right->addWidget(identity_, 1);
+    right->addWidget(serverAdvice_);
     right->addWidget(maintenance_);
     auto* layout = new QHBoxLayout(central);
     layout->addWidget(panel);
@@ -670,6 +685,7 @@ void TsrMain::closeEvent(QCloseEvent* event) {
     }
     if (!exitWithoutAsking_ && shell::autoArchiveOn())
         shell::archiveAtClosing(this, db_); // a failure is shown; the program closes anyway
+    presence_.close();
     event->accept();
 }
 
@@ -768,8 +784,10 @@ bool TsrMain::switchDatabase(const QString& path) {
     app::StartedDatabase next;
     try {
         next = app::startDatabase(path, false);
+        presence_.close(); // on the database being left
         // Every window holds the one connection object; it now works on the other file.
         db_.swap(*next.db);
+        presence_.open();
     } catch (const store::DbError& e) {
         ui::error(this, QStringLiteral("Грешка при отварянето на базата данни!\n\n") + e.message());
         return false;
@@ -783,6 +801,7 @@ bool TsrMain::switchDatabase(const QString& path) {
     if (!shell::hasOwnData(db_))
         showOwnData(true);
     refreshIdentity();
+    refreshServerAdvice();
     return true;
 }
 
@@ -790,13 +809,25 @@ void TsrMain::restoreFromArchive() {
     // A window that stays open beside this one (the counter sale) works on the database.
     if (!isMenuEnabled(QStringLiteral("mnArchiv")))
         return;
-    const shell::RestoreResult result = shell::restoreFromArchive(
-        this, db_, [this](const QString& path) { return switchDatabase(path); });
+    const shell::RestoreResult result =
+        shell::restoreFromArchive(this, db_, session_.workstationKey(),
+                                  [this](const QString& path) { return switchDatabase(path); });
     if (result == shell::RestoreResult::DatabaseLost) {
         // No database would open again; the messages have said why.
         exitWithoutAsking_ = true;
         close();
     }
+}
+
+void TsrMain::refreshServerAdvice() {
+    std::optional<QString> advice;
+    try {
+        advice = shell::serverAdvice(db_, session_.workstationKey());
+    } catch (const store::DbError&) {
+        // Asked again at the next refresh of the mark.
+    }
+    serverAdvice_->setText(advice.value_or(QString()));
+    serverAdvice_->setVisible(advice.has_value());
 }
 
 void TsrMain::toggleMaintenancePanel() {

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QMainWindow>
 
+#include "shell/open_windows.h"
 #include "store/rights.h"
 
 #include <functional>
@@ -59,6 +60,10 @@ public:
     // A second start of the program asked this one to come to the front.
     void bringToFront();
 
+    // The mark by which the other workstations see this one running, from the login to the
+    // exit (see shell/workstation_presence.h).
+    shell::WindowPresence& presence() { return presence_; }
+
 Q_SIGNALS:
     // A command passed its right and precondition checks and runs now.
     void commandRan(const QString& handler);
@@ -104,13 +109,17 @@ private:
     // Runs the database start on another file and keeps working on it, without a new login.
     bool switchDatabase(const QString& path);
     void restoreFromArchive();
+    // The line that recommends a server for a file other computers work on too.
+    void refreshServerAdvice();
 
     store::Database& db_;
     shell::Session& session_;
     QHash<QString, Command> commands_;
     QHash<QString, QAction*> actions_;
     QHash<QString, QMenu*> menus_;
+    shell::WindowPresence presence_;
     QLabel* identity_ = nullptr;
+    QLabel* serverAdvice_ = nullptr;
     QLabel* fileLabel_ = nullptr;
     QLabel* userPanel_ = nullptr;
     QFrame* maintenance_ = nullptr;

@@ -1,6 +1,7 @@
 #include "app/program_start.h"
 
 #include "app/version.h"
+#include "shell/archive.h"
 #include "shell/archive_commands.h"
 #include "shell/user_settings.h"
 #include "store/compaction.h"
@@ -123,6 +124,16 @@ void chooseNationalCurrency(QWidget* parent, store::Database& db) {
         store::keepLeva(db);
 }
 
+// What an archive or a restore killed halfway left beside the database and in the archive
+// folder goes before it fills the disk.
+void removeLeftovers(const QSettings& settings, const DatabaseChoice& choice) {
+    if (!store::isServerUrl(choice.path))
+        shell::removeArchiveLeftovers(QFileInfo(choice.path).absolutePath());
+    const QString archives = settings.value(shell::keys::archiveDir).toString();
+    if (!archives.isEmpty())
+        shell::removeArchiveLeftovers(archives);
+}
+
 void offerRestore(QWidget* parent, const QString& databaseFile) {
     if (ui::ask(parent, kRestoreQuestion, QStringLiteral("Възстановяване")))
         shell::restoreAfterFailedStart(parent, databaseFile);
@@ -180,6 +191,7 @@ std::optional<StartedDatabase> runDatabaseStart(QWidget* parent, QSettings& sett
     if (!choice.createIfMissing && !store::isServerUrl(choice.path) &&
         !locateMissingFile(parent, settings, choice, splashVisible))
         return std::nullopt;
+    removeLeftovers(settings, choice);
 
     StartedDatabase started;
     try {

@@ -20,9 +20,12 @@ bool fillFromRegisteredName(store::Database& db, const ClientFields& fields) {
 }
 
 std::optional<ClientFirm> chooseClientInto(store::Database& db, const ClientFields& fields,
-                                           QWidget* parent) {
+                                           QWidget* parent, TypedNameInRegister inRegister) {
     TfrmIzbFirm chooser(db, parent);
-    chooser.preselect(fields.name->text().trimmed());
+    if (inRegister == TypedNameInRegister::Started)
+        chooser.setTypedName(fields.name->text());
+    else
+        chooser.preselect(fields.name->text().trimmed());
     const auto firm = chooser.exec() == QDialog::Accepted ? chooser.chosenFirm() : std::nullopt;
     if (firm) {
         fields.name->setText(firm->name);

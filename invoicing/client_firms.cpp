@@ -42,7 +42,16 @@ store::Binds firmBinds(const ClientFirm& f) {
 }
 
 bool nameTaken(store::Database& db, const ClientFirm& f) {
-    return db.scalar(QStringLiteral("SELECT count(*) FROM firms WHERE Name = :n AND ID <> :id"),
+    // A firm keeps the name it has: an older database may hold two names that differ only in
+    // letter case, and each of them must still be editable.
+    if (f.id != 0 && db.scalar(QStringLiteral("SELECT Name FROM firms WHERE ID = :id"),
+                               {{QStringLiteral("id"), f.id}})
+                             .toString() == f.name)
+        return false;
+    // A name that differs only in letter case would be a second account of the same client.
+    return db.scalar(QStringLiteral("SELECT count(*) FROM firms WHERE %1 AND ID <> :id")
+                         .arg(db.dialect().equalsIgnoringCase(QStringLiteral("Name"),
+                                                              QStringLiteral(":n"))),
                      {{QStringLiteral("n"), f.name}, {QStringLiteral("id"), f.id}})
                .toInt() > 0;
 }
@@ -108,14 +117,76 @@ std::optional<FirmProblem> saveFirm(store::Database& db, ClientFirm& input) {
     return std::nullopt;
 }
 
-bool firmHasLedgerRecords(store::Database& db, qint64 id) {
-    return db.scalar(QStringLiteral("SELECT count(*) FROM payClient WHERE idName = :id"),
-                     {{QStringLiteral("id"), id}})
-               .toInt() > 0;
+QList<FirmUse> firmUses(store::Database& db, qint64 id) {
+    struct Reference {
+        const char* table;
+        const char* column;
+        FirmUse use;
+    };
+    static const Reference references[] = {
+        {"payClient", "idName", FirmUse::LedgerRecords},
+        {"payNoFact", "idClient", FirmUse::UnbilledPayments},
+        {"invoicedPayments", "idClient", FirmUse::InvoicedPayments},
+        {"contracts", "idClient", FirmUse::ServiceContracts},
+        {"saleReceipts", "idClient", FirmUse::GoodsReceipts},
+        // Receipt lines recorded before the receipts themselves were kept.
+        {"sprSales", "idClient", FirmUse::GoodsReceipts},
+        {"tmpSales", "idClient", FirmUse::PendingReceiptLines},
+    };
+    QList<FirmUse> uses;
+    for (const Reference& r : references) {
+        if (uses.contains(r.use))
+            continue;
+        // The table and column names are the program's own.
+        const QString sql = QStringLiteral("SELECT min(id) FROM %1 WHERE %2 = :id")
+                                .arg(QLatin1String(r.table), QLatin1String(r.column));
+        if (!db.scalar(sql, {{QStringLiteral("id"), id}}).isNull())
+            uses << r.use;
+    }
+    return uses;
 }
 
-void deleteFirm(store::Database& db, qint64 id) {
+QString firmInUseMessage(const QList<FirmUse>& uses) {
+    const QString refused = QStringLiteral("Не можете да изтриете този клиент,\n");
+    if (uses == QList<FirmUse>{FirmUse::LedgerRecords})
+        return refused + QStringLiteral("защото има данни за него в справките!");
+    QStringList named;
+    for (const FirmUse use : uses) {
+        switch (use) {
+        case FirmUse::LedgerRecords:
+            named << QStringLiteral("данни в справките");
+            break;
+        case FirmUse::UnbilledPayments:
+            named << QStringLiteral("нефактурирани плащания");
+            break;
+        case FirmUse::InvoicedPayments:
+            named << QStringLiteral("фактурирани плащания");
+            break;
+        case FirmUse::ServiceContracts:
+            named << QStringLiteral("договори за абонаментно обслужване");
+            break;
+        case FirmUse::GoodsReceipts:
+            named << QStringLiteral("стокови разписки");
+            break;
+        case FirmUse::PendingReceiptLines:
+            named << QStringLiteral("незаписана стокова разписка");
+            break;
+        }
+    }
+    return refused + QStringLiteral("защото за него има ") + named.join(QStringLiteral(", ")) +
+           QLatin1Char('!');
+}
+
+QList<FirmUse> deleteFirm(store::Database& db, qint64 id) {
+    // Checked again under the write lock: another workstation may have written a debt or a
+    // payment of the firm since the user was asked.
+    store::Transaction tx(db);
+    const QList<FirmUse> uses = firmUses(db, id);
+    if (!uses.isEmpty())
+        return uses;
     db.exec(QStringLiteral("DELETE FROM firms WHERE ID = :id"), {{QStringLiteral("id"), id}});
+    tx.commit();
+    return {};
 }
 
 std::optional<ClientFirm> loadFirm(store::Database& db, qint64 id) {
@@ -127,9 +198,12 @@ std::optional<ClientFirm> loadFirm(store::Database& db, qint64 id) {
 }
 
 std::optional<ClientFirm> findFirmByName(store::Database& db, const QString& name) {
-    QSqlQuery q = db.exec(
-        QStringLiteral("SELECT %1 FROM firms WHERE Name = :n ORDER BY ID DESC").arg(kColumns),
-        {{QStringLiteral("n"), name}});
+    QSqlQuery q =
+        db.exec(QStringLiteral("SELECT %1 FROM firms WHERE %2 "
+                               "ORDER BY CASE WHEN Name = :exact THEN 0 ELSE 1 END, ID DESC")
+                    .arg(kColumns, db.dialect().equalsIgnoringCase(QStringLiteral("Name"),
+                                                                   QStringLiteral(":n"))),
+                {{QStringLiteral("n"), name}, {QStringLiteral("exact"), name}});
     if (!q.next())
         return std::nullopt;
     return firmFrom(q);

@@ -41,15 +41,28 @@ ClientFirm trimmed(ClientFirm firm);
 std::optional<FirmProblem> checkFirm(const ClientFirm& firm);
 
 // Appends (id 0) or changes the firm and offers its name for new orders (table clients), in
-// one transaction. A name another firm already has is refused; firm.id is set on success.
+// one transaction. A name another firm already has, in any letter case, is refused; firm.id is
+// set on success.
 std::optional<FirmProblem> saveFirm(store::Database& db, ClientFirm& firm);
 
-// A firm with client-debt records stays: the records refer to it.
-bool firmHasLedgerRecords(store::Database& db, qint64 id);
-void deleteFirm(store::Database& db, qint64 id);
+// What may still refer to a firm; a firm in use stays.
+enum class FirmUse {
+    LedgerRecords,
+    UnbilledPayments,
+    InvoicedPayments,
+    ServiceContracts,
+    GoodsReceipts,
+    PendingReceiptLines
+};
+QList<FirmUse> firmUses(store::Database& db, qint64 id);
+// The refusal that names what keeps the firm.
+QString firmInUseMessage(const QList<FirmUse>& uses);
+// Deletes the firm unless it is in use; returns what kept it (nothing when it was deleted).
+QList<FirmUse> deleteFirm(store::Database& db, qint64 id);
 
 std::optional<ClientFirm> loadFirm(store::Database& db, qint64 id);
-// The firm whose name is exactly this text (the last one, should there be several).
+// The firm of this name, letter case aside: the one spelled exactly so first, then the last
+// one saved.
 std::optional<ClientFirm> findFirmByName(store::Database& db, const QString& name);
 
 struct FirmName {

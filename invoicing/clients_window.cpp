@@ -9,6 +9,7 @@
 #include "ui/row_list.h"
 
 #include <QBrush>
+#include <QDesktopServices>
 #include <QDoubleSpinBox>
 #include <QFont>
 #include <QFormLayout>
@@ -23,6 +24,7 @@
 #include <QRegularExpressionValidator>
 #include <QSqlQueryModel>
 #include <QTableView>
+#include <QUrl>
 #include <QVBoxLayout>
 
 using invoicing::ClientFirm;
@@ -45,7 +47,11 @@ enum Column {
     ColReductJobs
 };
 
-// Firms on alternating light yellow and light green rows, links in blue.
+bool isLinkColumn(int column) {
+    return column == ColMail || column == ColWeb;
+}
+
+// Firms on alternating light yellow and light green rows; e-mail and web are links.
 class FirmsModel : public QSqlQueryModel {
 public:
     using QSqlQueryModel::QSqlQueryModel;
@@ -53,11 +59,25 @@ public:
         if (role == Qt::BackgroundRole)
             return QBrush(index.row() % 2 == 0 ? QColor(255, 255, 230) : QColor(236, 255, 236));
         if (role == Qt::ForegroundRole)
-            return QBrush(index.column() == ColMail || index.column() == ColWeb ? Qt::blue
-                                                                                : Qt::black);
+            return QBrush(isLinkColumn(index.column()) ? Qt::blue : Qt::black);
+        if (role == Qt::FontRole && isLinkColumn(index.column())) {
+            QFont link;
+            link.setUnderline(true);
+            return link;
+        }
         return QSqlQueryModel::data(index, role);
     }
 };
+
+// What a click on a link cell opens; nothing for an empty cell.
+std::optional<QUrl> linkOf(const QModelIndex& index) {
+    const QString text = index.data().toString().trimmed();
+    if (text.isEmpty() || !isLinkColumn(index.column()))
+        return std::nullopt;
+    if (index.column() == ColMail)
+        return QUrl(QStringLiteral("mailto:") + text);
+    return QUrl::fromUserInput(text);
+}
 
 QLineEdit* digitsEdit(QWidget* parent, const char* name, int maxLength) {
     auto* edit = new QLineEdit(parent);
@@ -105,25 +125,29 @@ void TsmPeoples::buildList() {
     grid_->setModel(model_);
     ui::prepareRowList(grid_);
     connect(grid_, &QTableView::doubleClicked, this, &TsmPeoples::editFirm);
+    connect(grid_, &QTableView::clicked, this, [](const QModelIndex& index) {
+        if (const auto url = linkOf(index))
+            QDesktopServices::openUrl(*url);
+    });
 
     btnNew_ = ui::namedButton(this, "btnNew", QStringLiteral("Нов"));
     btnEdit_ = ui::namedButton(this, "btnEdit", QStringLiteral("Редакция"));
     btnDel_ = ui::namedButton(this, "btnDel", QStringLiteral("Изтриване"));
-    auto* btnPrn = ui::namedButton(this, "btnPrn", QStringLiteral("Печат"));
-    auto* btnExp = ui::namedButton(this, "btnExp", QStringLiteral("Експорт"));
-    auto* btnExit = ui::namedButton(this, "btnExit", QStringLiteral("Изход"));
+    btnPrn_ = ui::namedButton(this, "btnPrn", QStringLiteral("Печат"));
+    btnExp_ = ui::namedButton(this, "btnExp", QStringLiteral("Експорт"));
+    btnExit_ = ui::namedButton(this, "btnExit", QStringLiteral("Изход"));
     connect(btnNew_, &QPushButton::clicked, this, &TsmPeoples::newFirm);
     connect(btnEdit_, &QPushButton::clicked, this, &TsmPeoples::editFirm);
     connect(btnDel_, &QPushButton::clicked, this, &TsmPeoples::deleteFirm);
-    connect(btnPrn, &QPushButton::clicked, this, &TsmPeoples::printList);
-    connect(btnExp, &QPushButton::clicked, this, &TsmPeoples::exportList);
-    connect(btnExit, &QPushButton::clicked, this, &TsmPeoples::reject);
+    connect(btnPrn_, &QPushButton::clicked, this, &TsmPeoples::printList);
+    connect(btnExp_, &QPushButton::clicked, this, &TsmPeoples::exportList);
+    connect(btnExit_, &QPushButton::clicked, this, &TsmPeoples::reject);
 
     auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {btnNew_, btnEdit_, btnDel_, btnPrn, btnExp})
+    for (QPushButton* b : {btnNew_, btnEdit_, btnDel_, btnPrn_, btnExp_})
         buttons->addWidget(b);
     buttons->addStretch();
-    buttons->addWidget(btnExit);
+    buttons->addWidget(btnExit_);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
     layout->addWidget(grid_);
@@ -210,8 +234,7 @@ void TsmPeoples::reload(std::optional<qint64> focusId) {
     }
     if (keep)
         selectFirm(*keep);
-    btnEdit_->setEnabled(model_->rowCount() > 0);
-    btnDel_->setEnabled(model_->rowCount() > 0);
+    setListEnabled(!editing_);
 }
 
 void TsmPeoples::selectFirm(qint64 id) {
@@ -241,9 +264,7 @@ void TsmPeoples::showPanel(const ClientFirm& firm) {
     panel_->move((width() - panel_->width()) / 2, std::max(0, (height() - panel_->height()) / 2));
     panel_->show();
     panel_->raise();
-    for (QWidget* w : {static_cast<QWidget*>(grid_), static_cast<QWidget*>(btnNew_),
-                       static_cast<QWidget*>(btnEdit_), static_cast<QWidget*>(btnDel_)})
-        w->setEnabled(false);
+    setListEnabled(false);
     eName_->setFocus();
     eName_->selectAll();
 }
@@ -251,11 +272,16 @@ void TsmPeoples::showPanel(const ClientFirm& firm) {
 void TsmPeoples::hidePanel() {
     editing_ = false;
     panel_->hide();
-    grid_->setEnabled(true);
-    btnNew_->setEnabled(true);
-    btnEdit_->setEnabled(model_->rowCount() > 0);
-    btnDel_->setEnabled(model_->rowCount() > 0);
+    setListEnabled(true);
     btnNew_->setFocus();
+}
+
+void TsmPeoples::setListEnabled(bool enabled) {
+    // While a firm is in the panel the list is neither changed, printed nor exported.
+    for (QWidget* w : std::initializer_list<QWidget*>{grid_, btnNew_, btnPrn_, btnExp_, btnExit_})
+        w->setEnabled(enabled);
+    btnEdit_->setEnabled(enabled && model_->rowCount() > 0);
+    btnDel_->setEnabled(enabled && model_->rowCount() > 0);
 }
 
 ClientFirm TsmPeoples::panelFirm() const {
@@ -337,6 +363,7 @@ void TsmPeoples::saveFirm() {
     }
     hidePanel();
     reload(firm.id);
+    grid_->resizeColumnsToContents();
 }
 
 void TsmPeoples::cancelEdit() {
@@ -347,15 +374,18 @@ void TsmPeoples::deleteFirm() {
     const auto id = currentFirmId();
     if (!id)
         return;
+    const auto refuse = [this](const QList<invoicing::FirmUse>& uses) {
+        ui::message(this, QStringLiteral(" Изтриване"), invoicing::firmInUseMessage(uses),
+                    ui::MessageIcon::Warning);
+    };
     try {
-        if (invoicing::firmHasLedgerRecords(db_, *id)) {
-            ui::message(this, QStringLiteral(" Изтриване"),
-                        QStringLiteral("Не можете да изтриете този клиент,\nзащото има данни за "
-                                       "него в справките!"),
-                        ui::MessageIcon::Warning);
+        if (const auto uses = invoicing::firmUses(db_, *id); !uses.isEmpty()) {
+            refuse(uses);
         } else if (ui::ask(this, QStringLiteral("Наистина ли желаете да изтриете избрания клиент?"),
                            QStringLiteral("Изтриване"))) {
-            invoicing::deleteFirm(db_, *id);
+            // Another workstation may have put the firm to use while the question was open.
+            if (const auto kept = invoicing::deleteFirm(db_, *id); !kept.isEmpty())
+                refuse(kept);
             reload();
         }
     } catch (const store::DbError& e) {
@@ -372,6 +402,8 @@ void TsmPeoples::printList() {
 }
 
 void TsmPeoples::exportList() {
+    if (model_->rowCount() == 0)
+        return;
     ui::ExportOptions options;
     options.proposedName = QStringLiteral("Clients");
     options.startInDocuments = true;

@@ -52,6 +52,7 @@ private:
     void selectFirm(qint64 id);
     void showPanel(const invoicing::ClientFirm& firm);
     void hidePanel();
+    void setListEnabled(bool enabled);
     invoicing::ClientFirm panelFirm() const;
     QLineEdit* fieldFor(invoicing::FirmField field) const;
 
@@ -61,6 +62,9 @@ private:
     QPushButton* btnNew_;
     QPushButton* btnEdit_;
     QPushButton* btnDel_;
+    QPushButton* btnPrn_;
+    QPushButton* btnExp_;
+    QPushButton* btnExit_;
     QFrame* panel_;
     QLineEdit* eName_;
     QLineEdit* eDN_;

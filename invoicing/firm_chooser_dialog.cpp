@@ -2,6 +2,7 @@
 
 #include "invoicing/clients_window.h"
 #include "store/database.h"
+#include "ui/message_box.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -59,6 +60,16 @@ void TfrmIzbFirm::preselect(const QString& name) {
         selectId(firm->id);
 }
 
+void TfrmIzbFirm::setTypedName(const QString& name) {
+    typedName_ = name.trimmed();
+    preselect(typedName_);
+}
+
+void TfrmIzbFirm::setHeldFirm(qint64 id) {
+    heldFirm_ = id;
+    selectId(id);
+}
+
 std::optional<invoicing::ClientFirm> TfrmIzbFirm::chosenFirm() const {
     if (listFirms_->currentIndex() < 0)
         return std::nullopt;
@@ -67,7 +78,11 @@ std::optional<invoicing::ClientFirm> TfrmIzbFirm::chosenFirm() const {
 
 void TfrmIzbFirm::openRegister() {
     TsmPeoples reg(db_, this);
-    reg.exec();
+    if (heldFirm_)
+        reg.startEditingFirm(*heldFirm_);
+    else
+        reg.openWithClientName(typedName_);
+    ui::runModal(reg);
     const auto leftOn = reg.currentFirmId();
     fillList();
     if (leftOn)

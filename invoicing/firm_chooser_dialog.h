@@ -18,8 +18,14 @@ class TfrmIzbFirm : public QDialog {
 public:
     explicit TfrmIzbFirm(store::Database& db, QWidget* parent = nullptr);
 
-    // Selects the firm of exactly this name; an unknown name leaves the selection as it is.
+    // Selects the firm of this name; an unknown name leaves the selection as it is.
     void preselect(const QString& name);
+    // The client name typed in the calling window: preselected, and when the register is opened
+    // from here, its firm is shown there or a new firm of that name is started.
+    void setTypedName(const QString& name);
+    // The firm the calling window holds: selected, and opened for editing when the register is
+    // opened from here.
+    void setHeldFirm(qint64 id);
     // The firm selected when the dialog was confirmed.
     std::optional<invoicing::ClientFirm> chosenFirm() const;
 
@@ -32,4 +38,6 @@ private:
 
     store::Database& db_;
     QComboBox* listFirms_;
+    QString typedName_;
+    std::optional<qint64> heldFirm_;
 };

@@ -427,6 +427,11 @@ void TfmFactData::pickFromRegister() {
         }
     }
     TfrmIzbFirm chooser(db_, this);
+    // The register opened from the chooser edits the invoice's client, or adds the typed one.
+    if (spClient_->value() != 0)
+        chooser.setHeldFirm(spClient_->value());
+    else
+        chooser.setTypedName(eClient_->text());
     if (ui::runModal(chooser) != QDialog::Accepted || !chooser.chosenFirm()) {
         rdFree_->setChecked(true);
         typeFreely();

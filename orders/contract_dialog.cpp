@@ -221,7 +221,7 @@ void TfrmNewDog::startNew() {
 }
 
 void TfrmNewDog::startChange(const orders::ContractTerms& t) {
-    change_ = t.number;
+    change_ = t;
     saved_.reset();
     setWindowTitle(QStringLiteral("Промяна на условията по договор No%1").arg(t.number));
     filling_ = true;
@@ -383,6 +383,8 @@ void TfrmNewDog::focusField(ContractField field) {
     case ContractField::PayDay:
         pickPay_->setFocus();
         break;
+    case ContractField::Contract:
+        break;
     case ContractField::Visits:
         switch (pattern()) {
         case VisitPattern::Weekly:
@@ -419,10 +421,14 @@ void TfrmNewDog::save() {
     }
     if (refusal) {
         ui::message(this, ui::captionMessage(), refusal->text, ui::MessageIcon::Warning);
-        focusField(refusal->field);
+        // The contract went or changed meanwhile: the list shows it as it is now.
+        if (refusal->field == ContractField::Contract)
+            reject();
+        else
+            focusField(refusal->field);
         return;
     }
-    saved_ = change_ ? *change_ : terms.number;
+    saved_ = change_ ? change_->number : terms.number;
     accept();
 }
 

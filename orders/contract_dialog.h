@@ -56,7 +56,7 @@ private:
 
     store::Database& db_;
     const QDate today_;
-    std::optional<qint64> change_; // the number whose terms change
+    std::optional<orders::ContractTerms> change_; // the contract as its change began
     std::optional<qint64> saved_;
     bool filling_ = false;
 

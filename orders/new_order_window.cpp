@@ -344,7 +344,9 @@ void TsrPor::clientNameLeft() {
 }
 
 void TsrPor::chooseClient() {
-    if (invoicing::chooseClientInto(db_, clientFields(), this))
+    // A client not yet in the register is added there with the name typed here.
+    if (invoicing::chooseClientInto(db_, clientFields(), this,
+                                    invoicing::TypedNameInRegister::Started))
         eAksPop_->setFocus();
     else
         eClientName_->setFocus();

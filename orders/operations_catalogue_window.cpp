@@ -3,6 +3,7 @@
 #include "orders/operations_tree.h"
 #include "shell/help_window.h"
 #include "shell/session.h"
+#include "shell/user_settings.h"
 #include "store/database.h"
 #include "store/list_query.h"
 #include "store/money.h"
@@ -44,6 +45,8 @@ namespace orders {
 namespace {
 
 const QString kOperationsMime = QStringLiteral("application/x-workshop-operations");
+// The node the catalogue was left on, shown again when it next opens.
+const QString kNodeKey = QStringLiteral("WorkOperations/Node");
 
 enum OpColumn { ColCode, ColName, ColClient, ColWorker, ColWarranty, ColTime, ColId };
 
@@ -211,6 +214,9 @@ void TfrmWorkOp::buildTree() {
     tree_->headerItem()->setData(0, Qt::UserRole, QStringLiteral("DBTreeListPr_id"));
     tree_->setColumnHidden(0, true);
     tree_->setColumnHidden(1, true);
+    // The levels and the markers of collapsed children are drawn beside the names, not in the
+    // hidden id column.
+    tree_->setTreePosition(2);
     tree_->setDragDropMode(QAbstractItemView::DragDrop);
     tree_->setDragEnabled(false);
     tree_->setAcceptDrops(true);
@@ -282,7 +288,7 @@ void TfrmWorkOp::buildCommands() {
     connect(btnAddChild_, &QPushButton::clicked, this, &TfrmWorkOp::addChild);
     connect(btnDelete_, &QPushButton::clicked, this, &TfrmWorkOp::deleteNode);
     connect(expand, &QPushButton::clicked, tree_, &QTreeWidget::expandAll);
-    connect(collapse, &QPushButton::clicked, tree_, &QTreeWidget::collapseAll);
+    connect(collapse, &QPushButton::clicked, this, &TfrmWorkOp::collapseTree);
     connect(opNew_, &QPushButton::clicked, this, &TfrmWorkOp::newOperation);
     connect(opEdit_, &QPushButton::clicked, this, &TfrmWorkOp::editOperation);
     connect(opDelete_, &QPushButton::clicked, this, &TfrmWorkOp::deleteOperations);
@@ -342,6 +348,11 @@ void TfrmWorkOp::buildBrandPanel() {
     brandChain_ = new vehicles::VehiclePickChain(db_, fields, vehicles::EngineStep::TrimOnly, this);
     auto* save = ui::namedButton(addRoot_, "bRecExp", QStringLiteral("Запис"));
     auto* cancel = ui::namedButton(addRoot_, "bCancel", QStringLiteral("Отказ"));
+    // A click leaves the focus in the brand field, so that the question about a brand the
+    // catalogue lacks comes with the click: asked while the button is held down, it would
+    // swallow the click and the user would have to press "Запис" again.
+    for (QPushButton* b : {save, cancel})
+        b->setFocusPolicy(Qt::TabFocus);
     auto* l = new QFormLayout(addRoot_);
     l->addRow(QStringLiteral("Марка:"), eMarka_);
     auto* row = new QHBoxLayout;
@@ -460,9 +471,22 @@ void TfrmWorkOp::showEvent(QShowEvent* event) {
     mnEditPrices_->setChecked(false);
     model_->editPrices = false;
     applyRights();
-    reloadTree(currentNode());
+    reloadTree(currentNode() ? currentNode() : rememberedNode());
     eCoef_->setText(QStringLiteral("1"));
     applyPayMode();
+}
+
+void TfrmWorkOp::hideEvent(QHideEvent* event) {
+    if (const auto node = currentNode())
+        shell::userSettings().setValue(kNodeKey, *node);
+    QDialog::hideEvent(event);
+}
+
+std::optional<qint64> TfrmWorkOp::rememberedNode() {
+    const QVariant node = shell::userSettings().value(kNodeKey);
+    if (!node.isValid())
+        return std::nullopt;
+    return node.toLongLong();
 }
 
 void TfrmWorkOp::applyRights() {
@@ -537,6 +561,16 @@ void TfrmWorkOp::reloadTree(std::optional<qint64> keep) {
     if (current)
         tree_->scrollToItem(current);
     nodeChanged();
+}
+
+void TfrmWorkOp::collapseTree() {
+    tree_->collapseAll();
+    // The brand of a node that the collapse hid becomes current: it stays in sight.
+    QTreeWidgetItem* item = tree_->currentItem();
+    while (item && item->parent())
+        item = item->parent();
+    if (item && item != tree_->currentItem())
+        tree_->setCurrentItem(item);
 }
 
 std::optional<qint64> TfrmWorkOp::currentNode() const {
@@ -726,6 +760,8 @@ void TfrmWorkOp::saveBrand() {
 }
 
 void TfrmWorkOp::cancelBrand() {
+    // Nothing typed is offered for the catalogue when the field loses the focus.
+    eMarka_->setEditText(QString());
     setPanel(nullptr);
 }
 

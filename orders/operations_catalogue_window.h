@@ -68,6 +68,7 @@ public:
 public Q_SLOTS:
     void addNode();
     void addChild();
+    void collapseTree();
     void deleteNode();
     void newOperation();
     void editOperation();
@@ -89,6 +90,7 @@ public Q_SLOTS:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -100,6 +102,7 @@ private:
     void buildOperationPanel();
     void buildEntryPanel();
     void reloadTree(std::optional<qint64> keep);
+    static std::optional<qint64> rememberedNode();
     void nodeChanged();
     void loadList();
     void loadQuery(const QString& sql, const QVariantMap& binds);

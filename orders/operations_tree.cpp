@@ -46,6 +46,22 @@ QString underPathCondition(store::Database& db, const QString& placeholder) {
     return db.dialect().caseInsensitiveLike(QStringLiteral("tree_path"), placeholder);
 }
 
+// A code that differs from another only in letter case is the same code. An operation keeps
+// the code it has: an older catalogue may hold two such codes, and both stay editable.
+bool codeTaken(store::Database& db, const Operation& op) {
+    if (op.code.isEmpty())
+        return false;
+    if (op.id != 0 && db.scalar(QStringLiteral("SELECT Code FROM operations WHERE id = :id"),
+                                {{QStringLiteral("id"), op.id}})
+                              .toString() == op.code)
+        return false;
+    return !db.scalar(QStringLiteral("SELECT min(id) FROM operations WHERE %1 AND id <> :id")
+                          .arg(db.dialect().equalsIgnoringCase(QStringLiteral("Code"),
+                                                               QStringLiteral(":c"))),
+                      {{QStringLiteral("c"), op.code}, {QStringLiteral("id"), op.id}})
+                .isNull();
+}
+
 const QString kOperationColumns = QStringLiteral(
     "SELECT Code, operation, clientPrice, workerPrice, warrantyPrice, times, id FROM operations");
 
@@ -257,10 +273,7 @@ std::optional<OperationRefusal> saveOperation(store::Database& db, Operation& op
     op.code = op.code.trimmed();
     op.name = op.name.trimmed();
     store::Transaction tx(db);
-    if (!op.code.isEmpty() &&
-        !db.scalar(QStringLiteral("SELECT min(id) FROM operations WHERE Code = :c AND id <> :id"),
-                   {{QStringLiteral("c"), op.code}, {QStringLiteral("id"), op.id}})
-             .isNull())
+    if (codeTaken(db, op))
         return OperationRefusal::CodeTaken;
     if (op.name.isEmpty())
         return OperationRefusal::EmptyName;

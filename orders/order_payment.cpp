@@ -42,7 +42,8 @@ PartsProfit stockPartsProfit(store::Database& db, qint64 idPor, int national,
     while (q.next()) {
         const int currency = purchaseCurrency(q.value(3), national);
         if (store::needsRateRow(currency, national) && !rates)
-            throw std::invalid_argument("parts bought in foreign currency need the day's rates");
+            throw std::invalid_argument(
+                QStringLiteral("Няма въведени курсове на валутите за днес!").toStdString());
         // A part still bought in leva once the euro is national goes over at the fixed rate.
         const store::Rates& r = rates ? *rates : fixed;
         const double cost = store::toNational(store::amountFromDb(q.value(2)), currency, r);
@@ -174,6 +175,8 @@ PaymentResult payOrder(store::Database& db, const PaymentInput& in, const QDateT
     if (!result.paid)
         return result;
     requireOrderCurrency(db, in.idPor, in.currency);
+    requireOrderType(db, in.idPor, in.orderType);
+    requireOrderLines(db, in.idPor, in.lines);
 
     step("Запис печалба");
     const double labour = in.labourClient - in.labourClerk;

@@ -38,6 +38,10 @@ struct PaymentInput {
     int userId = 0;
     // The currency of the amounts, when a window loaded them earlier (see OrderCurrencyChanged).
     std::optional<int> currency{};
+    // The order type the amounts follow and what the order's lines added up to in the window,
+    // when a window loaded them earlier (see OrderTypeChanged, OrderLinesChanged).
+    std::optional<int> orderType{};
+    std::optional<WorkTotals> lines{};
 };
 
 // Today's rates are needed when the workshop works in three currencies, and also when a part
@@ -51,6 +55,7 @@ struct PaymentResult {
 };
 
 // Throws OrderCurrencyChanged (the amounts are in another currency than the order's now),
+// OrderTypeChanged or OrderLinesChanged (the order changed since the window loaded it),
 // store::DbError (the engine's text) or std::invalid_argument (rates missing); nothing is
 // written then. The status tells each step as it starts ("Редакция поръчка", "Запис
 // печалба", ... "Запис печалбата за поръчката").

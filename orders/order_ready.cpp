@@ -87,6 +87,10 @@ ReadyOutcome markReady(store::Database& db, const ReadyValues& v, const QDate& t
     if (changed.numRowsAffected() != 1)
         return ReadyOutcome::AlreadyReady;
     requireOrderCurrency(db, v.idPor, v.currency);
+    requireOrderType(db, v.idPor, v.orderType);
+    // The technicians are credited for the order's lines as they are now: the very lines the
+    // client is billed for.
+    requireOrderLines(db, v.idPor, v.lines);
     show("Запис на заработка");
     creditTechnicians(db, v.idPor, today);
     show("Проверка в ангажиментите");

@@ -30,14 +30,20 @@ struct ReadyValues {
     int resultItem = 0;
     // The currency of the amounts, when a window loaded them earlier (see OrderCurrencyChanged).
     std::optional<int> currency{};
+    // The order type the amounts follow and what the order's lines added up to in the window,
+    // when a window loaded them earlier (see OrderTypeChanged, OrderLinesChanged): the
+    // technicians are credited for the lines the client is billed.
+    std::optional<int> orderType{};
+    std::optional<WorkTotals> lines{};
 };
 
 enum class ReadyOutcome { Ready, AlreadyReady };
 
 // The order row, the technicians' earnings and the visit in one transaction. An order that
 // is ready or paid already is left alone (AlreadyReady). Throws OrderCurrencyChanged for
-// amounts in another currency than the order's, store::DbError for a failure; nothing is
-// written then. The status tells each step: "Запис отчет", "Запис на заработка",
+// amounts in another currency than the order's, OrderTypeChanged and OrderLinesChanged for an
+// order changed since the window loaded it, store::DbError for a failure; nothing is written
+// then. The status tells each step: "Запис отчет", "Запис на заработка",
 // "Проверка в ангажиментите".
 ReadyOutcome markReady(store::Database& db, const ReadyValues& values,
                        const QDate& today = QDate::currentDate(), const StatusReport& status = {});

@@ -464,9 +464,9 @@ void TfrmOtchet::showCurrency() {
 }
 
 // Before the questions of a booking: when the order's amounts are in another currency than the
-// window loaded (the books moved to the euro on another workstation), shows them so and says
-// it, instead of asking about figures that no longer hold.
-bool TfrmOtchet::followedOrderCurrency() {
+// window loaded (the books moved to the euro on another workstation), or the order is of another
+// type now, shows it so and says it, instead of asking about figures that no longer hold.
+bool TfrmOtchet::followedOrderChanges() {
     std::optional<OrderHead> head;
     try {
         head = loadOrderHead(db_, idPor_);
@@ -474,10 +474,17 @@ bool TfrmOtchet::followedOrderCurrency() {
         ui::error(this, e.message());
         return true;
     }
-    if (!head || head->currency == head_.currency)
+    if (!head)
         return false;
-    followOrderCurrency(*head);
-    return true;
+    if (head->currency != head_.currency) {
+        followOrderCurrency(*head);
+        return true;
+    }
+    if (head->type != head_.type) {
+        orderTypeRefused(OrderTypeChanged(idPor_, head_.type, head->type).message());
+        return true;
+    }
+    return false;
 }
 
 // The order's lines and totals as they stand now, in the order's currency; the fee and the
@@ -494,7 +501,7 @@ void TfrmOtchet::followOrderCurrency(const OrderHead& head) {
     try {
         money_ = currentMoney(db_, idPor_,
                               MoneyContext{fee, money_.discParts, money_.discJobs,
-                                           mode_ == OrderMode::Parts, head_.currency});
+                                           mode_ == OrderMode::Parts, head_.currency, head_.type});
         if (head_.type == 0 && mode_ != OrderMode::Parts)
             money_.discountTyped(discount);
     } catch (const store::DbError& e) {
@@ -504,6 +511,30 @@ void TfrmOtchet::followOrderCurrency(const OrderHead& head) {
     showMoney();
     ui::message(this, ui::captionMessage(), store::proposedAmountsConvertedMessage(from, to),
                 ui::MessageIcon::Warning);
+}
+
+// An operation refused prices made for another order type than the order's now: the window
+// opens the order again as it stands (its title, its fee, the fields a warranty order keeps
+// closed), so that what is booked next is priced for its type.
+void TfrmOtchet::orderTypeRefused(const QString& text) {
+    lb_->clear();
+    ui::message(this, ui::captionMessage(), text, ui::MessageIcon::Warning);
+    if (!openOrder(idPor_, mode_))
+        reject();
+}
+
+// Ready or payment refused the totals the window showed: another workstation changed the
+// order's lines. The window shows them as they are now; the payment shows the order as stored
+// when it was reported again.
+void TfrmOtchet::linesRefused(const QString& text) {
+    lb_->clear();
+    ui::message(this, ui::captionMessage(), text, ui::MessageIcon::Warning);
+    if (mode_ == OrderMode::Payment) {
+        if (!openOrder(idPor_, mode_))
+            reject();
+        return;
+    }
+    showCurrentState();
 }
 
 // An operation refused the window's amounts: the order's currency changed since they were loaded.
@@ -559,9 +590,16 @@ void TfrmOtchet::amountEdited() {
     showMoney(eSuma_);
 }
 
+// The totals of the lines as the window shows them, for ready and payment to check against the
+// lines they bill and credit.
+WorkTotals TfrmOtchet::shownLines() const {
+    return WorkTotals{money_.parts, money_.labourClient, money_.labourClerk};
+}
+
 MoneyContext TfrmOtchet::context() const {
-    return MoneyContext{money_.fee, money_.discParts, money_.discJobs, mode_ == OrderMode::Parts,
-                        head_.currency};
+    return MoneyContext{money_.fee,      money_.discParts,
+                        money_.discJobs, mode_ == OrderMode::Parts,
+                        head_.currency,  head_.type};
 }
 
 void TfrmOtchet::applyChange(const OrderMoney& changed) {
@@ -582,7 +620,7 @@ std::optional<qint64> TfrmOtchet::currentLine(QTableView* grid, QSqlQueryModel* 
 
 void TfrmOtchet::addPart() {
     // Prices are proposed in the order's currency: the window follows it first.
-    if (mode_ == OrderMode::Payment || followedOrderCurrency())
+    if (mode_ == OrderMode::Payment || followedOrderChanges())
         return;
     if (session_.settings().storeMode(db_) == 2)
         addExternalPart();
@@ -618,6 +656,8 @@ void TfrmOtchet::addStockPart() {
         refused(e.message());
     } catch (const OrderCurrencyChanged&) {
         currencyRefused();
+    } catch (const OrderTypeChanged& e) {
+        orderTypeRefused(e.message());
     } catch (const warehouse::StockError&) {
         ui::message(this, ui::captionMessage(),
                     QStringLiteral("Артикулът не е намерен в наличността!"),
@@ -645,6 +685,8 @@ void TfrmOtchet::addExternalPart() {
         refused(e.message());
     } catch (const OrderCurrencyChanged&) {
         currencyRefused();
+    } catch (const OrderTypeChanged& e) {
+        orderTypeRefused(e.message());
     } catch (const store::DbError& e) {
         ui::error(this, e.message());
     }
@@ -660,11 +702,13 @@ void TfrmOtchet::removePart() {
     } catch (const ExternalStoreError& e) {
         ui::message(this, ui::captionMessage(), externalText(e), ui::MessageIcon::Error);
     } catch (const warehouse::StockError& e) {
-        ui::error(this, QString::fromStdString(e.what()));
+        ui::error(this, e.message());
     } catch (const OrderStateRefused& e) {
         refused(e.message());
     } catch (const OrderCurrencyChanged&) {
         currencyRefused();
+    } catch (const OrderTypeChanged& e) {
+        orderTypeRefused(e.message());
     } catch (const store::DbError& e) {
         ui::error(this, e.message());
     }
@@ -673,7 +717,7 @@ void TfrmOtchet::removePart() {
 // Labour ------------------------------------------------------------------------------------
 
 void TfrmOtchet::addLabour() {
-    if (mode_ != OrderMode::Report || followedOrderCurrency())
+    if (mode_ != OrderMode::Report || followedOrderChanges())
         return;
     if (!workOp_)
         workOp_ = new TfrmWorkOp(db_, session_, this);
@@ -703,6 +747,8 @@ void TfrmOtchet::addLabour() {
         refused(e.message());
     } catch (const OrderCurrencyChanged&) {
         currencyRefused();
+    } catch (const OrderTypeChanged& e) {
+        orderTypeRefused(e.message());
     } catch (const store::DbError& e) {
         ui::error(this, e.message());
     }
@@ -718,6 +764,8 @@ void TfrmOtchet::removeLabour() {
         refused(e.message());
     } catch (const OrderCurrencyChanged&) {
         currencyRefused();
+    } catch (const OrderTypeChanged& e) {
+        orderTypeRefused(e.message());
     } catch (const store::DbError& e) {
         ui::error(this, e.message());
     }
@@ -747,7 +795,7 @@ bool TfrmOtchet::runChecks(const QList<OrderCheck>& checks) {
 }
 
 void TfrmOtchet::markReady() {
-    if (mode_ != OrderMode::Report || followedOrderCurrency())
+    if (mode_ != OrderMode::Report || followedOrderChanges())
         return;
     money_.fee = valueOf(eTaksa_);
     money_.amount = valueOf(eSuma_);
@@ -772,7 +820,7 @@ void TfrmOtchet::markReady() {
         const ReadyOutcome outcome =
             orders::markReady(db_,
                               {idPor_, money_.fee, money_.labourClient, money_.parts, money_.amount,
-                               cmbState_->currentIndex(), head_.currency},
+                               cmbState_->currentIndex(), head_.currency, head_.type, shownLines()},
                               QDate::currentDate(), statusReport());
         if (outcome == ReadyOutcome::AlreadyReady) {
             refused(stageRefusal(loadOrderHead(db_, idPor_), idPor_, OrderStage::InWork)
@@ -781,6 +829,12 @@ void TfrmOtchet::markReady() {
         }
     } catch (const OrderCurrencyChanged&) {
         currencyRefused();
+        return;
+    } catch (const OrderTypeChanged& e) {
+        orderTypeRefused(e.message());
+        return;
+    } catch (const OrderLinesChanged& e) {
+        linesRefused(e.message());
         return;
     } catch (const store::DbError& e) {
         lb_->clear();
@@ -797,7 +851,7 @@ void TfrmOtchet::markReady() {
 void TfrmOtchet::pay() {
     if (mode_ != OrderMode::Payment)
         return;
-    if (followedOrderCurrency())
+    if (followedOrderChanges())
         return;
     showStatus(QStringLiteral("Начало отчет"));
     money_.fee = valueOf(eTaksa_);
@@ -838,6 +892,8 @@ void TfrmOtchet::pay() {
     in.externalDatabases = shell::externalDatabases(db_);
     in.userId = session_.userId();
     in.currency = head_.currency;
+    in.orderType = head_.type;
+    in.lines = shownLines();
     try {
         if (paymentNeedsRates(db_, idPor_, in.foreignCurrencies)) {
             in.rates = finance::ensureRates(this, db_);
@@ -856,6 +912,12 @@ void TfrmOtchet::pay() {
         }
     } catch (const OrderCurrencyChanged&) {
         currencyRefused();
+        return;
+    } catch (const OrderTypeChanged& e) {
+        orderTypeRefused(e.message());
+        return;
+    } catch (const OrderLinesChanged& e) {
+        linesRefused(e.message());
         return;
     } catch (const store::DbError& e) {
         lb_->clear();

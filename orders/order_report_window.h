@@ -73,9 +73,12 @@ private:
     void refused(const QString& text);
     void showCurrentState();
     void showCurrency();
-    bool followedOrderCurrency();
+    bool followedOrderChanges();
     void followOrderCurrency(const orders::OrderHead& head);
     void currencyRefused();
+    void orderTypeRefused(const QString& text);
+    void linesRefused(const QString& text);
+    orders::WorkTotals shownLines() const;
     double defaultFee();
     void showMoney(const QLineEdit* typedInto = nullptr);
     void applyChange(const orders::OrderMoney& changed);

@@ -4,6 +4,7 @@
 #include "orders/external_store.h"
 #include "orders/order_payment.h"
 #include "orders/order_ready.h"
+#include "orders/order_texts.h"
 #include "shell/business_settings.h"
 #include "store/database.h"
 #include "store/money.h"
@@ -14,6 +15,8 @@
 #include "store/transaction.h"
 #include "warehouse/part_catalogue.h"
 #include "warehouse/stock.h"
+
+#include <cmath>
 
 namespace orders {
 
@@ -52,6 +55,23 @@ void requireOrderCurrency(store::Database& db, qint64 idPor, const std::optional
     const auto head = loadOrderHead(db, idPor);
     if (head && head->currency != *proposed)
         throw OrderCurrencyChanged(*proposed, head->currency);
+}
+
+OrderTypeChanged::OrderTypeChanged(qint64 idPor, int proposed, int current)
+    : store::DbError(
+          QStringLiteral("Междувременно видът на поръчка №%1 е променен от „%2“ на „%3“ (на друго "
+                         "работно място). Нищо не е записано: сумите в прозореца бяха за "
+                         "предишния вид.\nПрегледайте поръчката и опитайте отново.")
+              .arg(idPor)
+              .arg(registerTypeText(proposed), registerTypeText(current))),
+      proposed_(proposed), current_(current) {}
+
+void requireOrderType(store::Database& db, qint64 idPor, const std::optional<int>& proposed) {
+    if (!proposed)
+        return;
+    const auto head = loadOrderHead(db, idPor);
+    if (head && head->type != *proposed)
+        throw OrderTypeChanged(idPor, *proposed, head->type);
 }
 
 std::optional<QString> stageRefusal(const std::optional<OrderHead>& head, qint64 idPor,
@@ -159,6 +179,23 @@ WorkTotals labourTotals(store::Database& db, qint64 idPor) {
         t.labourClerk = roundMoney(store::amountFromDb(q.value(1)));
     }
     return t;
+}
+
+OrderLinesChanged::OrderLinesChanged(qint64 idPor)
+    : store::DbError(QStringLiteral("Междувременно редовете на поръчка №%1 са променени (на друго "
+                                    "работно място). Нищо не е записано: прозорецът показва "
+                                    "редовете и сумите, както са сега.\nПрегледайте ги и "
+                                    "потвърдете отново.")
+                         .arg(idPor)) {}
+
+void requireOrderLines(store::Database& db, qint64 idPor, const std::optional<WorkTotals>& shown) {
+    if (!shown)
+        return;
+    const WorkTotals now = workTotals(db, idPor);
+    const auto differs = [](double a, double b) { return std::abs(a - b) >= 0.005; };
+    if (differs(now.parts, shown->parts) || differs(now.labourClient, shown->labourClient) ||
+        differs(now.labourClerk, shown->labourClerk))
+        throw OrderLinesChanged(idPor);
 }
 
 OrderMoney currentMoney(store::Database& db, qint64 idPor, const MoneyContext& context) {
@@ -284,7 +321,8 @@ double newLinePrice(const warehouse::Part& part, int orderType, int national,
     if (currency == national)
         return roundMoney(part.outPrice);
     if (store::needsRateRow(currency, national) && !rates)
-        throw std::invalid_argument("a price in a foreign currency needs the day's rates");
+        throw std::invalid_argument(
+            QStringLiteral("Няма въведени курсове на валутите за днес!").toStdString());
     // A price still in leva once the euro is national goes over at the fixed rate.
     const store::Rates fixed{QDate(), 0, 0, national};
     return roundMoney(store::toNational(part.outPrice, currency, rates.value_or(fixed)));
@@ -295,10 +333,12 @@ OrderMoney addStockPart(store::Database& db, const PartTaking& t, const MoneyCon
     store::Transaction tx(db);
     claimOrder(db, t.idPor, OrderStage::InWork, changeNotStoredText());
     requireOrderCurrency(db, t.idPor, context.currency);
+    requireOrderType(db, t.idPor, context.orderType);
     if (!t.serial.isEmpty()) {
         if (t.quantity != 1)
-            throw warehouse::StockError(warehouse::StockRefusal::NotPositive,
-                                        QStringLiteral("one unit per serial number"));
+            throw warehouse::StockError(
+                warehouse::StockRefusal::NotPositive,
+                QStringLiteral("Единиците със сериен номер се изписват по една!"));
         warehouse::takeSerialUnit(db, t.partId, t.serial);
     } else {
         // Only the units without a serial number can be taken without naming one.
@@ -331,6 +371,7 @@ OrderMoney addExternalPart(store::Database& db, const ExternalTaking& t,
     store::Transaction tx(db);
     claimOrder(db, t.idPor, OrderStage::InWork, changeNotStoredText());
     requireOrderCurrency(db, t.idPor, context.currency);
+    requireOrderType(db, t.idPor, context.orderType);
     insertPartLine(db, t.idPor, QVariant(), t.quantity, t.unitPrice, QVariant(), t.databaseIndex,
                    t.good);
     const OrderMoney m = storeTotals(db, t.idPor, context);
@@ -365,6 +406,7 @@ OrderMoney removePartLine(store::Database& db, qint64 lineId, int userId,
     q.finish();
     claimOrder(db, idPor, OrderStage::InWork, changeNotStoredText());
     requireOrderCurrency(db, idPor, context.currency);
+    requireOrderType(db, idPor, context.orderType);
 
     std::optional<ExternalStore> goodsDb;
     if (external) {
@@ -382,8 +424,12 @@ OrderMoney removePartLine(store::Database& db, qint64 lineId, int userId,
         const qint64 part = partId.toLongLong();
         int plain = quantity;
         if (!serial.isEmpty()) {
-            warehouse::addSerialUnit(db, part, serial);
-            --plain; // lines merged before serial units had lines of their own
+            // A number already in stock (a unit delivered meanwhile under it, in any letter
+            // case) is not written twice: the unit comes back without it.
+            if (!warehouse::serialNumberInStock(db, serial)) {
+                warehouse::addSerialUnit(db, part, serial);
+                --plain; // lines merged before serial units had lines of their own
+            }
         }
         if (plain > 0)
             warehouse::addUnits(db, part, plain);
@@ -407,6 +453,7 @@ OrderMoney addLabourLine(store::Database& db, const LabourBooking& b, const Mone
     store::Transaction tx(db);
     claimOrder(db, b.idPor, OrderStage::InWork, changeNotStoredText());
     requireOrderCurrency(db, b.idPor, context.currency);
+    requireOrderType(db, b.idPor, context.orderType);
     const qint64 lineId = store::insertAndGetId(
         db, QStringLiteral("Jobs_In_Por"), QStringLiteral("id"),
         QStringLiteral("INSERT INTO Jobs_In_Por (idPor, idOp, Trud, Pr1, Pr2, idClerk) "
@@ -440,6 +487,7 @@ OrderMoney removeLabourLine(store::Database& db, qint64 lineId, const MoneyConte
         throw OrderStateRefused(lineGoneText());
     claimOrder(db, idPor.toLongLong(), OrderStage::InWork, changeNotStoredText());
     requireOrderCurrency(db, idPor.toLongLong(), context.currency);
+    requireOrderType(db, idPor.toLongLong(), context.orderType);
     // Work-time rows exist only while paying by time; deleting them always leaves none behind
     // when the pay mode changed in between.
     db.exec(QStringLiteral("DELETE FROM clerks_hours WHERE idPor = :o AND idOp = :id"),

@@ -70,6 +70,23 @@ private:
 // throws OrderCurrencyChanged unless the order's amounts are in it.
 void requireOrderCurrency(store::Database& db, qint64 idPor, const std::optional<int>& proposed);
 
+// The order's type (typeWarr) is another than the one a window priced its lines and fee by: it
+// was changed meanwhile on another workstation. Nothing has been written.
+class OrderTypeChanged : public store::DbError {
+public:
+    OrderTypeChanged(qint64 idPor, int proposed, int current);
+    int proposed() const { return proposed_; }
+    int current() const { return current_; }
+
+private:
+    int proposed_;
+    int current_;
+};
+
+// Inside the caller's transaction: when the caller says which order type its prices follow,
+// throws OrderTypeChanged unless the order is still of that type.
+void requireOrderType(store::Database& db, qint64 idPor, const std::optional<int>& proposed);
+
 // Why an order is not at the stage ("Поръчка  №5 вече е отчетена!" and the like), or nothing
 // when it is.
 std::optional<QString> stageRefusal(const std::optional<OrderHead>& head, qint64 idPor,
@@ -131,6 +148,18 @@ double partsTotal(store::Database& db, qint64 idPor);
 // Labour at client prices and the technicians' amounts; parts left 0.
 WorkTotals labourTotals(store::Database& db, qint64 idPor);
 
+// The order's lines add up to other totals than the window showed: another workstation added,
+// removed or changed a line meanwhile. Nothing has been written; the window shows the lines as
+// they are and the user confirms again.
+class OrderLinesChanged : public store::DbError {
+public:
+    explicit OrderLinesChanged(qint64 idPor);
+};
+
+// Inside the caller's transaction: when the caller says what the order's lines added up to in
+// its window, throws OrderLinesChanged unless they add up to the same now (to the cent).
+void requireOrderLines(store::Database& db, qint64 idPor, const std::optional<WorkTotals>& shown);
+
 // What the window holds besides the lines when a line changes.
 struct MoneyContext {
     double fee = 0;
@@ -140,6 +169,9 @@ struct MoneyContext {
     // The currency of the fee and of the prices the window proposes, when it loaded them before
     // the change; a change refuses them once the order's amounts are in another.
     std::optional<int> currency{};
+    // The order type the window priced the line and the fee by, when it loaded it before the
+    // change; a change refuses them once the order is of another type.
+    std::optional<int> orderType{};
 };
 
 // The money fields for the lines as they are now (fee change included).
@@ -173,8 +205,9 @@ struct PartTaking {
 
 // Every change of a line below refuses an order that is no longer in work (OrderStateRefused,
 // nothing written), so that a window left open on another workstation cannot change a
-// reported or paid order, and a price or fee in another currency than the order's
-// (OrderCurrencyChanged).
+// reported or paid order, a price or fee in another currency than the order's
+// (OrderCurrencyChanged) and one priced for another order type than the order's now
+// (OrderTypeChanged).
 
 // Takes the units from stock, records the movement and books the line: a part without serial
 // numbers joins the order's line of that part, a serial-numbered unit gets a line of its own.

@@ -106,29 +106,6 @@ void insertInstalments(store::Database& db, qint64 number, double fee, const QLi
     }
 }
 
-struct StoredContract {
-    qint64 clientId = 0;
-    QDate begin;
-    QDate end;
-    QString covers;
-    int pattern = 1;
-    double fee = 0;
-};
-
-std::optional<StoredContract> loadContract(store::Database& db, qint64 number) {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT idClient, DateDog, endDate, opisUredi, "
-                                         "freqVisit, Taksa FROM contracts WHERE DogNo = :n"),
-                          {{QStringLiteral("n"), number}});
-    if (!q.next())
-        return std::nullopt;
-    return StoredContract{q.value(0).toLongLong(),
-                          store::dateFromDb(q.value(1)),
-                          store::dateFromDb(q.value(2)),
-                          q.value(3).toString(),
-                          q.value(4).toInt(),
-                          store::amountFromDb(q.value(5))};
-}
-
 VisitPattern patternOf(int freqVisit) {
     switch (freqVisit) {
     case 0:
@@ -147,34 +124,237 @@ QList<QDate> datesOf(QSqlQuery&& q) {
     return dates;
 }
 
-VisitPlan recoveredPlan(VisitPattern pattern, const QList<QDate>& coming) {
-    VisitPlan plan;
-    plan.pattern = pattern;
-    switch (pattern) {
+// contracts.visitDays: the weekdays of a weekly plan or the days of a monthly one, "1,4".
+QString visitDaysText(const VisitPlan& plan) {
+    QList<int> days;
+    switch (plan.pattern) {
     case VisitPattern::Weekly:
-        // The weekdays of the first visits, until one comes round again.
-        for (qsizetype i = 0; i < coming.size() && i < 5; ++i) {
-            const int weekday = coming[i].dayOfWeek();
-            if (plan.weekdays.contains(weekday))
-                break;
-            if (weekday <= Qt::Friday)
-                plan.weekdays << weekday;
-        }
-        std::sort(plan.weekdays.begin(), plan.weekdays.end());
+        days = plan.weekdays;
+        std::sort(days.begin(), days.end());
         break;
     case VisitPattern::Monthly:
-        if (!coming.isEmpty())
-            plan.firstDay = coming[0].day();
-        if (coming.size() > 1 && coming[1].day() != plan.firstDay) {
-            plan.secondDay = std::max(plan.firstDay, coming[1].day());
-            plan.firstDay = std::min(plan.firstDay, coming[1].day());
-        }
+        days << plan.firstDay;
+        if (plan.secondDay)
+            days << *plan.secondDay;
         break;
     case VisitPattern::Dates:
-        plan.dates = coming;
         break;
     }
-    return plan;
+    QStringList parts;
+    for (const int day : days)
+        parts << QString::number(day);
+    return parts.join(QLatin1Char(','));
+}
+
+void readVisitDays(const QString& text, VisitPlan& plan) {
+    QList<int> days;
+    for (const QString& part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int day = part.trimmed().toInt(&ok);
+        if (ok && day >= 1 && day <= 31)
+            days << day;
+    }
+    if (plan.pattern == VisitPattern::Weekly) {
+        for (const int day : days) {
+            if (day <= Qt::Friday && !plan.weekdays.contains(day))
+                plan.weekdays << day;
+        }
+        std::sort(plan.weekdays.begin(), plan.weekdays.end());
+    } else if (plan.pattern == VisitPattern::Monthly && !days.isEmpty()) {
+        plan.firstDay = days[0];
+        if (days.size() > 1 && days[1] > days[0])
+            plan.secondDay = days[1];
+    }
+}
+
+struct StoredContract {
+    qint64 clientId = 0;
+    QDate begin;
+    QDate end;
+    QString covers;
+    VisitPattern pattern = VisitPattern::Monthly;
+    store::Money fee;
+    // The terms as entered; none on a contract made before they were kept.
+    std::optional<int> payDay;
+    QString visitDays;
+    QDate planFrom;
+};
+
+std::optional<StoredContract> loadContract(store::Database& db, qint64 number) {
+    QSqlQuery q = db.exec(
+        QStringLiteral("SELECT idClient, DateDog, endDate, opisUredi, freqVisit, %1, payDay, "
+                       "visitDays, planFrom FROM contracts WHERE DogNo = :n")
+            .arg(store::withCurrencySql(store::euroSince(db), QStringLiteral("Taksa"),
+                                        store::kNationalMark, QStringLiteral("DateDog"))),
+        {{QStringLiteral("n"), number}});
+    if (!q.next())
+        return std::nullopt;
+    StoredContract c;
+    c.clientId = q.value(0).toLongLong();
+    c.begin = store::dateFromDb(q.value(1));
+    c.end = store::dateFromDb(q.value(2));
+    c.covers = q.value(3).toString();
+    c.pattern = patternOf(q.value(4).toInt());
+    c.fee = store::moneyFromDb(q.value(5), q.value(6));
+    if (!q.value(7).isNull())
+        c.payDay = std::clamp(q.value(7).toInt(), 1, 31);
+    c.visitDays = q.value(8).toString();
+    c.planFrom = store::dateFromDb(q.value(9));
+    return c;
+}
+
+// Reading back the terms of a contract made before they were kept ---------------------------
+
+// The days of the month a plan's day may have given `date`: its own day, every later day when
+// it is the month's last (the 31st falls on the 30th in April), and, for a Monday visit, the
+// days of the weekend before it, which move to the Monday.
+QSet<int> possiblePlanDays(const QDate& date, bool weekendMovesToMonday) {
+    QSet<int> days;
+    const auto add = [&days](const QDate& day) {
+        const int last = day.day() == day.daysInMonth() ? 31 : day.day();
+        for (int d = day.day(); d <= last; ++d)
+            days.insert(d);
+    };
+    add(date);
+    if (weekendMovesToMonday && date.dayOfWeek() == Qt::Monday) {
+        add(date.addDays(-1));
+        add(date.addDays(-2));
+    }
+    return days;
+}
+
+// The day that explains most of the dates (the smaller one of equals), if any.
+std::optional<int> mostLikelyDay(const QList<QSet<int>>& possible) {
+    std::array<int, 32> votes{};
+    for (const QSet<int>& days : possible) {
+        for (const int day : days)
+            ++votes[day];
+    }
+    const auto best = std::max_element(votes.begin() + 1, votes.end());
+    if (*best == 0)
+        return std::nullopt;
+    return int(best - votes.begin());
+}
+
+int derivedPayDay(const QList<QDate>& dues) {
+    QList<QSet<int>> possible;
+    for (const QDate& due : dues)
+        possible << possiblePlanDays(due, false);
+    return mostLikelyDay(possible).value_or(1);
+}
+
+// One or two days of the month that explain the visits.
+void deriveMonthDays(const QList<QDate>& visits, VisitPlan& plan) {
+    QList<QSet<int>> possible;
+    for (const QDate& visit : visits)
+        possible << possiblePlanDays(visit, true);
+    const auto first = mostLikelyDay(possible);
+    if (!first)
+        return;
+    possible.removeIf([&](const QSet<int>& days) { return days.contains(*first); });
+    const auto second = mostLikelyDay(possible);
+    plan.firstDay = second ? std::min(*first, *second) : *first;
+    if (second)
+        plan.secondDay = std::max(*first, *second);
+}
+
+// A weekly plan counts from the day it was made, or from the start when it was made in
+// advance: each weekday's first visit comes in the second week after that day. The latest day
+// that agrees with every weekday's first visit.
+QDate derivedWeeklyFrom(const QList<QDate>& visits, const QDate& begin) {
+    QDate from = begin;
+    QSet<int> seen;
+    for (const QDate& visit : visits) { // by date
+        if (seen.contains(visit.dayOfWeek()))
+            continue;
+        seen.insert(visit.dayOfWeek());
+        from = std::max(from, visit.addDays(-14));
+    }
+    return from;
+}
+
+// The contract's terms and the day its plan counts from, as kept or, for a contract made
+// before they were kept, as its visits and instalments show them.
+struct CurrentTerms {
+    ContractTerms terms;
+    QDate planFrom;
+};
+
+CurrentTerms currentTerms(store::Database& db, qint64 number, const StoredContract& stored,
+                          const QDate& today) {
+    CurrentTerms c;
+    ContractTerms& t = c.terms;
+    t.number = number;
+    t.clientId = stored.clientId;
+    t.begin = stored.begin;
+    t.end = stored.end;
+    t.covers = stored.covers;
+    t.fee = stored.fee.in(store::nationalCurrency(db, today));
+    t.plan.pattern = stored.pattern;
+    const store::Binds contract{{QStringLiteral("n"), number}};
+    if (stored.payDay) {
+        t.payDay = *stored.payDay;
+        readVisitDays(stored.visitDays, t.plan);
+        c.planFrom = stored.planFrom.isValid() ? stored.planFrom : stored.begin;
+    } else {
+        const QList<QDate> visits =
+            datesOf(db.exec(QStringLiteral("SELECT DateVisit FROM homevisit WHERE idContract = :n "
+                                           "ORDER BY DateVisit, id"),
+                            contract));
+        t.payDay = derivedPayDay(datesOf(db.exec(
+            QStringLiteral("SELECT data FROM paycontracts WHERE DogNo = :n ORDER BY data, id"),
+            contract)));
+        c.planFrom = stored.begin;
+        if (stored.pattern == VisitPattern::Weekly) {
+            for (const QDate& visit : visits) {
+                if (visit.dayOfWeek() <= Qt::Friday && !t.plan.weekdays.contains(visit.dayOfWeek()))
+                    t.plan.weekdays << visit.dayOfWeek();
+            }
+            std::sort(t.plan.weekdays.begin(), t.plan.weekdays.end());
+            c.planFrom = derivedWeeklyFrom(visits, stored.begin);
+        } else if (stored.pattern == VisitPattern::Monthly) {
+            deriveMonthDays(visits, t.plan);
+        }
+    }
+    // A list of dates is the contract's visits from today on.
+    if (stored.pattern == VisitPattern::Dates)
+        t.plan.dates = datesOf(
+            db.exec(QStringLiteral("SELECT DateVisit FROM homevisit WHERE idContract = :n AND "
+                                   "DateVisit >= :today ORDER BY DateVisit, id"),
+                    {{QStringLiteral("n"), number}, {QStringLiteral("today"), today}}));
+    return c;
+}
+
+qint64 cents(double amount) {
+    return std::llround(amount * 100.0);
+}
+
+// The parts of two plans that their pattern uses are equal.
+bool samePlan(const VisitPlan& a, const VisitPlan& b) {
+    if (a.pattern != b.pattern)
+        return false;
+    switch (a.pattern) {
+    case VisitPattern::Weekly:
+        return visitDaysText(a) == visitDaysText(b);
+    case VisitPattern::Monthly:
+        return a.firstDay == b.firstDay && a.secondDay == b.secondDay;
+    case VisitPattern::Dates: {
+        QList<QDate> left = a.dates;
+        QList<QDate> right = b.dates;
+        std::sort(left.begin(), left.end());
+        std::sort(right.begin(), right.end());
+        left.erase(std::unique(left.begin(), left.end()), left.end());
+        right.erase(std::unique(right.begin(), right.end()), right.end());
+        return left == right;
+    }
+    }
+    return false;
+}
+
+bool sameTerms(const ContractTerms& a, const ContractTerms& b) {
+    return a.clientId == b.clientId && a.begin == b.begin && a.end == b.end &&
+           a.covers == b.covers && cents(a.fee) == cents(b.fee) && a.payDay == b.payDay &&
+           samePlan(a.plan, b.plan);
 }
 
 const QString kUnpaid = QStringLiteral("(payed IS NULL OR payed = :no)");
@@ -358,8 +538,8 @@ std::optional<ContractRefusal> createContract(store::Database& db, const Contrac
         // The fee is typed in today's currency, also for a contract that began before the
         // changeover: such a contract is marked euro.
         db.exec(QStringLiteral("INSERT INTO contracts (DogNo, DateDog, idClient, opisUredi, "
-                               "freqVisit, endDate, Taksa, natVal) "
-                               "VALUES (:n, :b, :c, :o, :f, :e, :t, :mark)"),
+                               "freqVisit, endDate, Taksa, natVal, payDay, visitDays, planFrom) "
+                               "VALUES (:n, :b, :c, :o, :f, :e, :t, :mark, :pay, :days, :from)"),
                 {{QStringLiteral("n"), t.number},
                  {QStringLiteral("b"), t.begin},
                  {QStringLiteral("c"), t.clientId},
@@ -367,7 +547,10 @@ std::optional<ContractRefusal> createContract(store::Database& db, const Contrac
                  {QStringLiteral("f"), static_cast<int>(t.plan.pattern)},
                  {QStringLiteral("e"), t.end},
                  {QStringLiteral("t"), t.fee},
-                 {QStringLiteral("mark"), store::entryCurrency(db, t.begin, today).markValue()}});
+                 {QStringLiteral("mark"), store::entryCurrency(db, t.begin, today).markValue()},
+                 {QStringLiteral("pay"), t.payDay},
+                 {QStringLiteral("days"), visitDaysText(t.plan)},
+                 {QStringLiteral("from"), std::max(t.begin, today)}});
         attempt.commit();
     } catch (const store::DbError&) {
         // Another workstation stored the number between the check and the insert.
@@ -386,34 +569,7 @@ std::optional<ContractTerms> contractTermsForChange(store::Database& db, qint64 
     const auto stored = loadContract(db, number);
     if (!stored)
         return std::nullopt;
-    ContractTerms t;
-    t.number = number;
-    t.clientId = stored->clientId;
-    t.begin = stored->begin;
-    t.end = stored->end;
-    t.covers = stored->covers;
-    t.fee = stored->fee;
-    const QList<QDate> coming =
-        datesOf(db.exec(QStringLiteral("SELECT DateVisit FROM homevisit WHERE idContract = :n AND "
-                                       "DateVisit >= :today ORDER BY DateVisit, id"),
-                        {{QStringLiteral("n"), number}, {QStringLiteral("today"), today}}));
-    t.plan = recoveredPlan(patternOf(stored->pattern), coming);
-    QSqlQuery due = db.exec(QStringLiteral("SELECT data FROM paycontracts WHERE DogNo = :n AND "
-                                           "data >= :today AND ") +
-                                kUnpaid + QStringLiteral(" ORDER BY data"),
-                            {{QStringLiteral("n"), number},
-                             {QStringLiteral("today"), dueStamp(today)},
-                             {QStringLiteral("no"), false}});
-    if (due.next()) {
-        t.payDay = store::dateFromDb(due.value(0)).day();
-    } else {
-        // Nothing left to pay: the day the contract was paid on so far.
-        QSqlQuery last = db.exec(
-            QStringLiteral("SELECT data FROM paycontracts WHERE DogNo = :n ORDER BY data DESC"),
-            {{QStringLiteral("n"), number}});
-        t.payDay = last.next() ? store::dateFromDb(last.value(0)).day() : 1;
-    }
-    return t;
+    return currentTerms(db, number, *stored, today).terms;
 }
 
 bool hasFuturePaidInstalment(store::Database& db, qint64 number, const QDate& today) {
@@ -425,14 +581,70 @@ bool hasFuturePaidInstalment(store::Database& db, qint64 number, const QDate& to
                .toInt() > 0;
 }
 
-std::optional<ContractRefusal> changeContractTerms(store::Database& db, qint64 number,
+namespace {
+
+// The unreported visits from today on become the plan's: those the plan no longer has go,
+// the plan's days without a visit get one. Visits already reported stay, whatever their date.
+void replaceComingVisits(store::Database& db, qint64 number, const Firm& firm,
+                         const QList<QDate>& planned, const QDate& today) {
+    QSqlQuery q = db.exec(QStringLiteral("SELECT id, DateVisit, visited FROM homevisit "
+                                         "WHERE idContract = :n"),
+                          {{QStringLiteral("n"), number}});
+    const QSet<QDate> plan(planned.begin(), planned.end());
+    QSet<QDate> present;
+    QList<qint64> dropped;
+    while (q.next()) {
+        const QDate day = store::dateFromDb(q.value(1));
+        if (day >= today && !store::boolFromDb(q.value(2)) && !plan.contains(day))
+            dropped << q.value(0).toLongLong();
+        else
+            present.insert(day);
+    }
+    for (const qint64 id : dropped)
+        db.exec(QStringLiteral("DELETE FROM homevisit WHERE id = :id AND ") + kUnreported,
+                {{QStringLiteral("id"), id}, {QStringLiteral("no"), false}});
+    QList<QDate> added = planned;
+    added.removeIf([&](const QDate& day) { return present.contains(day); });
+    insertVisits(db, number, firm, added);
+}
+
+// The unpaid instalments due from today on are made again; a month that holds a paid one, or
+// one still owed from before today, gets no other.
+void replaceComingInstalments(store::Database& db, const ContractTerms& t, const QDate& today) {
+    const store::Binds contract{{QStringLiteral("n"), t.number}};
+    db.exec(QStringLiteral("DELETE FROM paycontracts WHERE DogNo = :n AND data >= :today AND ") +
+                kUnpaid,
+            {{QStringLiteral("n"), t.number},
+             {QStringLiteral("today"), dueStamp(today)},
+             {QStringLiteral("no"), false}});
+    QSet<int> months;
+    for (const QDate& due : datesOf(
+             db.exec(QStringLiteral("SELECT data FROM paycontracts WHERE DogNo = :n"), contract)))
+        months.insert(due.year() * 12 + due.month());
+    QList<QDate> dues = instalmentDueDates(t.payDay, t.begin, t.end, today);
+    dues.removeIf([&](const QDate& due) { return months.contains(due.year() * 12 + due.month()); });
+    insertInstalments(db, t.number, t.fee, dues, today);
+}
+
+} // namespace
+
+QString contractChangedElsewhereText() {
+    return QStringLiteral("Договорът е променен от друго работно място, докато условията му "
+                          "бяха отворени тук!\nОтворете промяната отново.");
+}
+
+std::optional<ContractRefusal> changeContractTerms(store::Database& db, const ContractTerms& loaded,
                                                    const ContractTerms& terms, const QDate& today) {
+    const qint64 number = loaded.number;
     store::Transaction tx(db);
     const auto stored = loadContract(db, number);
     if (!stored)
-        return ContractRefusal{ContractField::Number, contractGoneText()};
+        return ContractRefusal{ContractField::Contract, contractGoneText()};
+    const CurrentTerms current = currentTerms(db, number, *stored, today);
+    if (!sameTerms(current.terms, loaded))
+        return ContractRefusal{ContractField::Contract, contractChangedElsewhereText()};
     if (stored->end <= today)
-        return ContractRefusal{ContractField::End,
+        return ContractRefusal{ContractField::Contract,
                                QStringLiteral("Договорът е приключил и условията му не могат "
                                               "да се променят!")};
     // Number, client and start stay as the contract was made.
@@ -448,44 +660,42 @@ std::optional<ContractRefusal> changeContractTerms(store::Database& db, qint64 n
     if (!firm)
         return ContractRefusal{ContractField::Client, clientGoneText()};
 
-    const store::Binds contract{{QStringLiteral("n"), number}};
+    // The fee is typed in today's currency; the plan keeps counting from where it began.
     db.exec(QStringLiteral("UPDATE contracts SET opisUredi = :o, freqVisit = :f, endDate = :e, "
-                           "Taksa = :t WHERE DogNo = :n"),
+                           "Taksa = :t, natVal = :mark, payDay = :pay, visitDays = :days, "
+                           "planFrom = :from WHERE DogNo = :n"),
             {{QStringLiteral("o"), t.covers},
              {QStringLiteral("f"), static_cast<int>(t.plan.pattern)},
              {QStringLiteral("e"), t.end},
              {QStringLiteral("t"), t.fee},
+             {QStringLiteral("mark"), store::entryCurrency(db, t.begin, today).markValue()},
+             {QStringLiteral("pay"), t.payDay},
+             {QStringLiteral("days"), visitDaysText(t.plan)},
+             {QStringLiteral("from"), current.planFrom},
              {QStringLiteral("n"), number}});
-    // Visits already made stay, whatever their date.
-    db.exec(QStringLiteral("DELETE FROM homevisit WHERE idContract = :n AND DateVisit >= :today "
-                           "AND ") +
-                kUnreported,
-            {{QStringLiteral("n"), number},
-             {QStringLiteral("today"), today},
-             {QStringLiteral("no"), false}});
-    db.exec(QStringLiteral("DELETE FROM paycontracts WHERE DogNo = :n AND data >= :today AND ") +
-                kUnpaid,
-            {{QStringLiteral("n"), number},
-             {QStringLiteral("today"), dueStamp(today)},
-             {QStringLiteral("no"), false}});
 
-    const QList<QDate> kept = datesOf(
-        db.exec(QStringLiteral("SELECT DateVisit FROM homevisit WHERE idContract = :n"), contract));
-    QList<QDate> visits = contractVisitDates(t.plan, t.begin, t.end, today);
-    visits.removeIf([&](const QDate& day) { return kept.contains(day); });
-    if (visits.isEmpty())
+    // While neither the visit terms nor the end change, the visits stay as they are: a visit
+    // the schedule cancelled is not made again by a new fee.
+    if (!samePlan(current.terms.plan, t.plan) || current.terms.end != t.end) {
+        QList<QDate> planned =
+            t.plan.pattern == VisitPattern::Dates
+                ? contractVisitDates(t.plan, t.begin, t.end, today)
+                : contractVisitDates(t.plan, current.planFrom, t.end, current.planFrom);
+        if (t.plan.pattern != VisitPattern::Dates)
+            planned.removeIf([&](const QDate& day) { return day < today; });
+        replaceComingVisits(db, number, *firm, planned, today);
+    }
+    if (cents(current.terms.fee) != cents(t.fee) || current.terms.payDay != t.payDay ||
+        current.terms.end != t.end)
+        replaceComingInstalments(db, t, today);
+
+    const store::Binds contract{{QStringLiteral("n"), number}};
+    if (db.scalar(QStringLiteral("SELECT count(*) FROM homevisit WHERE idContract = :n"), contract)
+            .toInt() == 0)
         return ContractRefusal{ContractField::Visits, noVisitsText()};
-
-    // One instalment a month: a month paid (or still owed from before today) gets no other.
-    QSet<int> months;
-    for (const QDate& due : datesOf(
-             db.exec(QStringLiteral("SELECT data FROM paycontracts WHERE DogNo = :n"), contract)))
-        months.insert(due.year() * 12 + due.month());
-    QList<QDate> dues = instalmentDueDates(t.payDay, t.begin, t.end, today);
-    dues.removeIf([&](const QDate& due) { return months.contains(due.year() * 12 + due.month()); });
-
-    insertVisits(db, number, *firm, visits);
-    insertInstalments(db, number, t.fee, dues, today);
+    if (db.scalar(QStringLiteral("SELECT count(*) FROM paycontracts WHERE DogNo = :n"), contract)
+            .toInt() == 0)
+        return ContractRefusal{ContractField::End, noInstalmentsText()};
     tx.commit();
     return std::nullopt;
 }
@@ -661,10 +871,6 @@ QSqlQuery instalmentRows(store::Database& db, qint64 number) {
 // Consistency ---------------------------------------------------------------------------
 
 namespace {
-
-qint64 cents(double amount) {
-    return std::llround(amount * 100.0);
-}
 
 QString paymentKey(qint64 number, const QString& period, double amount) {
     return QStringLiteral("%1|%2|%3").arg(number).arg(period).arg(cents(amount));

@@ -57,7 +57,8 @@ struct ContractTerms {
     VisitPlan plan{};
 };
 
-enum class ContractField { Number, Client, Begin, End, Fee, PayDay, Visits };
+// Contract: the contract itself went or changed meanwhile; nothing in the form can mend it.
+enum class ContractField { Number, Client, Begin, End, Fee, PayDay, Visits, Contract };
 
 struct ContractRefusal {
     ContractField field;
@@ -79,18 +80,25 @@ QString duplicateContractText(); // "Toзи номер на договор ве�
 std::optional<ContractRefusal> createContract(store::Database& db, const ContractTerms& terms,
                                               const QDate& today);
 
-// The contract as the change of terms starts from: its stored terms, and the visit plan and
-// payment day read back from its visits and unpaid instalments from today on.
+// The contract as the change of terms starts from: its terms as they were entered (for a
+// contract made before they were kept, as its visits and instalments show them), with its
+// visits from today on as the list of a dates plan.
 std::optional<ContractTerms> contractTermsForChange(store::Database& db, qint64 number,
                                                     const QDate& today);
 
 // New terms from today on: what the contract covers, its fee, end, payment day and visits.
-// The visits not yet made from today on and the unpaid instalments due from today on are
-// replaced by new ones; visits already reported and paid instalments stay, and no new
-// instalment is added in a month that still holds one. Refused, with nothing written, for a
-// contract that has ended or has an instalment due after today already paid.
-std::optional<ContractRefusal> changeContractTerms(store::Database& db, qint64 number,
+// `loaded` is the contract as contractTermsForChange gave it when the change began: when it
+// differs now (another workstation changed or cancelled it), nothing is written. The plan is
+// rebuilt from the new terms, counting from where it began: the unreported visits from today
+// on that it no longer has go, its days without a visit get one; when the visit terms and the
+// end stay, the visits stay as they are. The unpaid instalments from today on are made again
+// when the fee, the payment day or the end change; visits already reported and paid
+// instalments stay, and no new instalment is added in a month that still holds one. Refused,
+// with nothing written, for a contract that has ended or has an instalment due after today
+// already paid.
+std::optional<ContractRefusal> changeContractTerms(store::Database& db, const ContractTerms& loaded,
                                                    const ContractTerms& terms, const QDate& today);
+QString contractChangedElsewhereText();
 
 // Ends the contract today: its unreported visits after today and its unpaid instalments due
 // from today on go; past visits, reported visits and paid instalments stay. Returns the

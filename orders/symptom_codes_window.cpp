@@ -3,8 +3,10 @@
 #include "orders/symptom_codes.h"
 #include "shell/help_window.h"
 #include "store/database.h"
+#include "ui/grid_data.h"
 #include "ui/grid_export.h"
 #include "ui/grid_printer.h"
+#include "ui/grouped_rows_model.h"
 #include "ui/message_box.h"
 #include "ui/named_widgets.h"
 #include "ui/row_list.h"
@@ -19,12 +21,14 @@
 #include <QSqlRecord>
 #include <QSqlTableModel>
 #include <QStyledItemDelegate>
-#include <QTableView>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace {
 
 enum Column { ColId, ColDescription, ColGroup, ColCode, ColValue };
+// The columns as the list shows, prints and exports them.
+const QList<int> kShownColumns{ColGroup, ColCode, ColValue, ColDescription};
 
 // Rows are trimmed before they are stored; one without a description is refused.
 class SymptomModel : public QSqlTableModel {
@@ -32,6 +36,8 @@ public:
     SymptomModel(QObject* parent, const QSqlDatabase& db) : QSqlTableModel(parent, db) {}
 
 protected:
+    // By group, and within a group in the order the symptoms were entered.
+    QString orderByClause() const override { return QStringLiteral("ORDER BY marka, ID"); }
     bool insertRowIntoTable(const QSqlRecord& values) override {
         QSqlRecord row = values;
         row.setGenerated(QStringLiteral("ID"), false);
@@ -88,19 +94,50 @@ TfrmSymp::TfrmSymp(store::Database& db, Mode mode, QWidget* parent)
     model_ = new SymptomModel(this, db_.connection());
     model_->setTable(db_.dialect().storedName(QStringLiteral("Sympt_Codes")));
     model_->setEditStrategy(QSqlTableModel::OnManualSubmit);
-    model_->setSort(ColGroup, Qt::AscendingOrder);
     model_->setHeaderData(ColDescription, Qt::Horizontal, QStringLiteral("Описание"));
     model_->setHeaderData(ColGroup, Qt::Horizontal, QStringLiteral("Група"));
     model_->setHeaderData(ColCode, Qt::Horizontal, QStringLiteral("Код"));
     model_->setHeaderData(ColValue, Qt::Horizontal, QStringLiteral("Стойност"));
 
-    grid_ = ui::rowList(this, "grid", model_);
+    // The symptoms hang under their group (the brand); the rows are edited where they hang.
+    groups_ = new ui::GroupedRowsModel(ColGroup, this);
+    groups_->setSourceModel(model_);
+    grid_ = new QTreeView(this);
+    grid_->setObjectName(QStringLiteral("grid"));
+    grid_->setModel(groups_);
     grid_->setItemDelegateForColumn(ColGroup, new GroupDelegate(grid_));
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->setAlternatingRowColors(true);
+    grid_->setAllColumnsShowFocus(true);
+    grid_->setUniformRowHeights(true);
     // The codes are typed straight into the list.
     grid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     grid_->setColumnHidden(ColId, true);
-    grid_->horizontalHeader()->moveSection(ColDescription, ColValue);
-    grid_->horizontalHeader()->setStretchLastSection(true);
+    grid_->header()->moveSection(grid_->header()->visualIndex(ColDescription),
+                                 grid_->header()->count() - 1);
+    grid_->header()->setStretchLastSection(true);
+    // The levels and the group markers are drawn in the group column, the first one shown.
+    grid_->setTreePosition(ColGroup);
+    connect(groups_, &QAbstractItemModel::modelReset, this, &TfrmSymp::showGroups);
+    connect(grid_, &QTreeView::collapsed, this, [this](const QModelIndex& group) {
+        if (const QString name = groups_->groupName(group); !collapsed_.contains(name))
+            collapsed_ << name;
+    });
+    connect(grid_, &QTreeView::expanded, this,
+            [this](const QModelIndex& group) { collapsed_.removeAll(groups_->groupName(group)); });
+
+    grid_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    const auto menuItem = [this](const char* name, const QString& text, auto slot) {
+        auto* action = new QAction(text, grid_);
+        action->setObjectName(QString::fromLatin1(name));
+        connect(action, &QAction::triggered, this, slot);
+        grid_->addAction(action);
+    };
+    menuItem("N1", QStringLiteral("Разгъване на групата"), &TfrmSymp::expandFocusedGroup);
+    menuItem("N2", QStringLiteral("Свиване на групата"), &TfrmSymp::collapseFocusedGroup);
+    menuItem("N4", QStringLiteral("Разгъване на всички"), [this] { grid_->expandAll(); });
+    menuItem("N5", QStringLiteral("Свиване на всички"), [this] { grid_->collapseAll(); });
 
     auto* btnAdd = ui::namedPlainButton(this, "btnAdd", QStringLiteral("Нов"));
     auto* btnDel = ui::namedPlainButton(this, "btnDel", QStringLiteral("Изтриване"));
@@ -122,7 +159,7 @@ TfrmSymp::TfrmSymp(store::Database& db, Mode mode, QWidget* parent)
     connect(btnPrn_, &QPushButton::clicked, this, &TfrmSymp::printList);
     connect(btnExp_, &QPushButton::clicked, this, &TfrmSymp::exportList);
     connect(btnExit_, &QPushButton::clicked, this, &TfrmSymp::reject);
-    connect(grid_, &QTableView::doubleClicked, this, [this] {
+    connect(grid_, &QTreeView::doubleClicked, this, [this] {
         if (mode_ == Mode::Pick && !isEditing())
             btnOk_->click();
     });
@@ -154,13 +191,62 @@ void TfrmSymp::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     static_cast<GroupDelegate*>(grid_->itemDelegateForColumn(ColGroup))->groups =
         orders::symptomGroups(db_);
+    collapsed_.clear(); // every group opens expanded
     model_->select();
     ui::fetchAllRows(*model_);
-    grid_->resizeColumnsToContents();
-    if (model_->rowCount() > 0)
-        grid_->setCurrentIndex(model_->index(0, ColDescription));
+    for (int c = 0; c < groups_->columnCount(); ++c)
+        grid_->resizeColumnToContents(c);
+    const QList<int> rows = shownRows();
+    if (!rows.isEmpty())
+        setCurrentTableRow(rows.first(), ColDescription);
     grid_->setFocus();
     updateButtons();
+}
+
+void TfrmSymp::showGroups() {
+    // Read again, the groups come back as the user left them.
+    for (int g = 0; g < groups_->rowCount(); ++g) {
+        const QModelIndex group = groups_->index(g, 0);
+        if (!collapsed_.contains(groups_->groupName(group)))
+            grid_->expand(group);
+    }
+}
+
+QList<int> TfrmSymp::shownRows() const {
+    QList<int> rows;
+    for (int g = 0; g < groups_->rowCount(); ++g) {
+        const QModelIndex group = groups_->index(g, 0);
+        for (int r = 0; r < groups_->rowCount(group); ++r)
+            rows << groups_->mapToSource(groups_->index(r, 0, group)).row();
+    }
+    return rows;
+}
+
+int TfrmSymp::currentTableRow() const {
+    return groups_->mapToSource(grid_->currentIndex()).row();
+}
+
+void TfrmSymp::setCurrentTableRow(int row, int column) {
+    const QModelIndex at = groups_->mapFromSource(model_->index(row, column));
+    if (!at.isValid())
+        return;
+    grid_->expand(at.parent());
+    grid_->setCurrentIndex(at);
+}
+
+void TfrmSymp::expandFocusedGroup() {
+    const QModelIndex current = grid_->currentIndex();
+    grid_->expand(groups_->isGroup(current) ? current.siblingAtColumn(0) : current.parent());
+}
+
+void TfrmSymp::collapseFocusedGroup() {
+    const QModelIndex current = grid_->currentIndex();
+    const QModelIndex group =
+        groups_->isGroup(current) ? current.siblingAtColumn(0) : current.parent();
+    if (!group.isValid())
+        return;
+    grid_->collapse(group);
+    grid_->setCurrentIndex(group);
 }
 
 bool TfrmSymp::isEditing() const {
@@ -168,12 +254,12 @@ bool TfrmSymp::isEditing() const {
 }
 
 std::optional<TfrmSymp::Symptom> TfrmSymp::chosenSymptom() const {
-    const QModelIndex current = grid_->currentIndex();
-    if (!current.isValid())
+    const int row = currentTableRow();
+    if (row < 0)
         return std::nullopt;
-    const QSqlRecord row = model_->record(current.row());
-    return Symptom{row.value(QStringLiteral("description")).toString(),
-                   row.value(QStringLiteral("marka")), row.value(QStringLiteral("code_add"))};
+    const QSqlRecord record = model_->record(row);
+    return Symptom{record.value(QStringLiteral("description")).toString(),
+                   record.value(QStringLiteral("marka")), record.value(QStringLiteral("code_add"))};
 }
 
 void TfrmSymp::updateButtons() {
@@ -193,9 +279,8 @@ void TfrmSymp::addRow() {
     const int row = model_->rowCount();
     model_->insertRow(row);
     model_->setData(model_->index(row, ColValue), 0);
-    const QModelIndex description = model_->index(row, ColDescription);
-    grid_->setCurrentIndex(description);
-    grid_->edit(description);
+    setCurrentTableRow(row, ColDescription);
+    grid_->edit(grid_->currentIndex());
     updateButtons();
 }
 
@@ -213,7 +298,10 @@ bool TfrmSymp::storeRows() {
     grid_->setFocus();
     if (!model_->isDirty())
         return true;
-    const int row = grid_->currentIndex().row();
+    // The row is found again by what it holds: stored, it may move to another group.
+    const int row = currentTableRow();
+    QSqlRecord kept = row >= 0 ? model_->record(row) : QSqlRecord();
+    orders::prepareSymptomRecord(kept);
     if (!model_->submitAll()) {
         const QSqlError error = model_->lastError();
         grid_->setFocus();
@@ -224,9 +312,16 @@ bool TfrmSymp::storeRows() {
         return false;
     }
     ui::fetchAllRows(*model_);
-    if (row >= 0 && model_->rowCount() > 0)
-        grid_->setCurrentIndex(
-            model_->index(std::min(row, model_->rowCount() - 1), ColDescription));
+    for (int r = 0; row >= 0 && r < model_->rowCount(); ++r) {
+        const QSqlRecord stored = model_->record(r);
+        const auto same = [&](const QString& field) {
+            return stored.value(field).toString() == kept.value(field).toString();
+        };
+        if (same(QStringLiteral("description")) && same(QStringLiteral("marka"))) {
+            setCurrentTableRow(r, ColDescription);
+            break;
+        }
+    }
     updateButtons();
     return true;
 }
@@ -237,25 +332,28 @@ void TfrmSymp::cancelEdit() {
 }
 
 void TfrmSymp::deleteRow() {
-    const QModelIndex current = grid_->currentIndex();
-    if (!current.isValid() || isEditing())
+    const int row = currentTableRow();
+    if (row < 0 || isEditing())
         return;
-    const int row = current.row();
+    const qsizetype position = shownRows().indexOf(row);
     model_->removeRow(row);
     if (!model_->submitAll()) {
         ui::error(this, model_->lastError().text());
         model_->revertAll();
     }
     ui::fetchAllRows(*model_);
-    if (model_->rowCount() > 0)
-        grid_->setCurrentIndex(
-            model_->index(std::min(row, model_->rowCount() - 1), ColDescription));
+    // The row now at the deleted one's place in the list takes the cursor.
+    const QList<int> rows = shownRows();
+    if (!rows.isEmpty())
+        setCurrentTableRow(rows.at(std::min(position, rows.size() - 1)), ColDescription);
     updateButtons();
 }
 
 void TfrmSymp::currentRowChanged(const QModelIndex& current, const QModelIndex& previous) {
     // Leaving an edited row stores it; a refused row keeps the cursor.
-    if (returning_ || !previous.isValid() || current.row() == previous.row() || !isEditing())
+    const int now = groups_->mapToSource(current).row();
+    const int before = groups_->mapToSource(previous).row();
+    if (returning_ || before < 0 || now == before || !isEditing())
         return;
     if (!storeRows()) {
         returning_ = true;
@@ -264,18 +362,35 @@ void TfrmSymp::currentRowChanged(const QModelIndex& current, const QModelIndex& 
     }
 }
 
+ui::GridData TfrmSymp::listData() {
+    // The rows as the list shows them, group by group.
+    const ui::GridData all = ui::GridData::fromModel(*model_);
+    ui::GridData data;
+    for (const int column : kShownColumns) {
+        data.headers << all.headers.at(column);
+        data.numericColumns << all.numericColumns.at(column);
+    }
+    for (const int row : shownRows()) {
+        QList<ui::GridCell> cells;
+        for (const int column : kShownColumns)
+            cells << all.rows.at(row).at(column);
+        data.rows << cells;
+    }
+    return data;
+}
+
 void TfrmSymp::printList() {
     if (isEditing())
         return;
     ui::PrintHeader header;
     header.title = windowTitle();
-    ui::printGrid(this, *grid_, header);
+    ui::GridPrinter(listData(), header).preview(this);
 }
 
 void TfrmSymp::exportList() {
     if (isEditing())
         return;
-    ui::exportGrid(this, *grid_, ui::ExportOptions{QStringLiteral("symptom codes")});
+    ui::exportGrid(this, listData(), ui::ExportOptions{QStringLiteral("symptom codes")});
 }
 
 void TfrmSymp::reject() {

@@ -1,16 +1,22 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
+#include <QStringList>
 #include <QVariant>
 #include <optional>
 
 class QPushButton;
 class QSqlTableModel;
-class QTableView;
+class QTreeView;
 
 namespace store {
 class Database;
 }
+namespace ui {
+class GroupedRowsModel;
+struct GridData;
+} // namespace ui
 
 // The symptom codes, edited in the grid; the new-order window also picks one from here.
 class TfrmSymp : public QDialog {
@@ -39,6 +45,9 @@ public Q_SLOTS:
     void printList();
     void exportList();
     void reject() override;
+    // The pop-up menu of the grouped list: the focused group, or every group.
+    void expandFocusedGroup();
+    void collapseFocusedGroup();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -47,11 +56,20 @@ protected:
 private:
     void updateButtons();
     void currentRowChanged(const QModelIndex& current, const QModelIndex& previous);
+    // The list's cursor on a row of the table (-1: none).
+    int currentTableRow() const;
+    void setCurrentTableRow(int row, int column);
+    void showGroups();
+    // The rows of the table in the order the list shows them.
+    QList<int> shownRows() const;
+    ui::GridData listData();
 
     store::Database& db_;
     Mode mode_;
     QSqlTableModel* model_;
-    QTableView* grid_;
+    ui::GroupedRowsModel* groups_;
+    QTreeView* grid_;
+    QStringList collapsed_; // groups the user collapsed, kept when the list is read again
     QPushButton* btnOk_;
     QPushButton* btnPrn_;
     QPushButton* btnExp_;

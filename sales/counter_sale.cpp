@@ -28,8 +28,9 @@ QString noRatesText() {
 namespace {
 
 void takeFromStock(store::Database& db, const CounterSale& sale) {
+    // Units without a number only: every serial-numbered unit keeps a unit in the count.
     if (sale.serial.isEmpty())
-        warehouse::takeUnits(db, sale.partId, sale.count);
+        warehouse::takePlainUnits(db, sale.partId, sale.count);
     else
         warehouse::takeSerialUnit(db, sale.partId, sale.serial);
 }

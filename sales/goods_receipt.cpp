@@ -53,13 +53,20 @@ PendingLine lineFrom(const QSqlQuery& q, int national) {
     return line;
 }
 
-// Puts a line's units back where they came from and deletes it.
+// Puts a line's units back where they came from and deletes it. A part deleted meanwhile (on
+// another workstation) has no stock left to take them: its line just goes, or the sale could
+// never be left.
 void returnLine(store::Database& db, qint64 id, qint64 partId, int count, const QString& serial) {
-    if (serial.isEmpty()) {
-        if (count > 0)
-            warehouse::addUnits(db, partId, count);
-    } else {
-        warehouse::addSerialUnit(db, partId, serial);
+    try {
+        if (serial.isEmpty()) {
+            if (count > 0)
+                warehouse::addUnits(db, partId, count);
+        } else {
+            warehouse::addSerialUnit(db, partId, serial);
+        }
+    } catch (const warehouse::StockError& e) {
+        if (e.refusal() != warehouse::StockRefusal::UnknownPart)
+            throw;
     }
     db.exec(QStringLiteral("DELETE FROM tmpSales WHERE id = :id"), {{QStringLiteral("id"), id}});
 }
@@ -109,6 +116,14 @@ std::optional<qint64> pendingClient(store::Database& db, const QString& station)
     return client.toLongLong();
 }
 
+QList<qint64> lineIdsOf(const QList<PendingLine>& lines) {
+    QList<qint64> ids;
+    ids.reserve(lines.size());
+    for (const PendingLine& line : lines)
+        ids.append(line.id);
+    return ids;
+}
+
 bool hasPendingLines(store::Database& db, const QString& station) {
     return db.scalar(QStringLiteral("SELECT count(*) FROM tmpSales WHERE station = :station"),
                      {{QStringLiteral("station"), station}})
@@ -127,8 +142,8 @@ std::optional<LineRefusal> addPendingLine(store::Database& db, const QString& st
                 .toInt() > 0)
         return LineRefusal::AlreadyEntered;
     try {
-        if (line.serial.isEmpty())
-            warehouse::takeUnits(db, line.partId, line.count);
+        if (line.serial.isEmpty()) // never a serial-numbered unit's share of the count
+            warehouse::takePlainUnits(db, line.partId, line.count);
         else
             warehouse::takeSerialUnit(db, line.partId, line.serial);
     } catch (const warehouse::StockError&) {
@@ -195,6 +210,8 @@ ReceiptOutcome recordReceipt(store::Database& db, const QString& station,
                              const ReceiptRecording& recording, const QDateTime& at) {
     store::Transaction tx(db);
     const QList<PendingLine> lines = pendingLines(db, station);
+    if (!recording.lineIds.isEmpty() && lineIdsOf(lines) != recording.lineIds)
+        return {std::nullopt, ReceiptRefusal::LinesChanged};
     if (lines.isEmpty())
         return {std::nullopt, ReceiptRefusal::NoLines};
     const QDate day = at.date();

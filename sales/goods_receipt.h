@@ -60,12 +60,14 @@ QList<PendingLine> pendingLines(store::Database& db, const QString& station);
 // The client of this workstation's pending lines (the first line's), when there are any.
 std::optional<qint64> pendingClient(store::Database& db, const QString& station);
 bool hasPendingLines(store::Database& db, const QString& station);
+QList<qint64> lineIdsOf(const QList<PendingLine>& lines);
 
 // Adds a line and takes its units out of stock, in one transaction.
 std::optional<LineRefusal> addPendingLine(store::Database& db, const QString& station,
                                           const NewLine& line);
 // Removes a line of this workstation and puts its units back, in one transaction. False when
-// the line is no longer there (nothing changes then).
+// the line is no longer there (nothing changes then). The line of a part deleted meanwhile is
+// removed without units to put back, here and below.
 bool removePendingLine(store::Database& db, const QString& station, qint64 lineId);
 // Removes every line of the workstation, returning their units; the number of lines removed.
 int releasePendingLines(store::Database& db, const QString& station);
@@ -92,6 +94,9 @@ struct ReceiptRecording {
     bool payNow = true; // into the till; otherwise the client's debt
     int userId = 0;
     std::optional<store::Rates> rates{}; // the day's, needed for dollars and euros
+    // The lines the user confirmed (and printed): when given, the receipt is refused unless they
+    // are still exactly this workstation's lines.
+    QList<qint64> lineIds{};
 };
 
 struct RecordedReceipt {
@@ -103,6 +108,8 @@ struct RecordedReceipt {
 enum class ReceiptRefusal {
     NoLines, // nothing to record (another window of this workstation recorded or removed it)
     NoRates, // a dollar or euro amount and no rates of the day
+    // Not the lines confirmed: another workstation released some meanwhile.
+    LinesChanged,
 };
 
 struct ReceiptOutcome {

@@ -86,6 +86,52 @@ QStandardItem* textCell(const QString& text) {
     return item;
 }
 
+QString stockRefusalText(warehouse::StockRefusal refusal) {
+    using warehouse::StockRefusal;
+    switch (refusal) {
+    case StockRefusal::UnknownPart:
+        return QStringLiteral("Частта вече я няма в номенклатурата: междувременно е изтрита от "
+                              "друго работно място. Нищо не е променено.");
+    case StockRefusal::AboveStock:
+    case StockRefusal::UnknownSerial:
+        return QStringLiteral("Частта вече я няма в наличност: междувременно е взета от друго "
+                              "работно място. Нищо не е променено.");
+    case StockRefusal::NotPositive:
+    case StockRefusal::EmptySerial:
+        break;
+    }
+    return QStringLiteral("Количеството или серийният номер на частта не са приети. Нищо не е "
+                          "променено.");
+}
+
+// What the user is told when an operation failed: the engine's own text for a refused
+// statement, a stock refusal in words, anything else as an unexpected failure. None of them
+// ends the program.
+void showFailure(QWidget* parent, const std::exception& e) {
+    if (const auto* refused = dynamic_cast<const store::DbError*>(&e)) {
+        ui::error(parent, refused->message());
+    } else if (const auto* stock = dynamic_cast<const warehouse::StockError*>(&e)) {
+        ui::message(parent, ui::captionMessage(), stockRefusalText(stock->refusal()),
+                    ui::MessageIcon::Warning);
+    } else {
+        ui::error(parent,
+                  QStringLiteral("Действието не е извършено поради неочаквана грешка:\n\n") +
+                      QString::fromStdString(e.what()));
+    }
+}
+
+// Lines confirmed for the receipt that another workstation released meanwhile.
+QString linesReleasedText(bool printed) {
+    if (printed)
+        return QStringLiteral("Стоковата разписка е отпечатана, но не е записана: докато се "
+                              "печаташе, друго работно място освободи редове от продажбата и "
+                              "върна частите им в наличност. Унищожете отпечатаната разписка, "
+                              "прегледайте описа на продажбата и опитайте отново.");
+    return QStringLiteral("Докато продажбата се записваше, друго работно място освободи редове от "
+                          "нея и върна частите им в наличност. Стоковата разписка не е отпечатана "
+                          "и не е записана. Прегледайте описа на продажбата и опитайте отново.");
+}
+
 // "1 ред", "3 реда"; "1 работно място", "2 работни места".
 QString linesWord(int n) {
     return n == 1 ? QStringLiteral("1 ред") : QStringLiteral("%1 реда").arg(n);
@@ -409,8 +455,8 @@ void TfrmPackSale::showNomenclature() {
     if (!list_->isBroad()) {
         try {
             list_->loadBroad(true);
-        } catch (const store::DbError& e) {
-            ui::error(this, e.message());
+        } catch (const std::exception& e) {
+            showFailure(this, e);
         }
     }
     placeNomenclature();
@@ -474,8 +520,8 @@ void TfrmPackSale::openSalePanel(qint64 partId) {
         }
         goodsDiscount = warehouse::goodsDiscount(db_, part->makerId, part->typeId);
         serials = warehouse::serialNumbersOf(db_, partId);
-    } catch (const store::DbError& e) {
-        ui::error(this, e.message());
+    } catch (const std::exception& e) {
+        showFailure(this, e);
         return;
     }
 
@@ -574,6 +620,16 @@ void TfrmPackSale::closeSalePanel() {
     updateEnabled();
 }
 
+// The parts list again, after the stock changed under it.
+void TfrmPackSale::reloadParts() {
+    try {
+        list_->reload();
+    } catch (const std::exception& e) {
+        showFailure(this, e);
+    }
+    updateEnabled();
+}
+
 void TfrmPackSale::cancelSale() {
     closeSalePanel();
     if (nomenclatureShown())
@@ -589,8 +645,14 @@ void TfrmPackSale::addLine() {
     int stock = 0;
     try {
         stock = warehouse::unitsInStock(db_, *salePart_);
-    } catch (const store::DbError& e) {
-        ui::error(this, e.message());
+    } catch (const warehouse::StockError& e) {
+        // The part was deleted meanwhile: nothing is left to sell.
+        showFailure(this, e);
+        closeSalePanel();
+        reloadParts();
+        return;
+    } catch (const std::exception& e) {
+        showFailure(this, e);
         return;
     }
     const int count = eAmnt_->value();
@@ -622,8 +684,8 @@ void TfrmPackSale::addLine() {
     std::optional<sales::LineRefusal> refusal;
     try {
         refusal = sales::addPendingLine(db_, station_, line);
-    } catch (const store::DbError& e) {
-        ui::error(this, e.message());
+    } catch (const std::exception& e) {
+        showFailure(this, e);
         return;
     }
     if (refusal == sales::LineRefusal::AlreadyEntered) {
@@ -636,8 +698,16 @@ void TfrmPackSale::addLine() {
     }
     if (refusal == sales::LineRefusal::NotInStock) {
         // The serial number (or the units) went to another workstation a moment ago.
-        const QStringList serials = warehouse::serialNumbersOf(db_, *salePart_);
-        stock = warehouse::unitsInStock(db_, *salePart_);
+        QStringList serials;
+        try {
+            serials = warehouse::serialNumbersOf(db_, *salePart_);
+            stock = warehouse::unitsInStock(db_, *salePart_);
+        } catch (const std::exception& e) {
+            showFailure(this, e);
+            closeSalePanel();
+            reloadParts();
+            return;
+        }
         showStockAt(stock);
         if (listSN_->isEnabled()) {
             listSN_->clear();
@@ -661,8 +731,8 @@ void TfrmPackSale::addLine() {
         if (!list_->selectPart(sold) && !list_->isEmpty())
             list_->grid()->selectRow(0);
         showLines();
-    } catch (const store::DbError& e) {
-        ui::error(this, e.message());
+    } catch (const std::exception& e) {
+        showFailure(this, e);
     }
     if (!lines_.isEmpty())
         gridSale_->selectRow(int(lines_.size()) - 1);
@@ -682,8 +752,8 @@ void TfrmPackSale::deleteLine() {
         sales::removePendingLine(db_, station_, *id);
         list_->reload();
         showLines();
-    } catch (const store::DbError& e) {
-        ui::error(this, e.message());
+    } catch (const std::exception& e) {
+        showFailure(this, e);
     }
     gridSale_->setFocus();
 }
@@ -698,8 +768,8 @@ void TfrmPackSale::reject() {
     try {
         // The units go back to stock.
         sales::releasePendingLines(db_, station_);
-    } catch (const store::DbError& e) {
-        ui::error(this, e.message());
+    } catch (const std::exception& e) {
+        showFailure(this, e);
         return;
     }
     lines_.clear();
@@ -723,12 +793,13 @@ void TfrmPackSale::recordReceipt() {
         return;
     try {
         showLines();
-    } catch (const store::DbError& e) {
-        ui::error(this, e.message());
+    } catch (const std::exception& e) {
+        showFailure(this, e);
         return;
     }
     if (lines_.isEmpty())
         return;
+    const QList<qint64> confirmed = sales::lineIdsOf(lines_);
     TendPackSale closing(db_, client_.id, this);
     if (ui::runModal(closing) != QDialog::Accepted)
         return;
@@ -766,8 +837,21 @@ void TfrmPackSale::recordReceipt() {
                 return;
             }
         }
-    } catch (const store::DbError& e) {
-        ui::error(this, e.message());
+    } catch (const std::exception& e) {
+        showFailure(this, e);
+        return;
+    }
+    // Another workstation may have released lines while the questions were open: a receipt is
+    // neither printed nor recorded for lines that are no longer this sale's.
+    try {
+        if (sales::lineIdsOf(sales::pendingLines(db_, station_)) != confirmed) {
+            showLines();
+            ui::message(this, ui::captionWarning(), linesReleasedText(false),
+                        ui::MessageIcon::Warning);
+            return;
+        }
+    } catch (const std::exception& e) {
+        showFailure(this, e);
         return;
     }
     printedNumber_.reset();
@@ -780,11 +864,12 @@ void TfrmPackSale::recordReceipt() {
     recording.payNow = closing.payNow();
     recording.userId = session_.userId();
     recording.rates = rates;
+    recording.lineIds = confirmed;
     sales::ReceiptOutcome outcome;
     try {
         outcome = sales::recordReceipt(db_, station_, recording);
-    } catch (const store::DbError& e) {
-        ui::error(this, e.message());
+    } catch (const std::exception& e) {
+        showFailure(this, e);
         return;
     }
     if (outcome.refusal == sales::ReceiptRefusal::NoRates) {
@@ -792,8 +877,16 @@ void TfrmPackSale::recordReceipt() {
         return;
     }
     if (!outcome.receipt) {
-        // The lines were recorded or removed by another window of this workstation.
-        showLines();
+        // Released on another workstation while the receipt printed, or recorded or removed by
+        // another window of this one.
+        try {
+            showLines();
+        } catch (const std::exception& e) {
+            showFailure(this, e);
+        }
+        if (outcome.refusal == sales::ReceiptRefusal::LinesChanged)
+            ui::message(this, ui::captionWarning(), linesReleasedText(printedNumber_.has_value()),
+                        ui::MessageIcon::Warning);
         return;
     }
     // The number is not held while the receipt prints: another workstation may have recorded
@@ -837,8 +930,8 @@ void TfrmPackSale::printReceipt() {
         const qint64 number = sales::nextReceiptNumber(db_);
         printedNumber_ = number;
         ui::printGrid(this, *gridSale_, printHeader(number));
-    } catch (const store::DbError& e) {
-        ui::error(this, e.message());
+    } catch (const std::exception& e) {
+        showFailure(this, e);
     }
 }
 
@@ -859,8 +952,8 @@ void TfrmPackSale::handleBarcode(const QString& code) {
             openSalePanel(*id);
             return;
         }
-    } catch (const store::DbError& e) {
-        ui::error(this, e.message());
+    } catch (const std::exception& e) {
+        showFailure(this, e);
         return;
     }
     ui::message(this, ui::captionMessage(),
@@ -888,8 +981,8 @@ void TfrmPackSale::releaseOtherStations() {
             return;
         sales::releaseOtherStationsLines(db_, station_);
         list_->reload();
-    } catch (const store::DbError& e) {
-        ui::error(this, e.message());
+    } catch (const std::exception& e) {
+        showFailure(this, e);
     }
     updateEnabled();
 }

@@ -87,6 +87,7 @@ private:
     void buildSalePanel();
     void openSalePanel(qint64 partId);
     void closeSalePanel();
+    void reloadParts();
     void showLines();
     void updateEnabled();
     void placeNomenclature();

@@ -2,6 +2,7 @@
 
 #include "shell/document_templates.h"
 #include "store/database.h"
+#include "store/program_version.h"
 #include "store/schema.h"
 #include "store/snapshot.h"
 
@@ -10,13 +11,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <optional>
+#include <unistd.h>
 #include <zip.h>
 
 namespace shell {
@@ -38,6 +42,18 @@ const QString kNotArchiveText =
 const QString kBrokenArchiveText = QStringLiteral("Архивът е повреден или непълен.");
 const QString kNoDatabaseText = QStringLiteral("Архивът не съдържа база данни на програмата.");
 
+// The hidden folders the archive and the restore stage their files in, and the lock inside
+// that tells whether their program still works in them.
+const QString kArchiveStaging = QStringLiteral(".archive-");
+const QString kRestoreStaging = QStringLiteral(".restore-");
+const QString kStagingLock = QStringLiteral(".in-use.lock");
+// A lock of another computer cannot be asked whether its program still runs: it counts as
+// left behind once it is this old, far beyond the longest archive or restore.
+constexpr int kForeignLockHours = 24;
+// A staging folder without a lock (an earlier version of the program kept none) counts as
+// left behind once nothing in it has changed for this long.
+constexpr int kUnlockedQuietMinutes = 10;
+
 bool isDiskFull(int systemError) {
     return systemError == ENOSPC || systemError == EFBIG
 #ifdef EDQUOT
@@ -50,10 +66,31 @@ QString zipErrorText(zip_error_t* error) {
     return QString::fromLocal8Bit(zip_error_strerror(error));
 }
 
-ArchiveError zipFailure(zip_error_t* error, const QString& what) {
+// Says which folder is full: a small temporary folder, a full USB stick and a full data disk
+// want different things of the user.
+ArchiveError diskFullIn(const QString& folder) {
+    return ArchiveError(Kind::DiskFull,
+                        kDiskFullText +
+                            QStringLiteral("\nПапката \"%1\" няма достатъчно свободно място. "
+                                           "Освободете място там или изберете друга папка.")
+                                .arg(QDir::toNativeSeparators(folder)));
+}
+
+ArchiveError zipFailure(zip_error_t* error, const QString& what, const QString& folder) {
     if (zip_error_system_type(error) == ZIP_ET_SYS && isDiskFull(zip_error_code_system(error)))
-        return ArchiveError(Kind::DiskFull, kDiskFullText);
+        return diskFullIn(folder);
     return ArchiveError(Kind::Failed, what + QStringLiteral("\n") + zipErrorText(error));
+}
+
+// Flushes what was written of a file, or the names in a folder, to the disk, so that a power
+// cut right after a rename finds the new file whole rather than empty.
+bool syncToDisk(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
 }
 
 // The name a file is stored under and the percentages of its progress that reading it covers.
@@ -149,14 +186,15 @@ private:
     int lastPercent_ = -1;
 };
 
-void addEntry(zip_t* archive, const Entry& entry, const FileProgress& progress) {
+void addEntry(zip_t* archive, const Entry& entry, const FileProgress& progress,
+              const QString& folder) {
     zip_error_t error;
     zip_error_init(&error);
     auto* state = new FileSource(entry, progress);
     zip_source_t* source = zip_source_function_create(&FileSource::callback, state, &error);
     if (!source) {
         delete state;
-        const ArchiveError failure = zipFailure(&error, entry.name);
+        const ArchiveError failure = zipFailure(&error, entry.name, folder);
         zip_error_fini(&error);
         throw failure;
     }
@@ -166,11 +204,11 @@ void addEntry(zip_t* archive, const Entry& entry, const FileProgress& progress) 
         zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
     if (index < 0) {
         zip_source_free(source);
-        throw zipFailure(zip_get_error(archive), entry.name);
+        throw zipFailure(zip_get_error(archive), entry.name, folder);
     }
     if (zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, kCompressionLevel) !=
         0)
-        throw zipFailure(zip_get_error(archive), entry.name);
+        throw zipFailure(zip_get_error(archive), entry.name, folder);
 }
 
 // Fails early, before the long snapshot, when the folder cannot take the archive.
@@ -189,6 +227,33 @@ void checkWritableFolder(const QString& folder) {
     probe.remove();
 }
 
+} // namespace
+
+// A hidden folder beside where the files end up, for what is written before it is put in
+// place: a rename within one disk puts it there at once, and only that disk needs the room.
+// The lock inside tells a later start whether the program that made it still works in it.
+class StagingFolder {
+public:
+    StagingFolder(const QString& folder, const QString& prefix)
+        : folder_(folder), dir_(QDir(folder).filePath(prefix + QStringLiteral("XXXXXX"))) {
+        if (!dir_.isValid())
+            return;
+        lock_.emplace(dir_.filePath(kStagingLock));
+        locked_ = lock_->tryLock();
+    }
+    bool isValid() const { return dir_.isValid() && locked_; }
+    QString folder() const { return folder_; }
+    QString filePath(const QString& name) const { return dir_.filePath(name); }
+
+private:
+    QString folder_;
+    QTemporaryDir dir_;
+    std::optional<QLockFile> lock_; // let go of before the folder is removed
+    bool locked_ = false;
+};
+
+namespace {
+
 bool samePath(const QString& a, const QString& b) {
     const QFileInfo left(a);
     const QFileInfo right(b);
@@ -197,10 +262,10 @@ bool samePath(const QString& a, const QString& b) {
     return left.absoluteFilePath() == right.absoluteFilePath();
 }
 
-QString snapshotOf(const QString& databaseFile, const QTemporaryDir& dir,
+QString snapshotOf(const QString& databaseFile, const StagingFolder& staging,
                    const FileProgress& progress) {
     const QString name = QFileInfo(databaseFile).fileName();
-    const QString copy = dir.filePath(name);
+    const QString copy = staging.filePath(name);
     try {
         store::snapshotDatabase(databaseFile, copy, [&](qint64 done, qint64 total) {
             if (progress && total > 0)
@@ -208,7 +273,7 @@ QString snapshotOf(const QString& databaseFile, const QTemporaryDir& dir,
         });
     } catch (const store::CopyError& e) {
         if (e.diskFull())
-            throw ArchiveError(Kind::DiskFull, kDiskFullText);
+            throw diskFullIn(staging.folder());
         if (e.message().contains(QLatin1String("locked")))
             throw ArchiveError(Kind::InUse, e.message());
         throw ArchiveError(Kind::Failed, e.message());
@@ -216,14 +281,36 @@ QString snapshotOf(const QString& databaseFile, const QTemporaryDir& dir,
     return copy;
 }
 
-void writeZip(const QString& target, const QList<Entry>& entries, const FileProgress& progress) {
+// A database that fails the check is never archived: the archive would be taken for a good
+// one and replace the last that is.
+void checkSnapshot(const QString& snapshot) {
+    QString problem;
+    try {
+        problem = store::quickCheckProblem(snapshot);
+    } catch (const store::DbError& e) {
+        problem = e.message();
+    }
+    if (problem.isEmpty())
+        return;
+    throw ArchiveError(
+        Kind::Damaged,
+        QStringLiteral("Базата данни е повредена и не е архивирана. Проверката на SQLite "
+                       "намери:\n%1\n\nПредишните архиви са запазени непроменени; не ги "
+                       "изтривайте. Възстановете последния добър архив (Архив → Възстановяване "
+                       "от архив) или потърсете помощ, преди да продължите работа с тази база "
+                       "данни.")
+            .arg(problem));
+}
+
+void writeZip(const QString& target, const QList<Entry>& entries, const FileProgress& progress,
+              const QString& folder) {
     int errorCode = 0;
     zip_t* archive =
         zip_open(QFile::encodeName(target).constData(), ZIP_CREATE | ZIP_TRUNCATE, &errorCode);
     if (!archive) {
         zip_error_t error;
         zip_error_init_with_code(&error, errorCode);
-        const ArchiveError failure = zipFailure(&error, QDir::toNativeSeparators(target));
+        const ArchiveError failure = zipFailure(&error, QDir::toNativeSeparators(target), folder);
         zip_error_fini(&error);
         throw failure;
     }
@@ -231,16 +318,15 @@ void writeZip(const QString& target, const QList<Entry>& entries, const FileProg
         const QByteArray title = kArchiveTitle.toUtf8();
         zip_set_archive_comment(archive, title.constData(), zip_uint16_t(title.size()));
         for (const Entry& entry : entries)
-            addEntry(archive, entry, progress);
+            addEntry(archive, entry, progress, folder);
     } catch (...) {
         zip_discard(archive);
         throw;
     }
-    // The archive is written here, into a temporary file beside the target that replaces it
-    // only when complete; libzip removes the temporary file when the writing fails.
+    // The archive is written here; libzip removes its temporary file when the writing fails.
     if (zip_close(archive) != 0) {
         const ArchiveError failure =
-            zipFailure(zip_get_error(archive), QDir::toNativeSeparators(target));
+            zipFailure(zip_get_error(archive), QDir::toNativeSeparators(target), folder);
         zip_discard(archive);
         throw failure;
     }
@@ -290,7 +376,7 @@ struct ChosenEntry {
 };
 
 void extractEntry(zip_t* archive, const ChosenEntry& entry, const QString& target,
-                  const FileProgress& progress) {
+                  const QString& folder, const FileProgress& progress) {
     zip_file_t* in = zip_fopen_index(archive, entry.index, 0);
     if (!in) {
         const int code = zip_error_code_zip(zip_get_error(archive));
@@ -321,8 +407,9 @@ void extractEntry(zip_t* archive, const ChosenEntry& entry, const QString& targe
         if (out.write(buffer.constData(), read) != read) {
             const bool full = isDiskFull(errno) || out.error() == QFileDevice::ResourceError;
             zip_fclose(in);
-            throw ArchiveError(full ? Kind::DiskFull : Kind::Failed,
-                               full ? kDiskFullText : out.errorString());
+            if (full)
+                throw diskFullIn(folder);
+            throw ArchiveError(Kind::Failed, out.errorString());
         }
         done += read;
         const int percent = entry.size > 0 ? int(done * 100 / entry.size) : 100;
@@ -332,9 +419,10 @@ void extractEntry(zip_t* archive, const ChosenEntry& entry, const QString& targe
         }
     }
     zip_fclose(in);
-    if (!out.flush()) {
-        throw ArchiveError(isDiskFull(errno) ? Kind::DiskFull : Kind::Failed,
-                           isDiskFull(errno) ? kDiskFullText : out.errorString());
+    if (!out.flush() || ::fsync(out.handle()) != 0) {
+        if (isDiskFull(errno))
+            throw diskFullIn(folder);
+        throw ArchiveError(Kind::Failed, out.errorString());
     }
     out.close();
     if (progress)
@@ -344,15 +432,44 @@ void extractEntry(zip_t* archive, const ChosenEntry& entry, const QString& targe
 // The database of the archive must be a sound database of this program.
 void checkDatabase(const QString& file) {
     QString problem;
+    std::optional<double> writtenBy;
     try {
         problem = store::quickCheckProblem(file);
-        store::Database::openFile(file); // closes again at once
+        writtenBy = store::writtenByVersion(*store::Database::openFile(file));
     } catch (const store::DbError&) {
         throw ArchiveError(Kind::NoDatabase, kNoDatabaseText);
     }
     if (!problem.isEmpty())
         throw ArchiveError(Kind::NotArchive,
                            QStringLiteral("Базата данни в архива е повредена:\n") + problem);
+    // What a newer version keeps there this one would not know to keep.
+    if (writtenBy && *writtenBy > store::kProgramVersion)
+        throw ArchiveError(
+            Kind::Newer,
+            QStringLiteral("Базата данни в архива е записана от версия %1 на програмата, а тази "
+                           "програма е версия %2. Инсталирайте версия %1 или по-нова и "
+                           "възстановете архива с нея.")
+                .arg(store::versionText(*writtenBy), store::versionText(store::kProgramVersion)));
+}
+
+// A staging folder counts as left behind when its lock names a program that no longer runs
+// (or, from another computer, one that is long gone), or, without a lock, when nothing in it
+// has changed for a while.
+bool leftBehind(const QString& staging) {
+    const QString lockPath = QDir(staging).filePath(kStagingLock);
+    if (QFileInfo::exists(lockPath)) {
+        QLockFile lock(lockPath);
+        lock.setStaleLockTime(kForeignLockHours * 3600 * 1000);
+        if (!lock.tryLock())
+            return false;
+        lock.unlock();
+        return true;
+    }
+    const QFileInfoList files = QDir(staging).entryInfoList(QDir::Files | QDir::Hidden);
+    QDateTime latest = files.isEmpty() ? QFileInfo(staging).lastModified() : QDateTime();
+    for (const QFileInfo& file : files)
+        latest = std::max(latest, file.lastModified());
+    return latest.secsTo(QDateTime::currentDateTime()) > kUnlockedQuietMinutes * 60;
 }
 
 // The windows the workstations had open when the archive was written are not open on the
@@ -413,33 +530,43 @@ ArchiveSummary writeArchive(const QString& databaseFile, const QString& target,
                                               "архивира. Изберете друго име.")
                                    .arg(QFileInfo(file).fileName()));
     }
-    checkWritableFolder(QFileInfo(target).absolutePath());
+    const QString folder = QFileInfo(target).absolutePath();
+    checkWritableFolder(folder);
 
-    QTemporaryDir snapshotDir;
-    if (!snapshotDir.isValid())
-        throw ArchiveError(Kind::Failed,
-                           QStringLiteral("Не може да бъде създадена временна папка."));
+    const StagingFolder staging(folder, kArchiveStaging);
+    if (!staging.isValid())
+        throw ArchiveError(Kind::Failed, QStringLiteral("В папката \"%1\" не може да се пише.")
+                                             .arg(QDir::toNativeSeparators(folder)));
     ArchiveSummary summary;
     QList<Entry> entries;
-    const QString snapshot = snapshotOf(databaseFile, snapshotDir, progress);
+    const QString snapshot = snapshotOf(databaseFile, staging, progress);
+    checkSnapshot(snapshot);
     entries.append({snapshot, QFileInfo(databaseFile).fileName(), kSnapshotShare,
                     QFileInfo(databaseFile).lastModified()});
     for (qsizetype i = 1; i < files.size(); ++i)
         entries.append({files.at(i), QFileInfo(files.at(i)).fileName(), 0,
                         QFileInfo(files.at(i)).lastModified()});
-    for (const Entry& entry : entries)
+    QList<ArchivedFile> archived;
+    for (const Entry& entry : entries) {
         summary.originalBytes += QFileInfo(entry.path).size();
+        archived.append({entry.path, entry.name});
+    }
     summary.files = int(entries.size());
 
-    const bool existed = QFileInfo::exists(target);
-    try {
-        writeZip(target, entries, progress);
-    } catch (...) {
-        if (!existed)
-            QFile::remove(target);
-        throw;
-    }
-    summary.archiveBytes = QFileInfo(target).size();
+    const QString written = staging.filePath(QFileInfo(target).fileName());
+    writeZip(written, entries, progress, folder);
+    verifyArchive(written, archived);
+    if (!syncToDisk(written))
+        throw ArchiveError(Kind::Failed,
+                           QStringLiteral("Архивът не може да бъде записан на диска в папката "
+                                          "\"%1\".")
+                               .arg(QDir::toNativeSeparators(folder)));
+    summary.archiveBytes = QFileInfo(written).size();
+    if (!moveFile(written, target))
+        throw ArchiveError(Kind::Failed, QStringLiteral("Архивът не може да бъде записан като "
+                                                        "\"%1\".")
+                                             .arg(QDir::toNativeSeparators(target)));
+    syncToDisk(folder);
     return summary;
 }
 
@@ -463,6 +590,7 @@ ArchiveSummary writeAutomaticArchive(const QString& databaseFile, const QString&
                            QStringLiteral("Архивът не може да бъде записан като \"%1\".")
                                .arg(QDir::toNativeSeparators(latest)));
     }
+    syncToDisk(folder);
     return summary;
 }
 
@@ -540,24 +668,24 @@ UnpackedArchive unpackArchive(const QString& archivePath, const QString& databas
 
     UnpackedArchive unpacked;
     const QString folder = QFileInfo(databaseFile).absolutePath();
-    unpacked.dir_ =
-        std::make_unique<QTemporaryDir>(QDir(folder).filePath(QStringLiteral(".restore-XXXXXX")));
+    unpacked.dir_ = std::make_unique<StagingFolder>(folder, kRestoreStaging);
     if (!unpacked.dir_->isValid())
         throw ArchiveError(Kind::Failed,
                            QStringLiteral("В папката на базата данни \"%1\" не може да се пише.")
                                .arg(QDir::toNativeSeparators(folder)));
     // The database is unpacked under the current file's name: that is the name it takes.
     unpacked.databaseName_ = databaseName;
-    extractEntry(archive, *database, unpacked.databaseFile(), [&](const QString&, int percent) {
-        if (progress)
-            progress(databaseName, percent);
-    });
+    extractEntry(archive, *database, unpacked.databaseFile(), folder,
+                 [&](const QString&, int percent) {
+                     if (progress)
+                         progress(databaseName, percent);
+                 });
     checkDatabase(unpacked.databaseFile());
     forgetOpenWindows(unpacked.databaseFile());
     for (const ChosenEntry& entry : templates) {
         if (unpacked.templates_.contains(entry.name))
             continue;
-        extractEntry(archive, entry, unpacked.filePath(entry.name), progress);
+        extractEntry(archive, entry, unpacked.filePath(entry.name), folder, progress);
         unpacked.templates_ << entry.name;
     }
     return unpacked;
@@ -618,7 +746,71 @@ SetAside putInPlace(const UnpackedArchive& unpacked, const QString& databaseFile
         folder.rmdir(asideName);
         aside.folder.clear();
     }
+    // The renames themselves reach the disk.
+    syncToDisk(folder.absolutePath());
     return aside;
+}
+
+void verifyArchive(const QString& archivePath, const QList<ArchivedFile>& files) {
+    const auto failed = [&](const QString& name) {
+        return ArchiveError(Kind::Failed,
+                            QStringLiteral("Записаният архив \"%1\" не се прочита обратно "
+                                           "правилно (файл \"%2\"). Архивът не е запазен; "
+                                           "опитайте отново или изберете друга папка.")
+                                .arg(QDir::toNativeSeparators(archivePath), name));
+    };
+    int errorCode = 0;
+    zip_t* archive = zip_open(QFile::encodeName(archivePath).constData(),
+                              ZIP_RDONLY | ZIP_CHECKCONS, &errorCode);
+    if (!archive)
+        throw failed(QFileInfo(archivePath).fileName());
+    const std::unique_ptr<zip_t, void (*)(zip_t*)> closer(archive, zip_discard);
+    if (zip_get_num_entries(archive, 0) != files.size())
+        throw failed(QFileInfo(archivePath).fileName());
+    QByteArray stored(kReadBlock, Qt::Uninitialized);
+    QByteArray original(kReadBlock, Qt::Uninitialized);
+    for (const ArchivedFile& file : files) {
+        const QByteArray name = file.name.toUtf8();
+        const zip_int64_t index = zip_name_locate(archive, name.constData(), ZIP_FL_ENC_UTF_8);
+        zip_stat_t stat;
+        QFile source(file.path);
+        if (index < 0 || zip_stat_index(archive, zip_uint64_t(index), 0, &stat) != 0 ||
+            !(stat.valid & ZIP_STAT_SIZE) || qint64(stat.size) != source.size() ||
+            !source.open(QIODevice::ReadOnly))
+            throw failed(file.name);
+        zip_file_t* in = zip_fopen_index(archive, zip_uint64_t(index), 0);
+        if (!in)
+            throw failed(file.name);
+        const std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> inCloser(in, zip_fclose);
+        for (;;) {
+            // libzip compares the checksum stored for the file once its end is read.
+            const zip_int64_t read = zip_fread(in, stored.data(), zip_uint64_t(stored.size()));
+            if (read < 0)
+                throw failed(file.name);
+            const qint64 expected = source.read(original.data(), read == 0 ? 1 : read);
+            if (read == 0) {
+                if (expected != 0)
+                    throw failed(file.name);
+                break;
+            }
+            if (expected != read ||
+                std::memcmp(stored.constData(), original.constData(), size_t(read)) != 0)
+                throw failed(file.name);
+        }
+    }
+}
+
+int removeArchiveLeftovers(const QString& folder) {
+    int removed = 0;
+    const QDir dir(folder);
+    const QStringList stagings =
+        dir.entryList({kArchiveStaging + QLatin1Char('*'), kRestoreStaging + QLatin1Char('*')},
+                      QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& name : stagings) {
+        if (leftBehind(dir.filePath(name)) && QDir(dir.filePath(name)).removeRecursively())
+            ++removed;
+    }
+    return removed;
 }
 
 void takeBack(const SetAside& aside, const QString& databaseFile) {

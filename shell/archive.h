@@ -8,7 +8,6 @@
 #include <stdexcept>
 
 class QSettings;
-class QTemporaryDir;
 
 // Archives of the workshop's data: one zip file (extension "bkz") with the database and the
 // document templates beside it, stored without folders so that any unzip tool reads it and a
@@ -36,6 +35,8 @@ public:
         InUse,      // another workstation holds the database
         NotArchive, // not a zip file, or a broken or incomplete one
         NoDatabase, // a zip without a database of this program
+        Damaged,    // the database fails the engine's own check: nothing of it is archived
+        Newer,      // the database was written by a newer version of the program
     };
     ArchiveError(Kind kind, const QString& text)
         : std::runtime_error(text.toStdString()), kind_(kind), text_(text) {}
@@ -70,16 +71,37 @@ struct ArchiveSummary {
 };
 
 // Writes the archive `target` of the database file and its templates. The database goes in as
-// a consistent snapshot taken while it stays open (for this program and for others). The
-// target replaces an existing file of that name only once it is complete; on any failure no
-// new file is left behind and ArchiveError says why.
+// a consistent snapshot taken while it stays open (for this program and for others), and only
+// when the snapshot passes SQLite's own check. Everything is staged in a hidden folder beside
+// the target, never in the temporary folder; the archive is read back, flushed to disk and
+// only then renamed over an existing file of that name. On any failure no new file is left
+// behind, the target is as it was and ArchiveError says why.
 ArchiveSummary writeArchive(const QString& databaseFile, const QString& target,
                             const FileProgress& progress = {});
 
 // The automatic archive: "AutoArchive.bkz" in the folder, the previous one kept as
-// "backup of AutoArchive.bkz" (replacing an older copy).
+// "backup of AutoArchive.bkz" (replacing an older copy). A database that fails its check
+// replaces neither.
 ArchiveSummary writeAutomaticArchive(const QString& databaseFile, const QString& folder,
                                      const FileProgress& progress = {});
+
+// A file that went into an archive and the name it has there.
+struct ArchivedFile {
+    QString path;
+    QString name;
+};
+
+// Reads the archive back as a restore would: it holds exactly these files, each opens, reads
+// to its end with the checksum stored for it and equals the file it was made of. Throws
+// ArchiveError naming the first that does not.
+void verifyArchive(const QString& archive, const QList<ArchivedFile>& files);
+
+// Removes from the folder what an archive or a restore that was killed left behind (their
+// hidden staging folders, often hundreds of megabytes); one still at work on this or another
+// computer is left alone. Returns how many were removed.
+int removeArchiveLeftovers(const QString& folder);
+
+class StagingFolder;
 
 // An archive unpacked into a temporary folder beside the database it is to replace, its
 // database checked: a sound database of this program.
@@ -96,16 +118,18 @@ public:
 private:
     friend UnpackedArchive unpackArchive(const QString&, const QString&, const FileProgress&);
     UnpackedArchive();
-    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<StagingFolder> dir_;
     QString databaseName_;
     QStringList templates_;
 };
 
 // Reads the archive and checks it before anything of the current data is touched: it must be
 // a readable zip that holds a database of this program (a ".mdz" file, the one named like the
-// current database preferred) which passes the engine's own check. Templates of the program in
-// it come along; other files are ignored. The marks of windows open when it was written are
-// taken out of the unpacked database (see shell/open_windows.h). Throws ArchiveError.
+// current database preferred) which passes the engine's own check and was not written by a
+// newer version of the program. Templates of the program in it come along; other files are
+// ignored. Everything is flushed to disk before it is put in place. The marks of windows open when
+// it was written are taken out of the unpacked database (see shell/open_windows.h). Throws
+// ArchiveError.
 UnpackedArchive unpackArchive(const QString& archive, const QString& databaseFile,
                               const FileProgress& progress = {});
 

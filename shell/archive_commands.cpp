@@ -4,6 +4,7 @@
 #include "shell/archive_window.h"
 #include "shell/settings_dialog.h"
 #include "shell/user_settings.h"
+#include "shell/workstation_presence.h"
 #include "store/database.h"
 #include "ui/message_box.h"
 #include "ui/wait_message.h"
@@ -79,6 +80,22 @@ const QString kServerArchive =
     QStringLiteral("Базата данни е на сървър PostgreSQL и не се архивира от програмата.\n"
                    "Архивирайте я със средствата на сървъра или я копирайте във файл с\n"
                    "workshop --copy-database АДРЕС ФАЙЛ.");
+
+const QString kRestoreOperation = QStringLiteral("Възстановяването");
+
+// The restore replaces the file under every program that has it open; another workstation
+// would go on writing into a file that is no longer there.
+std::optional<QString> restoreRefusal(store::Database& db, const QString& station) {
+    try {
+        return refusalWhileOthersPresent(db, station, kRestoreOperation);
+    } catch (const store::DbError& e) {
+        return e.message();
+    }
+}
+
+void showRefusal(QWidget* parent, const QString& refusal) {
+    ui::message(parent, ui::captionWarning(), refusal, ui::MessageIcon::Warning);
+}
 
 bool refusedOnServer(QWidget* parent, const store::Database& db) {
     if (!db.isOnServer())
@@ -156,10 +173,14 @@ std::optional<QString> archiveBeforeChange(QWidget* parent, store::Database& db,
     return target;
 }
 
-RestoreResult restoreFromArchive(QWidget* parent, store::Database& db,
+RestoreResult restoreFromArchive(QWidget* parent, store::Database& db, const QString& station,
                                  const DatabaseRestart& restart) {
     if (refusedOnServer(parent, db))
         return RestoreResult::NotRestored;
+    if (const auto refusal = restoreRefusal(db, station)) {
+        showRefusal(parent, *refusal);
+        return RestoreResult::NotRestored;
+    }
     if (!ui::ask(parent, kRestoreQuestion, QStringLiteral("ВНИМАНИЕ")))
         return RestoreResult::NotRestored;
     TsrArhiv window(parent);
@@ -177,6 +198,12 @@ RestoreResult restoreFromArchive(QWidget* parent, store::Database& db,
         const UnpackedArchive unpacked =
             unpackArchive(archive, databaseFile,
                           [&window](const QString& name, int p) { window.showProgress(name, p); });
+        // Another workstation may have started while the archive was read.
+        if (const auto refusal = restoreRefusal(db, station)) {
+            window.close();
+            showRefusal(parent, *refusal);
+            return RestoreResult::NotRestored;
+        }
         db.close();
         try {
             aside = putInPlace(unpacked, databaseFile);

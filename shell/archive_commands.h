@@ -37,8 +37,9 @@ enum class RestoreResult {
 
 // Restore from an archive: asks first, checks the archive, sets the current database and
 // templates aside beside it, puts those of the archive in place and runs the database start
-// again through `restart`.
-RestoreResult restoreFromArchive(QWidget* parent, store::Database& db,
+// again through `restart`. Refused while the program runs on another workstation than
+// `station` with this database: the file would change under it.
+RestoreResult restoreFromArchive(QWidget* parent, store::Database& db, const QString& station,
                                  const DatabaseRestart& restart);
 
 // The setting "AutoArchive" of this user.

@@ -1,7 +1,11 @@
 #include "shell/data_clearing_panel.h"
 
 #include "shell/archive_commands.h"
+#include "shell/session.h"
+#include "shell/user_settings.h"
+#include "shell/workstation_presence.h"
 #include "store/database.h"
+#include "store/db_error.h"
 #include "ui/message_box.h"
 
 #include <QCheckBox>
@@ -27,6 +31,20 @@ const QString kArchiveQuestion = QStringLiteral("Желаете ли да нап
 const QString kNoArchiveQuestion =
     QStringLiteral("Архивът не е направен.\n\nЖелаете ли все пак да изтриете данните?");
 const QString kOpening = QStringLiteral("Отваряне на базaта данни ...");
+
+QString pendingSalesQuestion(int lines) {
+    return QStringLiteral("%1 на незавършени продажби със стокова разписка държат части от "
+                          "наличността, която ще бъде изчистена. Ако продължите, тези продажби ще "
+                          "загубят редовете си, а частите им няма да се върнат в наличност.\n\n"
+                          "Желаете ли да продължите?")
+        .arg(pendingLinesText(lines));
+}
+
+// The key this workstation's rows and marks carry.
+QString thisStation() {
+    QSettings user = userSettings();
+    return workstationKey(user);
+}
 
 void paintNow(QWidget* widget) {
     widget->repaint();
@@ -133,23 +151,49 @@ void DataClearingPanel::setRunning(bool running) {
 void DataClearingPanel::runClearing() {
     if (std::none_of(ticks_.cbegin(), ticks_.cend(), [](bool t) { return t; }))
         return;
+    const QString station = thisStation();
+    int pendingLines = 0;
+    try {
+        // Refused before anything is asked; the clearing checks again when it starts.
+        if (const auto refusal = refusalWhileOthersPresent(db_, station, kClearingOperation)) {
+            ui::warning(window(), *refusal);
+            return;
+        }
+        pendingLines = pendingSaleLinesCleared(db_, ticks_);
+    } catch (const store::DbError& e) {
+        ui::error(window(), e.message());
+        return;
+    }
     Q_EMIT generalPageShown(false);
-    if (!ui::ask(window(), kConfirm, QStringLiteral("Изтриване на данни")) || !offerArchive()) {
+    if (!ui::ask(window(), kConfirm, QStringLiteral("Изтриване на данни")) ||
+        (pendingLines > 0 && !ui::ask(window(), pendingSalesQuestion(pendingLines),
+                                      QStringLiteral("Незавършени продажби"))) ||
+        !offerArchive()) {
         Q_EMIT generalPageShown(true);
         return;
     }
     setRunning(true);
+    std::optional<QString> refusal;
     try {
-        clearData(db_, ticks_, [this](const QString& text, qint64 done, qint64 total) {
-            if (!text.isEmpty())
-                label1_->setText(text);
-            pBar_->setValue(total > 0 ? int(done * kBarSteps / total) : kBarSteps);
-            paintNow(this);
-        });
+        refusal =
+            clearData(db_, ticks_, {station, pendingLines > 0},
+                      [this](const QString& text, qint64 done, qint64 total) {
+                          if (!text.isEmpty())
+                              label1_->setText(text);
+                          pBar_->setValue(total > 0 ? int(done * kBarSteps / total) : kBarSteps);
+                          paintNow(this);
+                      });
     } catch (const store::DbError& e) {
         ui::error(window(), QStringLiteral("Грешка при изтриването на данните. Нищо не е "
                                            "изтрито.\n\n") +
                                 e.message());
+    }
+    if (refusal) {
+        // Nothing was touched: the database needs no new start, and the ticks stay.
+        setRunning(false);
+        ui::warning(window(), *refusal);
+        Q_EMIT generalPageShown(true);
+        return;
     }
     pBar_->hide();
     label1_->setText(kOpening);

@@ -20,7 +20,8 @@ namespace shell {
 
 // The clearing page of the settings ("TabSheet2"): the groups of data to delete, with the
 // groups a ticked one forces ticked and locked, an archive offered first, the progress, and the
-// database start afterwards.
+// database start afterwards. It refuses while the program runs on another workstation, and asks
+// before unfinished goods receipts lose the stock they hold.
 class DataClearingPanel : public QWidget {
     Q_OBJECT
 public:

@@ -3,8 +3,14 @@
 #include "shell/business_settings.h"
 #include "store/rights.h"
 
+#include <QByteArray>
 #include <QSettings>
 #include <QString>
+#include <QSysInfo>
+
+namespace store {
+class Database;
+}
 
 namespace shell {
 
@@ -61,7 +67,17 @@ private:
     bool deliveryMode_ = false;
 };
 
-// The key of this computer: created once as a UUID and kept in the per-user values.
-QString workstationKey(QSettings& settings);
+// The key of this computer, taken from the system's own id of the machine
+// (QSysInfo::machineUniqueId()), so that computers which share one user's values (a roaming
+// profile, a home folder on a share, values copied to set up another computer) never share a
+// key. Where the system has no such id, a UUID created once and kept in the per-user values.
+QString workstationKey(QSettings& settings,
+                       const QByteArray& machineId = QSysInfo::machineUniqueId());
+
+// The key of this computer for this run. The lines of a pending goods receipt kept under the
+// key the per-user values held before move to it, once for each database: the first computer
+// to start with those values takes them.
+QString takeWorkstationKey(store::Database& db, QSettings& settings,
+                           const QByteArray& machineId = QSysInfo::machineUniqueId());
 
 } // namespace shell

@@ -509,7 +509,7 @@ void TsrNastr::clearingRunning(bool running) {
     if (running) {
         bitBtn1_->setEnabled(false);
         bitBtn2_->setEnabled(false);
-        bitBtn3_->setEnabled(true);
+        bitBtn3_->setEnabled(false);
     } else {
         setCleanState();
     }

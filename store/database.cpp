@@ -1,5 +1,6 @@
 #include "store/database.h"
 
+#include "store/program_version.h"
 #include "store/schema.h"
 #include "store/schema_upgrade.h"
 #include "store/server_admin.h"
@@ -32,6 +33,26 @@ constexpr qint64 kWriteLock = 0x574B5348;
 const QString kConnectionLost =
     QStringLiteral("Връзката със сървъра на базата данни е прекъсната. Операцията не е записана. "
                    "Проверете мрежата и опитайте отново.");
+
+const QString kHeldByAnother =
+    QStringLiteral("Базата данни е заета от друго работно място и не се освободи навреме. Нищо не "
+                   "е записано; опитайте отново след малко.");
+
+// The engine gave up waiting for another workstation's lock: SQLite's "database is locked" (or
+// a table locked by another connection) after its busy timeout, the server's lock timeout or a
+// deadlock it broke. The operation's transaction is rolled back, so nothing of it is written.
+bool heldByAnother(const QSqlError& error, bool onServer) {
+    const QString code = error.nativeErrorCode();
+    if (onServer)
+        return code == QLatin1String("55P03") || code == QLatin1String("40P01");
+    bool numeric = false;
+    const int primary = code.toInt(&numeric) & 0xff;
+    constexpr int kSqliteBusy = 5;
+    constexpr int kSqliteLocked = 6;
+    if (numeric && (primary == kSqliteBusy || primary == kSqliteLocked))
+        return true;
+    return engineText(error).contains(QLatin1String("database is locked"));
+}
 
 QString quotedIdentifier(const QString& name) {
     QString quoted = name;
@@ -168,6 +189,8 @@ void Database::throwStatementError(const QSqlQuery& q) {
         connectionBroken_ = true;
         throw DbError(kConnectionLost);
     }
+    if (heldByAnother(q.lastError(), server_.has_value()))
+        throw DbError(kHeldByAnother);
     throw DbError(engineText(q.lastError()));
 }
 
@@ -232,6 +255,7 @@ std::unique_ptr<Database> Database::createFile(const QString& path) {
         createSchema(*db);
         seedNewDatabase(*db);
         markDataConversionsDone(*db);
+        recordProgramVersion(*db);
         tx.commit();
     } catch (...) {
         db.reset();
@@ -280,6 +304,7 @@ std::unique_ptr<Database> Database::createServer(const ServerLocation& location)
         createSchema(*db);
         seedNewDatabase(*db);
         markDataConversionsDone(*db);
+        recordProgramVersion(*db);
         tx.commit();
     } catch (...) {
         db.reset();

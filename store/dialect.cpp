@@ -122,6 +122,12 @@ QString Dialect::caseInsensitiveLike(const QString& column, const QString& place
     return QStringLiteral("%1 %2 %3 ESCAPE '\\'").arg(column, op, placeholder);
 }
 
+QString Dialect::equalsIgnoringCase(const QString& column, const QString& placeholder) const {
+    // The server's lower() folds every letter; the file's connection replaces SQLite's ASCII-only
+    // lower() with one that does the same.
+    return QStringLiteral("lower(%1) = lower(%2)").arg(column, placeholder);
+}
+
 QString Dialect::withoutIndex(const QString& expression) const {
     return engine_ == Engine::SQLite ? QLatin1Char('+') + expression : expression;
 }

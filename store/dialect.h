@@ -60,6 +60,9 @@ public:
     // "column LIKE :placeholder" that ignores letter case (Cyrillic included); the pattern
     // uses % and _ as wildcards and a backslash as escape character.
     QString caseInsensitiveLike(const QString& column, const QString& placeholder) const;
+    // "column = :placeholder" with letter case ignored (Cyrillic included), for names that must
+    // stay unique however they are typed.
+    QString equalsIgnoringCase(const QString& column, const QString& placeholder) const;
     // "column matches :placeholder" with letter case compared as stored: for columns kept in
     // one form (registration numbers), where it runs on the engine's own matcher, much faster
     // than the case-insensitive one. The pattern comes from caseSensitivePattern.

@@ -64,10 +64,15 @@ std::vector<TableDef> buildTables() {
                   col("Notes", T::Text), col("ClientName", T::Text), col("ClientAdres", T::Text),
                   col("idContract", T::Long), col("visited", T::Bool), col("idClerk", T::Long),
                   col("field1", T::Text), col("field2", T::Text)}});
+    // A contract keeps its terms as entered, so that a change rebuilds its plan from them: the
+    // payment day, the weekdays or days of the month it is visited on ("1,4"; empty for a list
+    // of dates) and the day its plan counts from. Empty (payDay NULL) on contracts made before
+    // they were kept: they are read back from the plan at the contract's first change.
     t.push_back({"contracts",
                  {key("id"), col("DogNo", T::Long), col("DateDog", T::Date),
                   col("idClient", T::Long), col("opisUredi", T::Text), col("freqVisit", T::Long),
-                  col("endDate", T::Date), col("Taksa", T::Float)}});
+                  col("endDate", T::Date), col("Taksa", T::Float), col("payDay", T::Long),
+                  col("visitDays", T::Text, 20), col("planFrom", T::Date)}});
     t.push_back({"paycontracts",
                  {key("id"), col("DogNo", T::Long), col("data", T::DateTime), col("suma", T::Float),
                   col("payed", T::Bool)}});

@@ -2,6 +2,7 @@
 // display: window_shots OUTPUT_DIR. Uses a throwaway database with a few sample rows, and a
 // second one whose books moved to the euro today; window_shots OUTPUT_DIR DATABASE shows the
 // finance windows on a copy of that database (the demo).
+#include "app/database_start.h"
 #include "app/main_window.h"
 #include "app/program_start.h"
 #include "finance/accounts_window.h"
@@ -21,10 +22,13 @@
 #include "invoicing/invoice_register_window.h"
 #include "invoicing/unbilled_payments_window.h"
 #include "orders/new_order_window.h"
+#include "orders/operations_catalogue_window.h"
+#include "orders/operations_tree.h"
 #include "orders/order_register_window.h"
 #include "orders/order_registration.h"
 #include "orders/order_report_window.h"
 #include "orders/service_contracts_window.h"
+#include "orders/symptom_codes_window.h"
 #include "orders/visit_schedule_window.h"
 #include "orders/warranty_settlements_window.h"
 #include "sales/counter_sale_window.h"
@@ -35,11 +39,16 @@
 #include "sales/sale_return_dialog.h"
 #include "sales/sales_report_window.h"
 #include "secondhand/consignment_window.h"
+#include "shell/archive.h"
+#include "shell/archive_commands.h"
 #include "shell/business_settings.h"
+#include "shell/open_windows.h"
 #include "shell/own_data.h"
+#include "shell/serial_port_settings.h"
 #include "shell/server_database_dialog.h"
 #include "shell/session.h"
 #include "shell/settings_dialog.h"
+#include "shell/workstation_presence.h"
 #include "staff/quick_services_window.h"
 #include "staff/salary_window.h"
 #include "staff/tools_window.h"
@@ -47,22 +56,27 @@
 #include "store/database.h"
 #include "store/ledger.h"
 #include "store/national_currency.h"
+#include "store/program_version.h"
 #include "store/rights.h"
+#include "store/transaction.h"
 #include "ui/document_printer.h"
 #include "ui/grid_data.h"
 #include "ui/grid_printer.h"
+#include "ui/message_box.h"
 #include "vehicles/all_cars_window.h"
 #include "vehicles/car_register.h"
 #include "vehicles/car_register_window.h"
 #include "vehicles/inspection_dialog.h"
 #include "vehicles/inspection_register_window.h"
 #include "vehicles/vehicle_catalogue.h"
+#include "warehouse/delivery.h"
 #include "warehouse/delivery_line_dialog.h"
 #include "warehouse/delivery_report_window.h"
 #include "warehouse/part_catalogue.h"
 #include "warehouse/part_moves_window.h"
 #include "warehouse/parts_list_panel.h"
 #include "warehouse/parts_window.h"
+#include "warehouse/serial_numbers_dialog.h"
 #include "warehouse/warehouse_settings.h"
 
 #include <QAction>
@@ -73,15 +87,22 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPrinter>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QQueue>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTreeView>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 namespace {
 
@@ -445,7 +466,215 @@ void euroWindowShots(store::Database& db, shell::Session& session, const QString
     shoot(inspection, out + "/inspection_euro.png");
 }
 
+// The operations catalogue's tree expanded and collapsed, the symptom codes grouped by brand,
+// and the serial numbers of a delivery line as a scanner on a pseudo-terminal fills them.
+void catalogueShots(store::Database& db, shell::Session& session, const QString& out) {
+    const auto node = [&db](qint64 parent, const QString& name) {
+        return *orders::addNode(db, parent, name).id;
+    };
+    const auto operation = [&db](qint64 at, const QString& code, const QString& name) {
+        orders::Operation op{.code = code, .name = name, .clientPrice = 60, .workerPrice = 20};
+        orders::saveOperation(db, op, at);
+    };
+    const qint64 vw = node(orders::kNoParent, "VW");
+    const qint64 engine = node(vw, "Двигател");
+    operation(node(engine, "Ангренаж"), "R1", "Смяна на ангренажен ремък");
+    operation(engine, "M1", "Смяна на масло");
+    operation(node(vw, "Спирачки"), "B1", "Смяна на накладки");
+    node(node(orders::kNoParent, "Опел"), "Окачване");
+    {
+        TfrmWorkOp catalogue(db, session);
+        catalogue.resize(900, 420);
+        catalogue.show();
+        catalogue.findChild<QPushButton*>("btnExpand")->click();
+        catalogue.selectNode(engine);
+        shoot(catalogue, out + "/operations_tree.png");
+        catalogue.findChild<QPushButton*>("btnCollapse")->click();
+        shoot(catalogue, out + "/operations_tree_collapsed.png");
+    }
+    for (const auto& [group, code, text] : {std::tuple{"VW", "P0301", "Прекъсва на празен ход"},
+                                            {"VW", "P0171", "Беден смес"},
+                                            {"Опел", "P0420", "Катализатор"},
+                                            {"", "", "Тракане отпред"}})
+        db.exec("INSERT INTO Sympt_Codes (description, marka, code_add, value) "
+                "VALUES (:d, :g, :c, 0)",
+                {{"d", text},
+                 {"g", *group ? QVariant(group) : QVariant()},
+                 {"c", *code ? QVariant(code) : QVariant()}});
+    {
+        TfrmSymp symptoms(db, TfrmSymp::Mode::Browse);
+        shoot(symptoms, out + "/symptom_codes.png");
+    }
+    // A pseudo-terminal plays the scanner: two units scanned, each ended by CR LF.
+    const int scanner = posix_openpt(O_RDWR | O_NOCTTY);
+    if (scanner < 0 || grantpt(scanner) != 0 || unlockpt(scanner) != 0)
+        return;
+    QSettings user(QStringLiteral("Brenvik"), QStringLiteral("Motrela"));
+    ui::ScannerSettings port;
+    port.portName = QString::fromLocal8Bit(ptsname(scanner));
+    shell::saveScannerPort(user, port);
+    shell::setScannerEnabled(user, true);
+    {
+        const warehouse::Delivery delivery;
+        TfrmSN serials(db, {"AKB-2024-0001"}, delivery);
+        serials.show();
+        QApplication::setActiveWindow(&serials);
+        QApplication::processEvents();
+        for (const char* code : {"AKB-2024-0002\r\n", "AKB-2024-0003\r\n"}) {
+            if (::write(scanner, code, qstrlen(code)) < 0)
+                break;
+            for (int i = 0; i < 10; ++i) {
+                QApplication::processEvents();
+                ::usleep(20000);
+            }
+        }
+        serials.findChild<QLineEdit*>("eSN")->setText("AKB-2024-00");
+        shoot(serials, out + "/serial_numbers_scanner.png");
+    }
+    shell::setScannerEnabled(user, false);
+    ::close(scanner);
+}
 } // namespace
+
+// Answers the program's questions in turn, for the windows that ask before they work.
+class ScriptedAnswers : public ui::Responder {
+public:
+    explicit ScriptedAnswers(QList<bool> answers) : answers_(std::move(answers)) {}
+    void message(QWidget*, const QString&, const QString&, ui::MessageIcon) override {}
+    bool ask(QWidget*, const QString&, const QString&) override {
+        return !answers_.isEmpty() && answers_.takeFirst();
+    }
+    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override {
+        return {};
+    }
+    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override {
+        return {};
+    }
+    std::optional<QString> inputText(QWidget*, const QString&, const QString&, const QString&,
+                                     bool) override {
+        return std::nullopt;
+    }
+
+private:
+    QList<bool> answers_;
+};
+
+// The clearing of data while it runs: the bar part way through one large table, the dialog's
+// buttons and other pages locked.
+void clearingShots(const QString& out, const QTemporaryDir& dir) {
+    auto db = store::Database::createFile(dir.filePath("Clearing.mdz"));
+    {
+        store::Transaction tx(*db);
+        for (int i = 0; i < 6000; ++i)
+            db->exec("INSERT INTO kasa (Data, Suma, idVal, Notes) VALUES (:d, 10, 1, 'Приход')",
+                     {{"d", QDate::currentDate()}});
+        tx.commit();
+    }
+    shell::BusinessSettings settings = shell::BusinessSettings::load(*db);
+    TsrNastr dialog(*db, settings, [](const QString&) { return true; });
+    dialog.show(); // opens on the general page
+    QApplication::processEvents();
+    dialog.findChild<QTabWidget*>("PageControl1")
+        ->setCurrentWidget(dialog.findChild<QWidget*>("TabSheet2"));
+    dialog.findChild<QListWidget*>("chkList")->item(9)->setCheckState(Qt::Checked);
+    ScriptedAnswers answers({true, false}); // delete: yes; archive first: no
+    ui::setResponder(&answers);
+    bool shot = false;
+    QObject::connect(dialog.findChild<QProgressBar*>("pBar"), &QProgressBar::valueChanged,
+                     [&](int value) {
+                         if (shot || value < 400)
+                             return;
+                         shot = true;
+                         shoot(dialog, out + "/clearing_progress.png");
+                     });
+    dialog.findChild<QPushButton*>("btnClear")->click();
+    ui::setResponder(nullptr);
+}
+
+// Stands in for the user of the archive commands: answers Yes, picks the archive given, and
+// shoots each message box as the program shows it.
+class ShootingResponder final : public ui::Responder {
+public:
+    explicit ShootingResponder(QString out) : out_(std::move(out)) {}
+    QQueue<QString> shots;     // file names of the next messages
+    QQueue<QString> fileNames; // what the file dialogs return
+
+    void message(QWidget* parent, const QString& caption, const QString& text,
+                 ui::MessageIcon icon) override {
+        const QMessageBox::Icon shown = icon == ui::MessageIcon::Information
+                                            ? QMessageBox::Information
+                                        : icon == ui::MessageIcon::Error ? QMessageBox::Critical
+                                                                         : QMessageBox::Warning;
+        QMessageBox box(shown, caption, text, QMessageBox::Ok, parent);
+        box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+        shoot(box,
+              out_ + "/" + (shots.isEmpty() ? QStringLiteral("message.png") : shots.dequeue()));
+    }
+    bool ask(QWidget*, const QString&, const QString&) override { return true; }
+    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override {
+        return fileNames.isEmpty() ? QString() : fileNames.dequeue();
+    }
+    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override {
+        return fileNames.isEmpty() ? QString() : fileNames.dequeue();
+    }
+    std::optional<QString> inputText(QWidget*, const QString&, const QString&, const QString&,
+                                     bool) override {
+        return std::nullopt;
+    }
+
+private:
+    QString out_;
+};
+
+// The restore refused while another workstation works on the database and for an archive of a
+// newer version, and the main window of a file that another computer works on too.
+void archiveShots(const QString& out, const QTemporaryDir& dir) {
+    QDir().mkpath(dir.filePath("archive/db"));
+    auto db = store::Database::createFile(dir.filePath("archive/db/Drumvel.mdz"));
+    sampleData(*db);
+    shell::saveOwnData(*db, {"Авто Сервиз ООД", "1234567890", "123456789", "София", "Иван Петров",
+                             "Сервиз \"При Иван\"", "София, ул. Витоша 1", "02 123 456"});
+    const QString archive = dir.filePath("archive/2024-03-05.bkz");
+    shell::writeArchive(db->filePath(), archive);
+    auto restart = [&db](const QString& path) {
+        try {
+            app::StartedDatabase next = app::startDatabase(path, false);
+            db->swap(*next.db);
+            return true;
+        } catch (const store::DbError&) {
+            return false;
+        }
+    };
+    ShootingResponder responder(out);
+    ui::setResponder(&responder);
+    {
+        auto other = store::Database::openFile(db->filePath());
+        const QDateTime now = QDateTime::currentDateTime();
+        shell::markWindowOpen(*other, shell::kProgramWindow,
+                              {"station-B", "Каса-2", now.addSecs(-5400), now});
+        responder.shots << "restore_refused_other_workstation.png";
+        shell::restoreFromArchive(nullptr, *db, "shots", restart);
+
+        shell::Session session(
+            {1, "Administrator", "Administrator", *store::rightsPresetForLevel(0)}, "shots",
+            shell::BusinessSettings::load(*db));
+        TsrMain main(*db, session);
+        main.resize(1100, 700);
+        shoot(main, out + "/main_window_server_advice.png");
+        main.setExitWithoutAsking(true);
+        shell::markWindowClosed(*other, shell::kProgramWindow, "station-B");
+    }
+    {
+        QDir().mkpath(dir.filePath("archive/newer"));
+        auto newer = store::Database::createFile(dir.filePath("archive/newer/Drumvel.mdz"));
+        store::recordProgramVersion(*newer, 2.1);
+        shell::writeArchive(newer->filePath(), dir.filePath("archive/newer.bkz"));
+    }
+    responder.shots << "restore_refused_newer_version.png";
+    responder.fileNames << dir.filePath("archive/newer.bkz");
+    shell::restoreFromArchive(nullptr, *db, "shots", restart);
+    ui::setResponder(nullptr);
+}
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -465,6 +694,8 @@ int main(int argc, char** argv) {
     if (argc > 2)
         return financeShots(QString::fromLocal8Bit(argv[2]), out, dir);
     euroShots(out, dir);
+    clearingShots(out, dir);
+    archiveShots(out, dir);
     auto db = store::Database::createFile(dir.filePath("Drumvel.mdz"));
     sampleData(*db);
 
@@ -589,6 +820,7 @@ int main(int argc, char** argv) {
             .writePdf(out + "/order_register.pdf");
         QTextStream(stdout) << out << "/order_register.pdf\n";
     }
+    catalogueShots(*db, session, out);
     receiptShots(*db, session, out);
     // The counter sale with its panel open on the first part in stock.
     {

@@ -4,6 +4,7 @@
 #include "store/ledger.h"
 #include "store/money.h"
 #include "store/national_currency.h"
+#include "store/proposed_amounts.h"
 #include "store/sql_values.h"
 #include "store/transaction.h"
 #include "warehouse/part_catalogue.h"
@@ -36,29 +37,45 @@ double discountColumn(store::Database& db, const char* column, std::optional<qin
 // A rate table is needed only when two currencies meet.
 const store::Rates& needRates(const std::optional<store::Rates>& rates) {
     if (!rates)
-        throw std::invalid_argument("no exchange rates for the delivery date");
+        throw std::invalid_argument(
+            QStringLiteral("Няма въведени курсове на валутите за датата на доставката!")
+                .toStdString());
     return *rates;
+}
+
+// Serial numbers are one unit whatever their letter case.
+QString serialKey(const QString& serial) {
+    return serial.trimmed().toCaseFolded();
 }
 
 void checkLinesOfDelivery(const Delivery& delivery) {
     if (delivery.lines.isEmpty())
-        throw DeliveryError("a delivery without lines");
+        throw DeliveryError(QStringLiteral("Доставката няма редове!"));
     QSet<qint64> parts;
     QSet<QString> serials;
     for (const DeliveryLine& line : delivery.lines) {
         if (parts.contains(line.partId))
-            throw DeliveryError("a part occurs twice in one delivery");
+            throw DeliveryError(QStringLiteral("Частта „%1“ е въведена два пъти в описа на "
+                                               "доставката!")
+                                    .arg(line.part));
         parts.insert(line.partId);
         if (line.count <= 0 || !(line.inPrice > 0))
-            throw DeliveryError("a delivery line without a positive count and price");
+            throw DeliveryError(QStringLiteral("Редът на „%1“ трябва да има положително "
+                                               "количество и доставна цена!")
+                                    .arg(line.part));
         if (!store::isCurrencyCode(line.ipId) || !store::isCurrencyCode(line.opId))
-            throw DeliveryError("a delivery line with an unknown currency");
+            throw DeliveryError(
+                QStringLiteral("Редът на „%1“ е с непозната валута!").arg(line.part));
         if (!line.serials.isEmpty() && line.serials.size() != line.count)
-            throw DeliveryError("the count of a line differs from its serial numbers");
+            throw DeliveryError(QStringLiteral("Количеството на „%1“ се различава от броя на "
+                                               "серийните му номера!")
+                                    .arg(line.part));
         for (const QString& serial : line.serials) {
-            if (serials.contains(serial.trimmed()))
-                throw DeliveryError("a serial number occurs twice in one delivery");
-            serials.insert(serial.trimmed());
+            if (serials.contains(serialKey(serial)))
+                throw DeliveryError(
+                    QStringLiteral("Сериен номер %1 е въведен два пъти в доставката!")
+                        .arg(serial.trimmed()));
+            serials.insert(serialKey(serial));
         }
     }
 }
@@ -69,7 +86,7 @@ void recordLine(store::Database& db, const Delivery& delivery, const DeliveryLin
         QStringLiteral("SELECT coalesce(amnt, 0), inPrice, ipVal FROM parts WHERE id = :id"),
         partKey);
     if (!before.next())
-        throw StockError(StockRefusal::UnknownPart, QStringLiteral("part %1").arg(line.partId));
+        throw StockError(StockRefusal::UnknownPart);
     const int stock = before.value(0).toInt();
     const double stockPrice = store::amountFromDb(before.value(1));
     // Stock never delivered yet has its price in the national currency.
@@ -82,7 +99,9 @@ void recordLine(store::Database& db, const Delivery& delivery, const DeliveryLin
     } else {
         for (const QString& serial : line.serials) {
             if (serialNumberInStock(db, serial))
-                throw DeliveryError("serial number already in stock: " + serial.toStdString());
+                throw DeliveryError(
+                    QStringLiteral("Такъв сериен номер вече съществува в базата данни: %1")
+                        .arg(serial.trimmed()));
             addSerialUnit(db, line.partId, serial);
         }
     }
@@ -156,8 +175,35 @@ bool Delivery::hasPart(qint64 partId) const {
 
 bool Delivery::hasSerial(const QString& serial) const {
     const QString wanted = serial.trimmed();
-    return std::any_of(lines.cbegin(), lines.cend(),
-                       [&wanted](const DeliveryLine& l) { return l.serials.contains(wanted); });
+    return std::any_of(lines.cbegin(), lines.cend(), [&wanted](const DeliveryLine& l) {
+        return l.serials.contains(wanted, Qt::CaseInsensitive);
+    });
+}
+
+DeliveryError::DeliveryError(const QString& message) : std::runtime_error(message.toStdString()) {}
+
+DeliveryCurrencyChanged::DeliveryCurrencyChanged(int proposed, int current)
+    : DeliveryError(store::proposedAmountsConvertedMessage(proposed, current)), proposed_(proposed),
+      current_(current) {}
+
+void requireCurrencyTaken(store::Database& db, int currency, const QDate& day, const QDate& today) {
+    const int national = store::entryCurrency(db, day, today).code;
+    if (!store::currenciesOfferedWith(national).contains(currency))
+        throw DeliveryCurrencyChanged(currency, national);
+}
+
+void convertLines(Delivery& delivery, int from, int to) {
+    for (DeliveryLine& line : delivery.lines) {
+        if (line.ipId == from) {
+            line.inPrice = store::atFixedRate(line.inPrice, from, to);
+            line.ipId = to;
+        }
+        if (line.opId == from) {
+            line.outPrice = store::atFixedRate(line.outPrice, from, to);
+            line.salePrice = store::atFixedRate(line.salePrice, from, to);
+            line.opId = to;
+        }
+    }
 }
 
 LastPrice lastPrice(store::Database& db, qint64 partId, qint64 supplierId) {
@@ -300,6 +346,13 @@ std::array<double, 3> recordDelivery(store::Database& db, const Delivery& delive
     checkLinesOfDelivery(delivery);
     std::array<double, 3> totals{0, 0, 0};
     store::Transaction tx(db);
+    // The currencies the books take are read here: a window left open while another workstation
+    // moved the books to the euro still holds leva, which would price the parts and post the
+    // debt in a currency the books no longer keep.
+    for (const DeliveryLine& line : delivery.lines) {
+        requireCurrencyTaken(db, line.ipId, delivery.date, now.date());
+        requireCurrencyTaken(db, line.opId, delivery.date, now.date());
+    }
     for (const DeliveryLine& line : delivery.lines) {
         recordLine(db, delivery, line);
         totals[line.ipId - 1] += line.inPrice * line.count;

@@ -54,7 +54,7 @@ struct Delivery {
     // "Доставка от <supplier> на <date>": the window's caption and the cash book's note.
     QString caption() const;
     bool hasPart(qint64 partId) const;
-    // Whether the serial number is already among the lines.
+    // Whether the serial number is already among the lines, letter case aside.
     bool hasSerial(const QString& serial) const;
 };
 
@@ -108,15 +108,41 @@ enum class Payment {
     PaidNow, // paid from the till
 };
 
+// A refused delivery or delivery return; what() is the text the user reads (UTF-8).
 class DeliveryError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit DeliveryError(const QString& message);
+    QString message() const { return QString::fromUtf8(what()); }
 };
+
+// Amounts a window proposed in a currency the books no longer take: it was open while another
+// workstation moved the books to the euro, and its lines (or its return) are still in leva.
+// Nothing has been written; the window shows them converted (convertLines) before anything is
+// recorded.
+class DeliveryCurrencyChanged : public DeliveryError {
+public:
+    DeliveryCurrencyChanged(int proposed, int current);
+    int proposed() const { return proposed_; }
+    int current() const { return current_; }
+
+private:
+    int proposed_;
+    int current_;
+};
+
+// Inside the operation's transaction: throws DeliveryCurrencyChanged unless the workshop takes
+// amounts in `currency` for an entry dated `day` made on `today` (see store::entryCurrency).
+void requireCurrencyTaken(store::Database& db, int currency, const QDate& day, const QDate& today);
+
+// The delivery's lines priced in `from` (the lev, once the books moved to the euro) priced in
+// `to` at the fixed rate, to the cent; lines in other currencies stay as they are.
+void convertLines(Delivery& delivery, int from, int to);
 
 // Records the whole delivery in one transaction: stock, prices, delivery records, serial
 // numbers and the money. Anything refused (a serial number already in stock, a part that no
-// longer exists, a posting the database rejects) leaves the database as it was and throws
-// (DeliveryError, StockError, DbError, std::invalid_argument for missing rates).
+// longer exists, a line in a currency the books no longer take, a posting the database
+// rejects) leaves the database as it was and throws (DeliveryError, DeliveryCurrencyChanged,
+// StockError, DbError, std::invalid_argument for missing rates).
 // Returns the totals per currency (leva, USD, EUR).
 std::array<double, 3> recordDelivery(store::Database& db, const Delivery& delivery, Payment payment,
                                      int userId,

@@ -137,6 +137,14 @@ void TfrmBackDlvr::recordReturn() {
     back.refundInCash = cmbKasa_->currentIndex() != 0;
     try {
         warehouse::recordReturn(db_, back, session_.userId());
+    } catch (const warehouse::DeliveryCurrencyChanged& e) {
+        // Opened before the books moved to the euro: the price is shown in euro and the pick
+        // list offers what the books take now.
+        eLastPrice_->setValue(store::atFixedRate(back.price, e.proposed(), e.current()));
+        ui::fillCurrencyPicker(eInpVal_, store::currenciesOffered(db_));
+        ui::selectCurrency(eInpVal_, e.current());
+        ui::message(this, ui::captionMessage(), e.message(), ui::MessageIcon::Warning);
+        return;
     } catch (const std::exception& e) {
         ui::error(this, QString::fromStdString(e.what()));
         return;

@@ -413,6 +413,15 @@ void TsrDostParts::recordDelivery() {
         warehouse::recordDelivery(
             db_, delivery_, paidNow ? warehouse::Payment::PaidNow : warehouse::Payment::Debt,
             session_.userId(), QDateTime::currentDateTime(), [&progress] { progress.advance(); });
+    } catch (const warehouse::DeliveryCurrencyChanged& e) {
+        // Opened before the books moved to the euro: the lines are shown in euro, with the rates
+        // the delivery is priced with now, and the user records them again.
+        progress.close();
+        warehouse::convertLines(delivery_, e.proposed(), e.current());
+        delivery_.rates = store::entryRatesOf(db_, delivery_.date);
+        showLines();
+        ui::message(this, ui::captionMessage(), e.message(), ui::MessageIcon::Warning);
+        return;
     } catch (const std::exception& e) {
         progress.close();
         ui::error(this, QString::fromStdString(e.what()));

@@ -350,7 +350,9 @@ void TfrmDiscounts::cancelEdit() {
 
 void TfrmDiscounts::deleteRow() {
     const QModelIndex current = grid_->currentIndex();
-    if (!current.isValid() || isEditing())
+    if (!current.isValid() || isEditing() ||
+        !ui::askNoByDefault(this, QStringLiteral("Желаете ли да изтриете избраната отстъпка?"),
+                            QStringLiteral("Изтриване")))
         return;
     model_->removeRow(current.row());
     if (!model_->submitAll()) {
@@ -371,10 +373,13 @@ void TfrmDiscounts::currentRowChanged(const QModelIndex& current, const QModelIn
     storeRow();
 }
 
-// Escape while a row is in edit cancels the edit; the window closes only when none is.
+// Escape while a row is in edit gives the edit up once the user confirms it, so that a key
+// pressed by habit loses nothing typed; the window closes only when no row is in edit.
 void TfrmDiscounts::reject() {
     if (isEditing()) {
-        cancelEdit();
+        if (ui::askNoByDefault(this, QStringLiteral("Редът не е записан. Желаете ли да се "
+                                                    "откажете от въведеното в него?")))
+            cancelEdit();
         return;
     }
     QDialog::reject();

@@ -109,6 +109,13 @@ std::optional<qint64> NameRegisterWindow::currentId() const {
     return model_->index(current.row(), 1).data().toLongLong();
 }
 
+void NameRegisterWindow::setCurrentEntry(std::optional<qint64> id) {
+    if (id && ui::selectRowWithId(grid_, 1, *id))
+        return;
+    grid_->clearSelection();
+    grid_->setCurrentIndex(QModelIndex());
+}
+
 void NameRegisterWindow::showPanel(qint64 id, const QString& name) {
     editing_ = true;
     editedId_ = id;

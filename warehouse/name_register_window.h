@@ -27,6 +27,9 @@ public:
                        const QString& nameLabel, QWidget* parent = nullptr);
 
     std::optional<qint64> currentId() const;
+    // The entry the calling window has (none: nothing): current while the user neither saves
+    // an entry nor picks another, so that closing the window changes nothing.
+    void setCurrentEntry(std::optional<qint64> id);
     bool isEditing() const { return editing_; }
 
 public Q_SLOTS:

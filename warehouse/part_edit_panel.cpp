@@ -187,12 +187,8 @@ void PartEditPanel::save() {
     Part part = part_;
     part.part = dbPart_->text().trimmed();
     dbPart_->setText(part.part);
-    part.typeId = lookType_->currentData().isNull()
-                      ? std::nullopt
-                      : std::optional<qint64>(lookType_->currentData().toLongLong());
-    part.makerId = lookMarka_->currentData().isNull()
-                       ? std::nullopt
-                       : std::optional<qint64>(lookMarka_->currentData().toLongLong());
+    part.typeId = chosenId(lookType_);
+    part.makerId = chosenId(lookMarka_);
     part.barcode = dbBarcode_->text();
     part.partNo = ePartNo_->text();
     part.catalogs = eCatalogs_->text();
@@ -223,8 +219,16 @@ void PartEditPanel::cancel() {
     Q_EMIT closed();
 }
 
+std::optional<qint64> PartEditPanel::chosenId(const QComboBox* field) {
+    if (field->currentData().isNull())
+        return std::nullopt;
+    return field->currentData().toLongLong();
+}
+
 void PartEditPanel::openTypes() {
     TsrType types(db_, window());
+    // Closed without a new or another entry, the window leaves the part's type as it was.
+    types.setCurrentEntry(chosenId(lookType_));
     types.exec();
     namesChanged_ = true;
     const auto chosen = types.currentId();
@@ -237,6 +241,7 @@ void PartEditPanel::openTypes() {
 
 void PartEditPanel::openMakers() {
     TsrPartMarka makers(db_, window());
+    makers.setCurrentEntry(chosenId(lookMarka_));
     makers.exec();
     namesChanged_ = true;
     const auto chosen = makers.currentId();

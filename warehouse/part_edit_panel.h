@@ -51,6 +51,7 @@ protected:
 private:
     void fillPicks();
     void pick(QComboBox* field, std::optional<qint64> id);
+    static std::optional<qint64> chosenId(const QComboBox* field);
     void showCentred();
     void focusField(PartField field);
 

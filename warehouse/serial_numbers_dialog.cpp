@@ -1,5 +1,8 @@
 #include "warehouse/serial_numbers_dialog.h"
 
+#include "shell/serial_port_settings.h"
+#include "shell/user_settings.h"
+#include "ui/barcode_reader.h"
 #include "ui/message_box.h"
 #include "warehouse/delivery.h"
 #include "warehouse/stock.h"
@@ -54,6 +57,12 @@ TfrmSN::TfrmSN(store::Database& db, QStringList serials, const warehouse::Delive
     ok->setObjectName(QStringLiteral("SpeedButton1"));
     for (QPushButton* b : {add, remove})
         b->setFixedWidth(32);
+    // Enter in the entry field adds its number and nothing else: a scanner sends Enter after
+    // every code, and a default button would take the same Enter a second time.
+    for (QPushButton* b : {add, remove, ok}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
     connect(add, &QPushButton::clicked, this, &TfrmSN::addSerial);
     connect(eSN_, &QLineEdit::returnPressed, this, &TfrmSN::addSerial);
     connect(remove, &QPushButton::clicked, this, &TfrmSN::deleteSerial);
@@ -68,6 +77,14 @@ TfrmSN::TfrmSN(store::Database& db, QStringList serials, const warehouse::Delive
     layout->addWidget(ok);
     resize(280, 300);
     showSerials();
+    eSN_->setFocus();
+
+    // A scanner on the serial port adds each unit it reads while this window is active.
+    QSettings user = shell::userSettings();
+    reader_ = new ui::BarcodeReader(shell::loadScannerSettings(user), this);
+    reader_->followWindow(this);
+    connect(reader_, &ui::BarcodeReader::codeRead, this,
+            [this](const QString& code) { keepSerial(code.trimmed()); });
 }
 
 void TfrmSN::showSerials() {
@@ -109,15 +126,20 @@ void TfrmSN::serialCorrected(QListWidgetItem* item) {
     item->setText(serials_.at(row));
 }
 
+bool TfrmSN::keepSerial(const QString& serial) {
+    if (refuseSerial(serial))
+        return false;
+    serials_ << serial;
+    showSerials();
+    return true;
+}
+
 bool TfrmSN::addSerial() {
-    const QString serial = eSN_->text().trimmed();
-    if (refuseSerial(serial)) {
+    if (!keepSerial(eSN_->text().trimmed())) {
         eSN_->setFocus();
         eSN_->selectAll();
         return false;
     }
-    serials_ << serial;
-    showSerials();
     eSN_->clear();
     eSN_->setFocus();
     return true;

@@ -16,9 +16,14 @@ struct Delivery;
 
 class QListWidgetItem;
 
+namespace ui {
+class BarcodeReader;
+}
+
 // The serial numbers of one part's units in a delivery. A number is kept only when it is not
 // empty, not already in this delivery and not already in stock; a number typed wrong is
-// corrected in its row (double click or F2), under the same checks.
+// corrected in its row (double click or F2), under the same checks. Numbers come typed (Enter
+// adds one) or from the barcode scanner on the serial port.
 class TfrmSN : public QDialog {
     Q_OBJECT
 public:
@@ -35,6 +40,8 @@ public Q_SLOTS:
 
 private:
     void showSerials();
+    // Appends the number unless it is refused (with its message).
+    bool keepSerial(const QString& serial);
     // Says why the number cannot be kept (nothing when it can); row is the row it replaces.
     bool refuseSerial(const QString& serial, int row = -1);
     void serialCorrected(QListWidgetItem* item);
@@ -44,4 +51,5 @@ private:
     const warehouse::Delivery& others_;
     QListWidget* gridSN_;
     QLineEdit* eSN_;
+    ui::BarcodeReader* reader_;
 };

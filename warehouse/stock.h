@@ -22,10 +22,15 @@ enum class StockRefusal {
     EmptySerial,   // a serial number that is blank
 };
 
+// A refusal of the stock rule, with the text the user reads (what() holds it too, as UTF-8).
 class StockError : public std::runtime_error {
 public:
-    StockError(StockRefusal refusal, const QString& detail);
+    // The refusal's general text ("Количеството трябва да е положително число!" and the like).
+    explicit StockError(StockRefusal refusal);
+    // A text that names the part, the count or the serial number.
+    StockError(StockRefusal refusal, const QString& message);
     StockRefusal refusal() const { return refusal_; }
+    QString message() const { return QString::fromUtf8(what()); }
 
 private:
     StockRefusal refusal_;
@@ -58,7 +63,9 @@ void takePlainUnits(store::Database& db, qint64 partId, int count);
 // or empty text in old data) names no unit and is left out here and below.
 QStringList serialNumbersOf(store::Database& db, qint64 partId);
 bool hasSerialNumbers(store::Database& db, qint64 partId);
-// Whether some unit in stock already carries this serial number (any part).
+// Whether some unit in stock already carries this serial number (any part). Serial numbers are
+// compared without regard to letter case here and wherever a unit is taken by its number:
+// "ab-12" and "AB-12" are one unit.
 bool serialNumberInStock(store::Database& db, const QString& serial);
 
 } // namespace warehouse

@@ -5,6 +5,7 @@
 #include "store/sql_helpers.h"
 #include "store/sql_values.h"
 #include "store/transaction.h"
+#include "warehouse/delivery.h"
 #include "warehouse/stock.h"
 
 #include <QSqlQuery>
@@ -76,13 +77,15 @@ QList<Supplier> suppliersOfPart(store::Database& db, qint64 partId) {
 void recordReturn(store::Database& db, const DeliveryReturn& back, int userId,
                   const QDateTime& now) {
     store::Transaction tx(db);
+    // A window opened before the books moved to the euro still proposes leva.
+    requireCurrencyTaken(db, back.currency, now.date(), now.date());
     if (back.serial.trimmed().isEmpty()) {
         // A unit without a number: the serial-numbered units of the part stay in stock.
         takePlainUnits(db, back.partId, back.count);
     } else {
         if (back.count != 1)
             throw StockError(StockRefusal::NotPositive,
-                             QStringLiteral("a serial-numbered unit is returned one at a time"));
+                             QStringLiteral("Единиците със сериен номер се връщат по една!"));
         takeSerialUnit(db, back.partId, back.serial);
     }
     const double amount = back.count * back.price;

@@ -16,9 +16,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 using testing::TestEnvironment;
 
@@ -60,6 +63,45 @@ struct Workshop {
     }
 };
 
+QStringList hiddenEntries(const QString& folder) {
+    return QDir(folder)
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)
+        .filter(QRegularExpression("^\\."));
+}
+
+// The hidden folders in which an archive or a restore has begun to write.
+QStringList stagingsAtWork(const QString& folder) {
+    QStringList names;
+    for (const QString& name : hiddenEntries(folder)) {
+        if (!QDir(QDir(folder).filePath(name)).entryList(QDir::Files).isEmpty())
+            names << name;
+    }
+    return names;
+}
+
+// This test program again, in a process of its own that archives or restores and stops for
+// good at the end of the database, as a program does that is about to be killed.
+void kill(QProcess* process) {
+    process->kill();
+    process->waitForFinished();
+    delete process;
+}
+
+// Killed, as a program is, when the test is done with it.
+using HeldProcess = std::unique_ptr<QProcess, void (*)(QProcess*)>;
+
+HeldProcess startHolding(const QString& what, const QString& database, const QString& archive) {
+    HeldProcess process(new QProcess, kill);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("WORKSHOP_TEST_HOLD", what);
+    environment.insert("WORKSHOP_TEST_DATABASE", database);
+    environment.insert("WORKSHOP_TEST_ARCHIVE", archive);
+    process->setProcessEnvironment(environment);
+    process->start(QCoreApplication::applicationFilePath(), {"holdAnArchiveOrRestoreUntilKilled"});
+    process->waitForStarted();
+    return process;
+}
+
 } // namespace
 
 class TestArchiveCommands : public QObject {
@@ -72,6 +114,8 @@ private Q_SLOTS:
     void closingWritesTheAutomaticArchive_data();
     void closingWritesTheAutomaticArchive();
     void failedStartOffersTheRestoreAndEnds();
+    void leftoversOfAKilledArchiveOrRestoreGoAtTheNextStart();
+    void holdAnArchiveOrRestoreUntilKilled();
 };
 
 void TestArchiveCommands::archiveNowCancelledLeavesTheDatabaseOpen() {
@@ -204,6 +248,69 @@ void TestArchiveCommands::failedStartOffersTheRestoreAndEnds() {
     auto started = app::runDatabaseStart(nullptr, reg, {});
     QVERIFY(started);
     QCOMPARE(firmNames(*started->db), QStringList{"От архива"});
+}
+
+// An archive or a restore killed halfway leaves its hidden staging folder, often hundreds of
+// megabytes; the next start removes it, and leaves alone one whose program is still at work.
+void TestArchiveCommands::leftoversOfAKilledArchiveOrRestoreGoAtTheNextStart() {
+    Workshop w;
+    builders::client(*w.db, {.name = "От архива"});
+    const QString archive = w.env.path("archives/a.bkz");
+    shell::writeArchive(w.db->filePath(), archive);
+    const QString dbFolder = w.env.path("db");
+    const QString archives = w.env.path("archives");
+
+    auto killedArchive = startHolding("archive", w.db->filePath(), archives + "/killed.bkz");
+    auto killedRestore = startHolding("restore", w.db->filePath(), archive);
+    QTRY_COMPARE_WITH_TIMEOUT(stagingsAtWork(archives).size(), 1, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(stagingsAtWork(dbFolder).size(), 1, 30000);
+    killedArchive.reset();
+    killedRestore.reset();
+    QCOMPARE(hiddenEntries(archives), stagingsAtWork(archives));
+    const QString killedStaging = stagingsAtWork(archives).at(0);
+    QVERIFY(killedStaging.startsWith(".archive-"));
+    QVERIFY(stagingsAtWork(dbFolder).at(0).startsWith(".restore-"));
+
+    // A restore of an earlier version, which kept no lock, quiet for an hour.
+    QDir().mkpath(dbFolder + "/.restore-Ab12Cd");
+    {
+        QFile half(dbFolder + "/.restore-Ab12Cd/Drumvel.mdz");
+        QVERIFY(half.open(QIODevice::WriteOnly));
+        half.write(QByteArray(4096, 'x'));
+        half.flush();
+        QVERIFY(half.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                 QFileDevice::FileModificationTime));
+    }
+    // An archive at work in this very moment, in another program.
+    auto working = startHolding("archive", w.db->filePath(), archives + "/working.bkz");
+    QTRY_COMPARE_WITH_TIMEOUT(stagingsAtWork(archives).size(), 2, 30000);
+
+    QSettings reg = shell::userSettings();
+    QVERIFY(app::runDatabaseStart(nullptr, reg, {}));
+    QVERIFY2(hiddenEntries(dbFolder).isEmpty(), qPrintable(hiddenEntries(dbFolder).join(", ")));
+    const QStringList left = hiddenEntries(archives);
+    QCOMPARE(left.size(), 1);
+    QVERIFY(left.at(0) != killedStaging);
+    QCOMPARE(QDir(archives).entryList(QDir::Files), QStringList{"a.bkz"});
+}
+
+// Not a test of its own: the program that leftoversOfAKilledArchiveOrRestoreGoAtTheNextStart
+// kills.
+void TestArchiveCommands::holdAnArchiveOrRestoreUntilKilled() {
+    const QString what = qEnvironmentVariable("WORKSHOP_TEST_HOLD");
+    if (what.isEmpty())
+        QSKIP("run by leftoversOfAKilledArchiveOrRestoreGoAtTheNextStart in a process of its own");
+    const QString database = qEnvironmentVariable("WORKSHOP_TEST_DATABASE");
+    const QString archive = qEnvironmentVariable("WORKSHOP_TEST_ARCHIVE");
+    const auto holdAtTheEnd = [&database](const QString& name, int percent) {
+        // Never for longer than any test waits, should the test that kills it have gone.
+        if (name == QFileInfo(database).fileName() && percent == 100)
+            QThread::sleep(120);
+    };
+    if (what == "archive")
+        shell::writeArchive(database, archive, holdAtTheEnd);
+    else
+        shell::unpackArchive(archive, database, holdAtTheEnd);
 }
 
 QTEST_MAIN(TestArchiveCommands)

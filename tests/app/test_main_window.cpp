@@ -3,9 +3,11 @@
 #include "shell/business_settings.h"
 #include "shell/help_window.h"
 #include "shell/login_dialog.h"
+#include "shell/open_windows.h"
 #include "shell/own_data.h"
 #include "shell/session.h"
 #include "shell/user_settings.h"
+#include "shell/workstation_presence.h"
 #include "store/database.h"
 #include "store/rights.h"
 #include "support/builders.h"
@@ -142,6 +144,8 @@ private Q_SLOTS:
     void ownWarehouseCommandsWaitForIt();
     void settingsSwitchTheDatabaseWithoutANewLogin();
     void theMainWindowComesToTheFrontAfterTheLogin();
+    void aRunningWorkstationKeepsItsMarkUntilItsExit();
+    void aFileOtherWorkstationsUseRecommendsAServer();
 };
 
 void TestMainWindow::captionAndUser() {
@@ -727,6 +731,70 @@ void TestMainWindow::theMainWindowComesToTheFrontAfterTheLogin() {
     for (QWidget* w : QApplication::topLevelWidgets())
         QVERIFY2(!qobject_cast<shell::HelpWindow*>(w) && !qobject_cast<TsrPass*>(w),
                  qPrintable(w->objectName()));
+}
+
+// The other workstations see this one from the login to the exit: a restore or a clearing waits
+// for it.
+void TestMainWindow::aRunningWorkstationKeepsItsMarkUntilItsExit() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    shell::saveOwnData(*db, someOwnData());
+    auto other = env.otherWorkstation();
+    shell::Session session = sessionWith(rightsOfLevel(0));
+    QVERIFY(shell::otherWorkstationsPresent(*other, "station-B").isEmpty());
+    {
+        TsrMain window(*db, session);
+        const auto present = shell::otherWorkstationsPresent(*other, "station-B");
+        QCOMPARE(present.size(), 1);
+        QCOMPARE(present.at(0).station, QString("station-A"));
+        QCOMPARE(present.at(0).stationName, shell::thisComputerName());
+        QVERIFY(shell::refusalWhileOthersPresent(*other, "station-B", "Възстановяването"));
+        // Not in its own way.
+        QVERIFY(shell::otherWorkstationsPresent(*db, "station-A").isEmpty());
+
+        // Refreshed while it runs, so that it never goes stale.
+        db->exec("UPDATE open_windows SET seenAt = :old",
+                 {{"old", QDateTime::currentDateTime().addSecs(-(shell::kMarkStaleSeconds + 60))}});
+        QVERIFY(shell::otherWorkstationsPresent(*other, "station-B").isEmpty());
+        QVERIFY(window.presence().timer().isActive());
+        QCOMPARE(window.presence().timer().interval(), shell::kMarkRefreshSeconds * 1000);
+        window.presence().refresh();
+        QCOMPARE(shell::otherWorkstationsPresent(*other, "station-B").size(), 1);
+
+        window.show();
+        env.responder().answers << true; // "Желаете ли да излезете от програмата?"
+        QVERIFY(window.close());
+        QVERIFY(shell::otherWorkstationsPresent(*other, "station-B").isEmpty());
+    }
+}
+
+void TestMainWindow::aFileOtherWorkstationsUseRecommendsAServer() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    shell::saveOwnData(*db, someOwnData());
+    shell::Session session = sessionWith(rightsOfLevel(0));
+    {
+        TsrMain alone(*db, session);
+        alone.show();
+        QVERIFY(!alone.findChild<QLabel*>("lbServerAdvice")->isVisible());
+        alone.setExitWithoutAsking(true);
+    }
+    // Another computer started the program on the same database.
+    auto other = env.otherWorkstation();
+    const QDateTime now = QDateTime::currentDateTime();
+    shell::markWindowOpen(*other, shell::kProgramWindow, {"station-B", "Каса-2", now, now});
+    TsrMain window(*db, session);
+    window.show();
+    auto* advice = window.findChild<QLabel*>("lbServerAdvice");
+    if (db->isOnServer()) {
+        // Already where several workstations belong.
+        QVERIFY(!advice->isVisible());
+    } else {
+        QVERIFY(advice->isVisible());
+        QVERIFY2(advice->text().contains("„Каса-2“"), qPrintable(advice->text()));
+        QVERIFY2(advice->text().contains("PostgreSQL"), qPrintable(advice->text()));
+    }
+    window.setExitWithoutAsking(true);
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -6,6 +6,7 @@
 #include "store/currency.h"
 #include "store/database.h"
 #include "store/national_currency.h"
+#include "store/program_version.h"
 #include "store/transaction.h"
 #include "support/test_environment.h"
 
@@ -58,6 +59,7 @@ private Q_SLOTS:
     void compactionOnlyWhenALargeShareIsFree_data();
     void compactionOnlyWhenALargeShareIsFree();
     void compactionReclaimsFreedSpace();
+    void theDatabaseSaysWhichVersionWroteIt();
 };
 
 void TestStartDecisions::olderVersionIsDetected_data() {
@@ -327,6 +329,26 @@ void TestStartDecisions::compactionReclaimsFreedSpace() {
     QVERIFY(QFileInfo(path).size() < before / 2);
     QCOMPARE(started->db->scalar("SELECT count(*) FROM kasa").toInt(), 100);
     QVERIFY(!store::compactionWorthIt(store::freeSpace(*started->db)));
+}
+
+// A database records the newest program that has worked on it, so that an older one can refuse
+// its archive; the record never falls when an older program opens it.
+void TestStartDecisions::theDatabaseSaysWhichVersionWroteIt() {
+    TestEnvironment env;
+    {
+        auto made = store::Database::createFile(env.path("made.mdz"));
+        QCOMPARE(store::writtenByVersion(*made), std::optional<double>(app::kProgramVersion));
+        // As a database of the versions before the record looks.
+        made->exec("DELETE FROM connect WHERE id = 12");
+        QCOMPARE(store::writtenByVersion(*made), std::nullopt);
+    }
+    auto started = app::startDatabase(env.path("made.mdz"), false);
+    QCOMPARE(store::writtenByVersion(*started.db), std::optional<double>(app::kProgramVersion));
+    store::recordProgramVersion(*started.db, app::kProgramVersion + 1.5);
+    started.db.reset();
+    started = app::startDatabase(env.path("made.mdz"), false);
+    QCOMPARE(store::writtenByVersion(*started.db),
+             std::optional<double>(app::kProgramVersion + 1.5));
 }
 
 QTEST_MAIN(TestStartDecisions)

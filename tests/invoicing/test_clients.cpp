@@ -1,13 +1,21 @@
 #include "invoicing/client_firms.h"
 #include "invoicing/clients_window.h"
 #include "invoicing/firm_chooser_dialog.h"
+#include "invoicing/invoice_header_dialog.h"
+#include "invoicing/invoices.h"
+#include "shell/own_data.h"
+#include "shell/session.h"
+#include "store/ledger.h"
 #include "support/builders.h"
 #include "support/test_environment.h"
 #include "support/widget_access.h"
 
 #include <QComboBox>
+#include <QDesktopServices>
+#include <QFont>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTest>
 
@@ -29,6 +37,15 @@ private Q_SLOTS:
     void firmWithoutRecordsIsDeletedAfterAsking();
     void unknownNameFromAnOrderStartsANewFirm();
     void chooserReturnsTheSelectedFirm();
+    void firmInUseIsNotDeleted_data();
+    void firmInUseIsNotDeleted();
+    void useWrittenWhileTheQuestionIsOpenKeepsTheFirm();
+    void namesDifferingOnlyInCaseAreOneFirm_data();
+    void namesDifferingOnlyInCaseAreOneFirm();
+    void firmsKeptFromBeforeStillSave();
+    void listIsRefittedAndLockedWhileEditing();
+    void mailAndWebAreLinks();
+    void invoiceHeaderOpensTheRegisterOnItsClient();
 };
 
 void TestClients::numbersAreChecked_data() {
@@ -210,6 +227,247 @@ void TestClients::chooserReturnsTheSelectedFirm() {
     TfrmIzbFirm cancelled(*db);
     click(cancelled, "BitBtn2");
     QCOMPARE(cancelled.result(), int(QDialog::Rejected));
+}
+
+void TestClients::firmInUseIsNotDeleted_data() {
+    QTest::addColumn<QString>("use");
+    QTest::addColumn<QString>("message");
+    const QString refused = "Не можете да изтриете този клиент,\nзащото за него има ";
+    QTest::newRow("client account")
+        << "INSERT INTO payClient (idName, Suma, idVal) VALUES (:id, 10, 1)"
+        << "Не можете да изтриете този клиент,\nзащото има данни за него в справките!";
+    QTest::newRow("unbilled payment")
+        << "INSERT INTO payNoFact (idClient, opis, suma) VALUES (:id, 'Ремонт', 120)"
+        << refused + "нефактурирани плащания!";
+    QTest::newRow("invoiced payment") << "INSERT INTO invoicedPayments (FactNo, payId, idClient, "
+                                         "opis, suma) VALUES ('0000000001', 1, :id, 'Ремонт', 120)"
+                                      << refused + "фактурирани плащания!";
+    QTest::newRow("service contract")
+        << "INSERT INTO contracts (DogNo, idClient, opisUredi, Taksa) VALUES (1, :id, 'Коли', 150)"
+        << refused + "договори за абонаментно обслужване!";
+    QTest::newRow("goods receipt") << "INSERT INTO saleReceipts (RazpNo, idClient) VALUES (1, :id)"
+                                   << refused + "стокови разписки!";
+    QTest::newRow("goods receipt line")
+        << "INSERT INTO sprSales (idPart, Price, idVal, amnt, idClient, RazpNo) "
+           "VALUES (1, 10, 1, 1, :id, 1)"
+        << refused + "стокови разписки!";
+    QTest::newRow("pending receipt line")
+        << "INSERT INTO tmpSales (station, idPart, Price, idVal, amnt, idClient) "
+           "VALUES ('ws2', 1, 10, 1, 1, :id)"
+        << refused + "незаписана стокова разписка!";
+}
+
+void TestClients::firmInUseIsNotDeleted() {
+    QFETCH(QString, use);
+    QFETCH(QString, message);
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    const qint64 id = builders::client(*db, {.name = "Ползвана ООД"});
+    db->exec(use, {{"id", id}});
+    TsmPeoples w(*db);
+    click(w, "btnDel");
+    QCOMPARE(env.responder().texts(), QStringList{message});
+    QCOMPARE(env.responder().messages.first().caption, QString(" Изтриване"));
+    QVERIFY(env.responder().questions.isEmpty());
+    QCOMPARE(db->scalar("SELECT count(*) FROM firms").toInt(), 1);
+    // The logic refuses on its own too, naming the same.
+    QCOMPARE(firmInUseMessage(deleteFirm(*db, id)), message);
+    QCOMPARE(db->scalar("SELECT count(*) FROM firms").toInt(), 1);
+}
+
+namespace {
+
+// Answers as scripted, letting another workstation act while a question is open.
+class ActingWhileAsked : public testing::ScriptedResponder {
+public:
+    std::function<void()> whileAsked;
+    bool ask(QWidget* parent, const QString& caption, const QString& text) override {
+        if (whileAsked)
+            whileAsked();
+        return ScriptedResponder::ask(parent, caption, text);
+    }
+};
+
+} // namespace
+
+void TestClients::useWrittenWhileTheQuestionIsOpenKeepsTheFirm() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    auto other = env.otherWorkstation();
+    const qint64 id = builders::client(*db, {.name = "Длъжник ООД"});
+    ActingWhileAsked responder;
+    ui::setResponder(&responder);
+    responder.whileAsked = [&] { store::postUnbilledPayment(*other, {id, 120, "Ремонт"}); };
+    responder.answers << true;
+    TsmPeoples w(*db);
+    click(w, "btnDel");
+    QCOMPARE(responder.questions, QStringList{"Наистина ли желаете да изтриете избрания клиент?"});
+    QCOMPARE(responder.texts(),
+             QStringList{"Не можете да изтриете този клиент,\nзащото за него има нефактурирани "
+                         "плащания!"});
+    // The payment of 120,00 keeps its firm and can still be invoiced.
+    QCOMPARE(db->scalar("SELECT count(*) FROM firms WHERE ID = :id", {{"id", id}}).toInt(), 1);
+    QCOMPARE(unbilledPayments(*db, id).size(), 1);
+    QCOMPARE(w.currentFirmId(), std::optional<qint64>(id));
+    ui::setResponder(&env.responder());
+}
+
+void TestClients::namesDifferingOnlyInCaseAreOneFirm_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("Cyrillic capitals") << "АВТО КЛИЕНТ ЕООД" << true;
+    QTest::newRow("Cyrillic small letters") << "авто клиент еоод" << true;
+    QTest::newRow("Latin letters") << "bg МОТОРС" << true;
+    QTest::newRow("another name") << "Авто Клиент 2 ЕООД" << false;
+}
+
+void TestClients::namesDifferingOnlyInCaseAreOneFirm() {
+    QFETCH(QString, typed);
+    QFETCH(bool, refused);
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    builders::client(*db, {.name = "Авто Клиент ЕООД"});
+    builders::client(*db, {.name = "BG Моторс"});
+    TsmPeoples w(*db);
+    click(w, "btnNew");
+    child<QLineEdit>(w, "eName")->setText(typed);
+    click(w, "btnRec");
+    QCOMPARE(env.responder().texts(),
+             refused ? QStringList{"Вече е въведено такова име!"} : QStringList{});
+    QCOMPARE(w.isEditing(), refused);
+    QCOMPARE(db->scalar("SELECT count(*) FROM firms").toInt(), refused ? 2 : 3);
+    // The typed name finds its firm whatever the letter case.
+    QCOMPARE(findFirmByName(*db, typed.toLower()).has_value(), true);
+}
+
+void TestClients::firmsKeptFromBeforeStillSave() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    // Two firms that differ only in letter case, as an older database may hold them.
+    db->exec("INSERT INTO firms (Name) VALUES ('Авто ООД')");
+    db->exec("INSERT INTO firms (Name) VALUES ('АВТО ООД')");
+    auto firm = findFirmByName(*db, "АВТО ООД");
+    QVERIFY(firm);
+    QCOMPARE(firm->name, QString("АВТО ООД")); // the exact name is found first
+    firm->adres = "Русе";
+    QVERIFY(!saveFirm(*db, *firm));
+    QCOMPARE(loadFirm(*db, firm->id)->adres, QString("Русе"));
+    // A new spelling is a new name, and it is taken.
+    firm->name = "Авто оод";
+    const auto refusal = saveFirm(*db, *firm);
+    QVERIFY(refusal);
+    QCOMPARE(refusal->message, QString("Вече е въведено такова име!"));
+}
+
+void TestClients::listIsRefittedAndLockedWhileEditing() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    builders::client(*db, {.name = "Ко"});
+    TsmPeoples w(*db);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto* grid = child<QTableView>(w, "Grid");
+    const int narrow = grid->columnWidth(0);
+    click(w, "btnNew");
+    // Nothing but the panel works while a firm is being entered.
+    for (const char* name : {"btnNew", "btnEdit", "btnDel", "btnPrn", "btnExp"})
+        QVERIFY2(!child<QPushButton>(w, name)->isEnabled(), name);
+    child<QLineEdit>(w, "eName")->setText("Дружество с много дълго наименование ООД");
+    click(w, "btnRec");
+    QVERIFY(!w.isEditing());
+    for (const char* name : {"btnNew", "btnEdit", "btnDel", "btnPrn", "btnExp"})
+        QVERIFY2(child<QPushButton>(w, name)->isEnabled(), name);
+    // The saved name fits its column.
+    QVERIFY(grid->columnWidth(0) > narrow);
+    QVERIFY(grid->columnWidth(0) >= static_cast<QAbstractItemView*>(grid)->sizeHintForColumn(0));
+}
+
+namespace {
+
+// Takes the addresses the program asks the desktop to open.
+class OpenedLinks : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public Q_SLOTS:
+    void open(const QUrl& url) { urls << url; }
+};
+
+} // namespace
+
+void TestClients::mailAndWebAreLinks() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    ClientFirm firm;
+    firm.name = "Линк ООД";
+    firm.email = "office@link.bg";
+    firm.web = "www.link.bg";
+    QVERIFY(!saveFirm(*db, firm));
+    OpenedLinks opened;
+    for (const char* scheme : {"mailto", "http", "https"})
+        QDesktopServices::setUrlHandler(scheme, &opened, "open");
+    const auto unset = qScopeGuard([] {
+        for (const char* scheme : {"mailto", "http", "https"})
+            QDesktopServices::unsetUrlHandler(scheme);
+    });
+    TsmPeoples w(*db);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto* grid = child<QTableView>(w, "Grid");
+    const auto columnOf = [grid](const QString& header) {
+        for (int c = 0; c < grid->model()->columnCount(); ++c) {
+            if (grid->model()->headerData(c, Qt::Horizontal).toString() == header)
+                return c;
+        }
+        return -1;
+    };
+    for (const QString& header : {QString("E-mail"), QString("Web"), QString("Име")}) {
+        const QModelIndex cell = grid->model()->index(0, columnOf(header));
+        grid->scrollTo(cell);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+        const bool link = header != "Име";
+        QCOMPARE(cell.data(Qt::FontRole).value<QFont>().underline(), link);
+    }
+    QCOMPARE(opened.urls, (QList<QUrl>{QUrl("mailto:office@link.bg"), QUrl("http://www.link.bg")}));
+}
+
+void TestClients::invoiceHeaderOpensTheRegisterOnItsClient() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    builders::client(*db, {.name = "Алфа"});
+    shell::saveVatRegistration(*db, true);
+    const shell::Session session{{1, "admin", "Мария Иванова", QString(60, '1')}, "ws"};
+    // The register, as the chooser opens it: what it started with, and the firm's data typed.
+    QStringList started;
+    QString address = "Пловдив";
+    env.responder().modalRunner = [&](QDialog& d) {
+        if (auto* chooser = qobject_cast<TfrmIzbFirm*>(&d)) {
+            click(*chooser, "BitBtn5");
+            click(*chooser, "BitBtn1");
+            return chooser->result();
+        }
+        if (auto* reg = qobject_cast<TsmPeoples*>(&d)) {
+            started << (reg->isEditing() ? child<QLineEdit>(*reg, "eName")->text() : "-");
+            child<QLineEdit>(*reg, "eAdres")->setText(address);
+            click(*reg, "btnRec");
+            return int(QDialog::Rejected);
+        }
+        return int(QDialog::Rejected);
+    };
+    TfmFactData header(*db, session);
+    header.prepareNew();
+    child<QLineEdit>(header, "eClient")->setText("Бета Транс ООД");
+    click(header, "rdClient");
+    const auto firm = findFirmByName(*db, "Бета Транс ООД");
+    QVERIFY(firm);
+    QCOMPARE(child<QLineEdit>(header, "eAdres")->text(), QString("Пловдив"));
+    // Picked again, the invoice's client is the one opened for editing.
+    address = "Варна";
+    click(header, "rdClient");
+    QCOMPARE(started, (QStringList{"Бета Транс ООД", "Бета Транс ООД"}));
+    QCOMPARE(db->scalar("SELECT count(*) FROM firms").toInt(), 2);
+    QCOMPARE(loadFirm(*db, firm->id)->adres, QString("Варна"));
+    QCOMPARE(child<QLineEdit>(header, "eAdres")->text(), QString("Варна"));
 }
 
 QTEST_MAIN(TestClients)

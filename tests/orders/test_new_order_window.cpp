@@ -1,3 +1,5 @@
+#include "invoicing/clients_window.h"
+#include "invoicing/firm_chooser_dialog.h"
 #include "orders/new_order_window.h"
 #include "orders/start_number_dialog.h"
 #include "orders/symptom_codes_window.h"
@@ -81,6 +83,7 @@ private Q_SLOTS:
     void homeVisitIsSavedWithItsVisit();
     void noPreviousRepairs();
     void symptomCodeAddsAComplaintLine();
+    void typedClientIsStartedInTheRegister();
 };
 
 void TestNewOrderWindow::emptyTableAsksForTheStartNumberFirst() {
@@ -279,6 +282,43 @@ void TestNewOrderWindow::symptomCodeAddsAComplaintLine() {
     child<QPushButton>(win.w, "addDefect")->click();
     QCOMPARE(child<QPlainTextEdit>(win.w, "eDefect")->toPlainText(),
              QString("Тракане;\nПрекъсва на празен ход, група: VW, код: P0301;"));
+}
+
+void TestNewOrderWindow::typedClientIsStartedInTheRegister() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    order(*db, {.id = 1});
+    builders::client(*db, {.name = "Алфа"});
+    Window win(*db);
+    win.line("eClientName")->setText(" Нова Фирма ООД ");
+    // What the register showed when the chooser opened it, and what the chooser then offered.
+    bool editing = false;
+    QString name;
+    QString focused;
+    QString offered;
+    whenModal<TfrmIzbFirm>([&](TfrmIzbFirm& chooser) {
+        whenModal<TsmPeoples>([&](TsmPeoples& reg) {
+            editing = reg.isEditing();
+            name = child<QLineEdit>(reg, "eName")->text();
+            focused = reg.focusWidget() ? reg.focusWidget()->objectName() : QString();
+            child<QLineEdit>(reg, "eAdres")->setText("Бургас");
+            child<QLineEdit>(reg, "ePhone")->setText("056 123");
+            child<QPushButton>(reg, "btnRec")->click();
+            child<QPushButton>(reg, "btnExit")->click();
+        });
+        child<QPushButton>(chooser, "BitBtn5")->click();
+        offered = child<QComboBox>(chooser, "listFirms")->currentText();
+        child<QPushButton>(chooser, "BitBtn1")->click();
+    });
+    child<QPushButton>(win.w, "btnFirms")->click();
+    QVERIFY(editing);
+    QCOMPARE(name, QString("Нова Фирма ООД"));
+    QCOMPARE(focused, QString("eDN"));
+    QCOMPARE(offered, QString("Нова Фирма ООД"));
+    QCOMPARE(win.line("eClientName")->text(), QString("Нова Фирма ООД"));
+    QCOMPARE(win.line("eClientAdres")->text(), QString("Бургас"));
+    QCOMPARE(win.line("eClientPhone")->text(), QString("056 123"));
+    QCOMPARE(rowCount(*db, "firms"), 2);
 }
 
 QTEST_MAIN(TestNewOrderWindow)

@@ -11,9 +11,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTreeView>
 
 using namespace orders;
 using testing::child;
@@ -61,6 +64,10 @@ private Q_SLOTS:
     void codeSearch();
     void orderModeEntry();
     void pricesBeyondTheCeilingAreRefused();
+    void codesDifferingOnlyInCaseAreOneCode();
+    void treeShowsItsHierarchy();
+    void windowReopensOnItsNode();
+    void newBrandTakesOneSave();
 };
 
 void TestOperationsCatalogue::pricing_data() {
@@ -289,6 +296,119 @@ void TestOperationsCatalogue::pricesBeyondTheCeilingAreRefused() {
     click(w, "btnOk");
     QVERIFY(w.choice());
     QCOMPARE(w.choice()->entry.clientPrice, 1'000'000.0);
+}
+
+void TestOperationsCatalogue::codesDifferingOnlyInCaseAreOneCode() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    const qint64 vw = node(*db, kNoParent, "VW");
+    operation(*db, vw, "AB1", "Ремък");
+    operation(*db, vw, "ЩК1", "Щанга");
+    for (const QString code : {"ab1", "Ab1", "щк1"}) {
+        Operation variant{.code = code, .name = "Друга"};
+        QCOMPARE(saveOperation(*db, variant, vw), std::optional(OperationRefusal::CodeTaken));
+    }
+    QCOMPARE(db->scalar("SELECT count(*) FROM operations").toInt(), 2);
+    // Codes stored before that differ only in case stay editable under their own code.
+    db->exec("INSERT INTO operations (Code, operation, idmarka, tree_path) "
+             "VALUES ('ab1', 'Стара', :n, :p)",
+             {{"n", vw}, {"p", nodeIdentityPath(*db, vw)}});
+    auto old =
+        loadOperation(*db, db->scalar("SELECT id FROM operations WHERE Code = 'ab1'").toLongLong());
+    QVERIFY(old);
+    old->clientPrice = 35;
+    QVERIFY(!saveOperation(*db, *old, vw));
+    old->code = "aB1";
+    QCOMPARE(saveOperation(*db, *old, vw), std::optional(OperationRefusal::CodeTaken));
+}
+
+void TestOperationsCatalogue::treeShowsItsHierarchy() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    shell::Session session = builders::session(*db);
+    const qint64 vw = node(*db, kNoParent, "VW");
+    const qint64 engine = node(*db, vw, "Двигател");
+    node(*db, engine, "Ремъци");
+    TfrmWorkOp w(*db, session);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto* tree = child<QTreeView>(w, "DBTreeList");
+    click(w, "btnExpand");
+    const QModelIndex top = tree->model()->index(0, 0);
+    const auto nameOf = [tree](const QModelIndex& row) { return row.siblingAtColumn(2); };
+    const QModelIndex second = tree->model()->index(0, 0, top);
+    const QModelIndex third = tree->model()->index(0, 0, second);
+    QCOMPARE(nameOf(third).data().toString(), QString("Ремъци"));
+    // Each level is drawn further in than the one above it.
+    QVERIFY(tree->visualRect(nameOf(second)).left() > tree->visualRect(nameOf(top)).left());
+    QVERIFY(tree->visualRect(nameOf(third)).left() > tree->visualRect(nameOf(second)).left());
+    // Collapsed, the brand alone is left, with room for the marker of its children; a node
+    // the collapse hid gives its place to its brand.
+    QVERIFY(w.selectNode(engine));
+    click(w, "btnCollapse");
+    QVERIFY(!tree->isExpanded(top));
+    QCOMPARE(w.currentNode(), std::optional<qint64>(vw));
+    QVERIFY(tree->model()->hasChildren(top));
+    QVERIFY(tree->visualRect(nameOf(top)).left() >=
+            tree->header()->sectionViewportPosition(2) + tree->indentation());
+}
+
+void TestOperationsCatalogue::windowReopensOnItsNode() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    shell::Session session = builders::session(*db);
+    const qint64 vw = node(*db, kNoParent, "VW");
+    const qint64 engine = node(*db, vw, "Двигател");
+    const qint64 belts = node(*db, engine, "Ремъци");
+    operation(*db, belts, "R1", "Смяна на ремък");
+    {
+        TfrmWorkOp w(*db, session);
+        w.show();
+        QCOMPARE(w.currentNode(), std::optional<qint64>(vw));
+        QVERIFY(w.selectNode(belts));
+        w.reject();
+    }
+    TfrmWorkOp again(*db, session);
+    again.show();
+    QCOMPARE(again.currentNode(), std::optional<qint64>(belts));
+    QCOMPARE(again.statusText(), QString("VW\\Двигател\\Ремъци\\"));
+    QCOMPARE(again.listedOperations(), 1);
+}
+
+void TestOperationsCatalogue::newBrandTakesOneSave() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    shell::Session session = builders::session(*db);
+    TfrmWorkOp w(*db, session);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    click(w, "btnAdd");
+    auto* brand = child<QComboBox>(w, "eMarka");
+    QTRY_VERIFY(brand->hasFocus());
+    brand->setEditText("Лада");
+    env.responder().answers << true;
+    // A question that opened while the button is held down would swallow its release, and the
+    // user would have to press the button again.
+    auto* save = child<QPushButton>(w, "bRecExp");
+    QTest::mousePress(save, Qt::LeftButton);
+    QVERIFY(env.responder().questions.isEmpty());
+    QTest::mouseRelease(save, Qt::LeftButton);
+    QCOMPARE(env.responder().questions,
+             QStringList{"Не е намерена марка \"Лада\"\n\nЖелаете ли да бъде добавена в базата "
+                         "данни?"});
+    QVERIFY(!child<QWidget>(w, "addRoot")->isVisible());
+    QCOMPARE(db->scalar("SELECT Classification FROM opTree").toString(), QString("Лада"));
+    QCOMPARE(db->scalar("SELECT count(*) FROM marka WHERE Marka = 'Лада'").toInt(), 1);
+    // Cancelling a brand typed in the panel asks nothing.
+    env.responder().clear();
+    click(w, "btnAdd");
+    QTRY_VERIFY(brand->hasFocus());
+    brand->setEditText("Москвич");
+    QTest::mouseClick(child<QPushButton>(w, "bCancel"), Qt::LeftButton);
+    QVERIFY(!child<QWidget>(w, "addRoot")->isVisible());
+    QVERIFY(env.responder().questions.isEmpty());
+    QCOMPARE(db->scalar("SELECT count(*) FROM marka").toInt(), 1);
 }
 
 QTEST_MAIN(TestOperationsCatalogue)

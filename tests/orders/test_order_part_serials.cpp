@@ -2,6 +2,7 @@
 #include "support/builders.h"
 #include "support/table_reading.h"
 #include "support/test_environment.h"
+#include "warehouse/stock.h"
 
 #include <QTest>
 
@@ -18,6 +19,8 @@ class TestOrderPartSerials : public QObject {
 private Q_SLOTS:
     void partWithoutSerialIsStoredWithAnEmptyText();
     void oldLineWithoutAnyValueCountsAsNoSerial();
+    void numberAlreadyInStockIsNotPutBackTwice_data();
+    void numberAlreadyInStockIsNotPutBackTwice();
 };
 
 void TestOrderPartSerials::partWithoutSerialIsStoredWithAnEmptyText() {
@@ -58,6 +61,39 @@ void TestOrderPartSerials::oldLineWithoutAnyValueCountsAsNoSerial() {
     QCOMPARE(count(*db, "SELECT count(*) FROM PartSN"), 0);
     QCOMPARE(count(*db, "SELECT count(*) FROM Part_Moves WHERE serial = '' AND amnt = 3"), 1);
     QCOMPARE(m.parts, 0.0);
+}
+
+void TestOrderPartSerials::numberAlreadyInStockIsNotPutBackTwice_data() {
+    QTest::addColumn<QString>("delivered");
+    QTest::newRow("the same number") << "SN-A";
+    QTest::newRow("the number in another letter case") << "sn-a";
+}
+
+// The battery SN-A is in order 5 when another workstation delivers a unit under that number.
+// Taking SN-A out of the order brings the unit back, but the number stays in stock once.
+void TestOrderPartSerials::numberAlreadyInStockIsNotPutBackTwice() {
+    QFETCH(QString, delivered);
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    auto other = env.otherWorkstation();
+    builders::registeredOrder(*db, builders::completeOrder(), 5);
+    const qint64 battery = builders::part(
+        *db, {.name = "Акумулатор", .amount = 2, .outPrice = 120, .serials = {"SN-A", "SN-B"}});
+    addStockPart(*db,
+                 {.idPor = 5,
+                  .partId = battery,
+                  .quantity = 1,
+                  .serial = "SN-A",
+                  .unitPrice = 120,
+                  .userId = 1},
+                 {});
+    warehouse::addSerialUnit(*other, battery, delivered);
+
+    const qint64 line = db->scalar("SELECT id FROM PartsInPor").toLongLong();
+    removePartLine(*db, line, 1, {}, {});
+    QCOMPARE(stockOf(*db, battery), 3);
+    QCOMPARE(warehouse::serialNumbersOf(*db, battery), (QStringList{"SN-B", delivered}));
+    QCOMPARE(count(*db, "SELECT count(*) FROM Part_Moves WHERE serial = 'SN-A' AND amnt = 1"), 1);
 }
 
 QTEST_MAIN(TestOrderPartSerials)

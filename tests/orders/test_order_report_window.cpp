@@ -3,6 +3,7 @@
 #include "orders/operations_tree.h"
 #include "orders/order_commands.h"
 #include "orders/order_parts_dialog.h"
+#include "orders/order_register.h"
 #include "orders/order_registration.h"
 #include "orders/order_report_window.h"
 #include "orders/repair_card_window.h"
@@ -84,6 +85,7 @@ private Q_SLOTS:
     void aWindowLeftOpenThroughTheChangeoverShowsTheEuroFirst_data();
     void aWindowLeftOpenThroughTheChangeoverShowsTheEuroFirst();
     void theReportTakesTheFeeAsTheSettingsHoldIt();
+    void anotherWorkstationChangesTheOrderUnderTheWindow();
 };
 
 void TestOrderReportWindow::reportOpensWithTheClientDiscount() {
@@ -499,6 +501,91 @@ void TestOrderReportWindow::theReportTakesTheFeeAsTheSettingsHoldIt() {
     QCOMPARE(w.mode(), OrderMode::Payment);
     QCOMPARE(testing::rows(*db, "SELECT ready, taksa, sumall FROM porychka"),
              (QList<QVariantList>{{1, 15.34, 15.34}}));
+}
+
+// The order's road while another workstation changes the order under the open report window.
+// It becomes a warranty order while the user picks labour in the catalogue: the line priced for a
+// paying order (100,00 for the client, 40,00 for the technician) is refused, the window shows the
+// warranty order, and the line is then priced 0,00 / 30,00. A labour line is added there while the
+// window shows its totals: ready is refused, the window shows the new totals, and ready then
+// credits exactly the lines it bills.
+void TestOrderReportWindow::anotherWorkstationChangesTheOrderUnderTheWindow() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    shell::Session session = builders::session(*db);
+    session.settings().setNum(*db, shell::settingKeys::taksa, 10);
+    const qint64 ivan = builders::employee(*db, {.name = "Иван", .percent = 40});
+    const qint64 brand = *addNode(*db, kNoParent, "VW").id;
+    Operation op{.code = "M1",
+                 .name = "Смяна на масло",
+                 .clientPrice = 100,
+                 .workerPrice = 40,
+                 .warrantyPrice = 30};
+    QVERIFY(!saveOperation(*db, op, brand));
+    builders::registeredOrder(*db, builders::completeOrder(), 5);
+    auto other = env.otherWorkstation();
+
+    TfrmOtchet w(*db, session);
+    QVERIFY(w.openOrder(5, OrderMode::Report));
+    w.show();
+    QCOMPARE(text(w, "eTaksa"), QString("10,00"));
+    bool typeChangesMeanwhile = true;
+    ModalAnswer<TfrmWorkOp> catalogue([&](TfrmWorkOp* c) {
+        c->selectNode(brand);
+        click(*c, "btnGo");
+        child<QComboBox>(*c, "cmbClerks")->setCurrentText("Иван");
+        if (typeChangesMeanwhile) {
+            QCOMPARE(child<QLineEdit>(*c, "payClerk")->text(), QString("40,00"));
+            QVERIFY(changeOrderType(*other, 5, 2));
+            typeChangesMeanwhile = false;
+        } else {
+            QCOMPARE(child<QLineEdit>(*c, "payClerk")->text(), QString("30,00"));
+        }
+        click(*c, "btnOk");
+    });
+
+    click(w, "addWorkOp");
+    QCOMPARE(catalogue.seen, 1);
+    QCOMPARE(env.responder().texts(), QStringList{OrderTypeChanged(5, 0, 2).message()});
+    QCOMPARE(testing::count(*db, "SELECT count(*) FROM Jobs_In_Por"), 0);
+    QCOMPARE(w.windowTitle(), TfrmOtchet::titleFor(OrderMode::Report, 2));
+    QCOMPARE(text(w, "eTaksa"), QString("0,00"));
+    QVERIFY(!child<QLineEdit>(w, "eTaksa")->isEnabled());
+    QCOMPARE(db->scalar("SELECT taksa FROM porychka").toDouble(), 0.0);
+
+    env.responder().clear();
+    click(w, "addWorkOp");
+    QCOMPARE(catalogue.seen, 2);
+    QVERIFY(env.responder().messages.isEmpty());
+    QCOMPARE(testing::rows(*db, "SELECT Pr1, Pr2 FROM Jobs_In_Por"),
+             (QList<QVariantList>{{0.0, 30.0}}));
+    QCOMPARE(text(w, "eTrudClerk"), QString("30,00"));
+
+    // Another window books a line while this one shows 30,00 for the technicians.
+    addLabourLine(
+        *other,
+        {.idPor = 5, .description = "Диагностика", .technicianAmount = 15, .technicianId = ivan},
+        {.orderType = 2});
+    click(w, "btnReady");
+    QCOMPARE(env.responder().texts(), QStringList{OrderLinesChanged(5).message()});
+    QVERIFY(env.responder().questions.isEmpty());
+    QCOMPARE(w.mode(), OrderMode::Report);
+    QCOMPARE(testing::rows(*db, "SELECT ready FROM porychka"), (QList<QVariantList>{{0}}));
+    QCOMPARE(testing::count(*db, "SELECT count(*) FROM paymClerks"), 0);
+    QCOMPARE(text(w, "eTrudClerk"), QString("45,00"));
+
+    env.responder().clear();
+    click(w, "btnReady");
+    QVERIFY(env.responder().messages.isEmpty());
+    QCOMPARE(w.mode(), OrderMode::Payment);
+    QCOMPARE(testing::rows(*db, "SELECT suma FROM paymClerks ORDER BY id"),
+             (QList<QVariantList>{{30.0}, {15.0}}));
+    click(w, "btnPay");
+    QVERIFY(env.responder().messages.isEmpty());
+    QVERIFY(env.responder().questions.isEmpty());
+    QCOMPARE(testing::rows(*db, "SELECT ready, payed, taksa, sumtrud, sumall FROM porychka"),
+             (QList<QVariantList>{{1, 1, 0.0, 0.0, 0.0}}));
+    QCOMPARE(testing::count(*db, "SELECT count(*) FROM kasa"), 0);
 }
 
 QTEST_MAIN(TestOrderReportWindow)

@@ -4,6 +4,7 @@
 #include "orders/order_register.h"
 #include "orders/order_work.h"
 #include "store/currency.h"
+#include "store/sql_helpers.h"
 #include "support/builders.h"
 #include "support/table_reading.h"
 #include "support/test_environment.h"
@@ -35,13 +36,19 @@ struct Booked {
     qint64 labourLine = 0;
 };
 
-Booked bookWork(store::Database& db) {
+// Order 5 in work without lines yet, and the technician and parts to book into it.
+Booked emptyOrder(store::Database& db) {
     Booked w;
     builders::registeredOrder(db, builders::completeOrder(), 5);
     w.technician = builders::employee(db);
     w.filter = builders::part(db, {.amount = 5, .outPrice = 50});
     w.battery = builders::part(
         db, {.name = "Акумулатор", .amount = 2, .outPrice = 120, .serials = {"SN-A", "SN-B"}});
+    return w;
+}
+
+Booked bookWork(store::Database& db) {
+    Booked w = emptyOrder(db);
     addStockPart(db, {.idPor = 5, .partId = w.filter, .quantity = 2, .unitPrice = 50, .userId = 1},
                  {});
     addStockPart(db,
@@ -136,7 +143,8 @@ void makeChange(Change c, store::Database& db, const Booked& w, const QString& g
                        .labourClient = 60,
                        .parts = 220,
                        .amount = 280 + context.fee,
-                       .currency = context.currency});
+                       .currency = context.currency,
+                       .orderType = context.orderType});
         return;
     case Change::Payment:
         payOrder(db, {.idPor = 5,
@@ -144,7 +152,8 @@ void makeChange(Change c, store::Database& db, const Booked& w, const QString& g
                       .labourClient = 60,
                       .parts = 220,
                       .amount = 280 + context.fee,
-                      .currency = context.currency});
+                      .currency = context.currency,
+                      .orderType = context.orderType});
         return;
     }
 }
@@ -163,6 +172,10 @@ private Q_SLOTS:
     void workGoesOnOnceBackInWork();
     void amountsLoadedInLevaAreRefusedOnceInEuro_data();
     void amountsLoadedInLevaAreRefusedOnceInEuro();
+    void readyAndPaymentBillWhatTheyCredit_data();
+    void readyAndPaymentBillWhatTheyCredit();
+    void linesPricedForTheTypeTheWindowLoaded_data();
+    void linesPricedForTheTypeTheWindowLoaded();
 };
 
 void TestOrderTwoWorkstations::changeRefusedOnceTheOtherMovedTheOrderOn_data() {
@@ -334,6 +347,166 @@ void TestOrderTwoWorkstations::amountsLoadedInLevaAreRefusedOnceInEuro() {
 
     try {
         makeChange(Change(change), *ws.a, work, goods, {.fee = 5.11, .currency = store::kEur});
+    } catch (const store::DbError& e) {
+        QFAIL(qPrintable(e.message()));
+    }
+    QVERIFY(snapshot(*ws.a) != before);
+}
+
+enum class LinesChange { LabourAdded, LabourRemoved, PartAdded };
+
+void TestOrderTwoWorkstations::readyAndPaymentBillWhatTheyCredit_data() {
+    QTest::addColumn<int>("change");
+    QTest::addColumn<bool>("paying");
+    QTest::newRow("ready, labour added") << int(LinesChange::LabourAdded) << false;
+    QTest::newRow("ready, labour removed") << int(LinesChange::LabourRemoved) << false;
+    QTest::newRow("ready, part added") << int(LinesChange::PartAdded) << false;
+    QTest::newRow("payment, labour added") << int(LinesChange::LabourAdded) << true;
+    QTest::newRow("payment, part added") << int(LinesChange::PartAdded) << true;
+}
+
+// A's window shows the order's lines (parts 220, labour 60 of which 24 for the technician)
+// while B changes them: a labour line of 50,00 added (20,00 for its technician), the labour line
+// removed, a filter added. For payment, B sends the ready order back to work, changes it and
+// reports it again. A's ready or payment with the totals it showed is refused with nothing
+// written; with the lines as they are now it bills exactly what it credits.
+void TestOrderTwoWorkstations::readyAndPaymentBillWhatTheyCredit() {
+    QFETCH(int, change);
+    QFETCH(bool, paying);
+    Workstations ws;
+    const Booked work = bookWork(*ws.a);
+    if (paying)
+        builders::makeReady(*ws.a, 5, {.fee = 10});
+    const WorkTotals shown = workTotals(*ws.a, 5);
+    QCOMPARE(shown.labourClerk, 24.0);
+
+    if (paying)
+        restoreToWork(*ws.b, 5);
+    switch (LinesChange(change)) {
+    case LinesChange::LabourAdded:
+        addLabourLine(*ws.b,
+                      {.idPor = 5,
+                       .description = "Диагностика",
+                       .clientPrice = 50,
+                       .technicianAmount = 20,
+                       .technicianId = work.technician},
+                      {.fee = 10});
+        break;
+    case LinesChange::LabourRemoved:
+        removeLabourLine(*ws.b, work.labourLine, {.fee = 10});
+        break;
+    case LinesChange::PartAdded:
+        addStockPart(*ws.b, {.idPor = 5, .partId = work.filter, .quantity = 1, .unitPrice = 50},
+                     {.fee = 10});
+        break;
+    }
+    if (paying)
+        builders::makeReady(*ws.b, 5, {.fee = 10});
+    const auto before = snapshot(*ws.a);
+    const auto book = [&](const WorkTotals& lines) {
+        const double amount = 10 + lines.parts + lines.labourClient;
+        if (paying)
+            return payOrder(*ws.a, {.idPor = 5,
+                                    .fee = 10,
+                                    .labourClient = lines.labourClient,
+                                    .labourClerk = lines.labourClerk,
+                                    .parts = lines.parts,
+                                    .amount = amount,
+                                    .orderType = 0,
+                                    .lines = lines})
+                .paid;
+        return markReady(*ws.a, {.idPor = 5,
+                                 .fee = 10,
+                                 .labourClient = lines.labourClient,
+                                 .parts = lines.parts,
+                                 .amount = amount,
+                                 .orderType = 0,
+                                 .lines = lines}) == ReadyOutcome::Ready;
+    };
+    try {
+        book(shown);
+        QFAIL("booked with the lines the window showed before the change");
+    } catch (const OrderLinesChanged& e) {
+        QCOMPARE(e.message(),
+                 QString("Междувременно редовете на поръчка №5 са променени (на друго работно "
+                         "място). Нищо не е записано: прозорецът показва редовете и сумите, както "
+                         "са сега.\nПрегледайте ги и потвърдете отново."));
+    }
+    QCOMPARE(snapshot(*ws.a), before);
+
+    const WorkTotals now = workTotals(*ws.a, 5);
+    QVERIFY(book(now));
+    // The client is billed for the very lines the technicians are credited for.
+    QCOMPARE(ws.a->scalar("SELECT sumtrud FROM porychka").toDouble(), now.labourClient);
+    QCOMPARE(ws.a->scalar("SELECT sumparts FROM porychka").toDouble(), now.parts);
+    QCOMPARE(store::sumOrZero(*ws.a, "SELECT sum(suma) FROM paymClerks"), now.labourClerk);
+    if (paying) {
+        QCOMPARE(ws.a->scalar("SELECT Suma FROM kasa").toDouble(),
+                 10 + now.parts + now.labourClient);
+        QCOMPARE(count(*ws.a, "SELECT count(*) FROM expenses"), 0); // no discount booked
+    }
+}
+
+void TestOrderTwoWorkstations::linesPricedForTheTypeTheWindowLoaded_data() {
+    QTest::addColumn<int>("change");
+    const std::pair<const char*, Change> changes[] = {
+        {"part", Change::AddPart},
+        {"serial unit", Change::AddSerialUnit},
+        {"part removed", Change::RemovePart},
+        {"external part", Change::AddExternalPart},
+        {"labour", Change::AddLabour},
+        {"labour removed", Change::RemoveLabour},
+        {"ready", Change::Ready},
+        {"payment", Change::Payment},
+    };
+    for (const auto& [name, c] : changes)
+        QTest::newRow(name) << int(c);
+}
+
+// A's window loaded order 5 as a paying order; B makes it a warranty order (it has no lines
+// yet) and, for a removal, books a line as its warranty window prices it. Whatever A hands
+// over priced for a paying order is refused with nothing written; priced for the warranty order
+// it goes through.
+void TestOrderTwoWorkstations::linesPricedForTheTypeTheWindowLoaded() {
+    QFETCH(int, change);
+    Workstations ws;
+    Booked work = emptyOrder(*ws.a);
+    const QString goods = ws.env.path("goods.db");
+    builders::goodsFile(goods, {{"G1", "Крушка H7", 4, 5, 9}});
+    if (Change(change) == Change::Payment)
+        builders::makeReady(*ws.a, 5, {.fee = 10});
+    QVERIFY(changeOrderType(*ws.b, 5, 2));
+    if (Change(change) == Change::RemovePart || Change(change) == Change::RemoveLabour) {
+        addStockPart(*ws.b, {.idPor = 5, .partId = work.filter, .quantity = 1, .unitPrice = 0},
+                     {.orderType = 2});
+        addLabourLine(*ws.b,
+                      {.idPor = 5,
+                       .description = "Смяна на масло",
+                       .technicianAmount = 30,
+                       .technicianId = work.technician},
+                      {.orderType = 2});
+        work.filterLine = ws.b->scalar("SELECT id FROM PartsInPor").toLongLong();
+        work.labourLine = ws.b->scalar("SELECT id FROM Jobs_In_Por").toLongLong();
+    }
+    const auto before = snapshot(*ws.a);
+
+    try {
+        makeChange(Change(change), *ws.a, work, goods, {.fee = 10, .orderType = 0});
+        QFAIL("priced for a paying order");
+    } catch (const OrderTypeChanged& e) {
+        QCOMPARE(e.proposed(), 0);
+        QCOMPARE(e.current(), 2);
+        QCOMPARE(e.message(),
+                 QString("Междувременно видът на поръчка №5 е променен от „Негаранционен "
+                         "ремонт“ на „Външна гаранция“ (на друго работно място). Нищо не е "
+                         "записано: сумите в прозореца бяха за предишния вид.\nПрегледайте "
+                         "поръчката и опитайте отново."));
+    }
+    QCOMPARE(snapshot(*ws.a), before);
+    QCOMPARE(builders::goodsQuantity(goods, "G1"), 4.0);
+
+    try {
+        makeChange(Change(change), *ws.a, work, goods, {.orderType = 2});
     } catch (const store::DbError& e) {
         QFAIL(qPrintable(e.message()));
     }

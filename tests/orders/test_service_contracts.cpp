@@ -2,6 +2,7 @@
 #include "orders/visits.h"
 #include "store/database.h"
 #include "store/money.h"
+#include "store/schema_upgrade.h"
 #include "store/sql_values.h"
 #include "support/builders.h"
 #include "support/table_reading.h"
@@ -28,6 +29,10 @@ VisitPlan weekly(QList<int> weekdays) {
 
 VisitPlan monthly(int first, std::optional<int> second = std::nullopt) {
     return {VisitPattern::Monthly, {}, first, second};
+}
+
+VisitPlan onDates(QList<QDate> days) {
+    return {VisitPattern::Dates, {}, 1, {}, std::move(days)};
 }
 
 struct Counts {
@@ -73,6 +78,48 @@ QList<Due> instalmentsOf(store::Database& db, qint64 number) {
     return dues;
 }
 
+// What a change of terms alters; the rest stays as the contract has it.
+struct TermsChange {
+    std::optional<double> fee{};
+    std::optional<QDate> end{};
+    std::optional<int> payDay{};
+    std::optional<VisitPlan> plan{};
+};
+
+// The parts of a plan its pattern uses.
+bool samePlan(const VisitPlan& a, const VisitPlan& b) {
+    if (a.pattern != b.pattern)
+        return false;
+    switch (a.pattern) {
+    case VisitPattern::Weekly:
+        return a.weekdays == b.weekdays;
+    case VisitPattern::Monthly:
+        return a.firstDay == b.firstDay && a.secondDay == b.secondDay;
+    case VisitPattern::Dates:
+        return a.dates == b.dates;
+    }
+    return false;
+}
+
+QString planText(const VisitPlan& plan) {
+    QStringList parts{QString::number(int(plan.pattern))};
+    for (const int day : plan.weekdays)
+        parts << QStringLiteral("w%1").arg(day);
+    parts << QStringLiteral("d%1").arg(plan.firstDay);
+    if (plan.secondDay)
+        parts << QStringLiteral("d%1").arg(*plan.secondDay);
+    for (const QDate& day : plan.dates)
+        parts << day.toString(Qt::ISODate);
+    return parts.join(' ');
+}
+
+std::optional<orders::ContractRefusal> changeTerms(store::Database& db,
+                                                   const orders::ContractTerms& loaded,
+                                                   const orders::ContractTerms& terms,
+                                                   const QDate& today) {
+    return orders::changeContractTerms(db, loaded, terms, today);
+}
+
 qint64 visitOn(store::Database& db, qint64 number, const QDate& day) {
     return db
         .scalar("SELECT id FROM homevisit WHERE idContract = :n AND DateVisit = :d",
@@ -100,6 +147,11 @@ private Q_SLOTS:
     void instalmentPaidOnAnotherWorkstationIsNotPaidAgain();
     void failedPostingLeavesNothingWritten();
     void changeOfTermsKeepsVisitsMadeAndPaidMonths();
+    void changeRebuildsThePlanFromTheContractsTerms_data();
+    void changeRebuildsThePlanFromTheContractsTerms();
+    void changeRefusedWhenAnotherWorkstationChangedTheContract_data();
+    void changeRefusedWhenAnotherWorkstationChangedTheContract();
+    void olderFileGetsTheTermsAndKeepsItsContracts();
     void changeAndCancelRefusedWithFuturePayments();
     void cancellingKeepsPastVisitsAndPaidInstalments();
     void consistencyCheckFindsAMissingRecord();
@@ -442,8 +494,9 @@ void TestServiceContracts::changeOfTermsKeepsVisitsMadeAndPaidMonths() {
             orders::VisitReport::Reported);
     QVERIFY(orders::payNextInstalment(*db, 21, QDateTime(today, QTime(12, 0)), 1));
 
-    auto terms = orders::contractTermsForChange(*db, 21, today);
-    QVERIFY(terms);
+    const auto loaded = orders::contractTermsForChange(*db, 21, today);
+    QVERIFY(loaded);
+    auto terms = loaded;
     QCOMPARE(terms->plan.pattern, VisitPattern::Weekly);
     QCOMPARE(terms->plan.weekdays, QList<int>{1});
     QCOMPARE(terms->payDay, 5);
@@ -452,7 +505,7 @@ void TestServiceContracts::changeOfTermsKeepsVisitsMadeAndPaidMonths() {
     terms->end = d(2024, 6, 30);
     terms->payDay = 28;
     terms->covers = "Два буса";
-    QCOMPARE(orders::changeContractTerms(*db, 21, *terms, today), std::nullopt);
+    QCOMPARE(changeTerms(*db, *loaded, *terms, today), std::nullopt);
 
     // Past visits and the reported one of 1 April stay; the new ones follow the new terms.
     QCOMPARE(visitsOf(*db, 21), (Dates{d(2024, 3, 18), d(2024, 3, 25), d(2024, 4, 1),
@@ -470,6 +523,252 @@ void TestServiceContracts::changeOfTermsKeepsVisitsMadeAndPaidMonths() {
              (QList<QVariantList>{{"Два буса", 1, "2024-06-30", 200.0, "2024-03-04"}}));
 }
 
+void TestServiceContracts::changeRebuildsThePlanFromTheContractsTerms_data() {
+    QTest::addColumn<VisitPlan>("plan");
+    QTest::addColumn<int>("payDay");
+    QTest::addColumn<QDate>("begin");
+    QTest::addColumn<QDate>("end");
+    QTest::addColumn<QDate>("made");
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<TermsChange>("change");
+    QTest::addColumn<Dates>("visits"); // after the change
+    QTest::addColumn<Dates>("dues");   // after the change
+    // Made before contracts kept their terms: the change reads them back from the plan.
+    QTest::addColumn<bool>("older");
+
+    struct Case {
+        const char* name;
+        VisitPlan plan;
+        int payDay;
+        QDate begin, end, made, today;
+        TermsChange change;
+        Dates visits, dues;
+    };
+    const Case cases[] = {
+        // 15 June 2024 is a Saturday: its visit is on Monday the 17th, still one visit a month.
+        {"monthly 15, fee only", monthly(15), 10, d(2024, 6, 1), d(2024, 12, 31), d(2024, 5, 20),
+         d(2024, 6, 10), TermsChange{.fee = 180},
+         Dates{d(2024, 6, 17), d(2024, 7, 15), d(2024, 8, 15), d(2024, 9, 16), d(2024, 10, 15),
+               d(2024, 11, 15)},
+         Dates{d(2024, 6, 10), d(2024, 7, 10), d(2024, 8, 10), d(2024, 9, 10), d(2024, 10, 10),
+               d(2024, 11, 10), d(2024, 12, 10)}},
+        // Changed in February, the visits and instalments of the 31st stay on the month's last
+        // day; 30 April 2023 is a Sunday, 30 September a Saturday.
+        {"monthly and pay day 31, fee and end in February", monthly(31), 31, d(2023, 1, 1),
+         d(2023, 8, 31), d(2022, 12, 20), d(2023, 2, 20),
+         TermsChange{.fee = 200, .end = d(2023, 10, 31)},
+         Dates{d(2023, 1, 31), d(2023, 2, 28), d(2023, 3, 31), d(2023, 5, 1), d(2023, 5, 31),
+               d(2023, 6, 30), d(2023, 7, 31), d(2023, 8, 31), d(2023, 10, 2)},
+         Dates{d(2023, 1, 31), d(2023, 2, 28), d(2023, 3, 31), d(2023, 4, 30), d(2023, 5, 31),
+               d(2023, 6, 30), d(2023, 7, 31), d(2023, 8, 31), d(2023, 9, 30)}},
+        // Changed on Wednesday 28 February: Thursday the 29th and Monday 4 March stay.
+        {"weekly Monday and Thursday, fee only", weekly({1, 4}), 1, d(2024, 2, 5), d(2024, 3, 25),
+         d(2024, 2, 1), d(2024, 2, 28), TermsChange{.fee = 120},
+         Dates{d(2024, 2, 15), d(2024, 2, 19), d(2024, 2, 22), d(2024, 2, 26), d(2024, 2, 29),
+               d(2024, 3, 4), d(2024, 3, 7), d(2024, 3, 11), d(2024, 3, 14), d(2024, 3, 18),
+               d(2024, 3, 21)},
+         Dates{d(2024, 3, 1)}},
+        {"weekly Monday, Thursday added", weekly({1}), 1, d(2024, 2, 5), d(2024, 3, 25),
+         d(2024, 2, 1), d(2024, 2, 28), TermsChange{.plan = weekly({1, 4})},
+         Dates{d(2024, 2, 19), d(2024, 2, 26), d(2024, 2, 29), d(2024, 3, 4), d(2024, 3, 7),
+               d(2024, 3, 11), d(2024, 3, 14), d(2024, 3, 18), d(2024, 3, 21)},
+         Dates{d(2024, 3, 1)}},
+        // Every visit is made; the last months still get their new fee.
+        {"monthly 15 near the end, fee only", monthly(15), 20, d(2024, 1, 1), d(2024, 7, 31),
+         d(2023, 12, 20), d(2024, 6, 20), TermsChange{.fee = 170},
+         Dates{d(2024, 1, 15), d(2024, 2, 15), d(2024, 3, 15), d(2024, 4, 15), d(2024, 5, 15),
+               d(2024, 6, 17)},
+         Dates{d(2024, 1, 20), d(2024, 2, 20), d(2024, 3, 20), d(2024, 4, 20), d(2024, 5, 20),
+               d(2024, 6, 20), d(2024, 7, 20)}},
+        // January is owed already; from February on the instalments fall on the month's last
+        // day.
+        {"monthly 5 and 20, pay day 30 moved to 31", monthly(5, 20), 30, d(2024, 1, 1),
+         d(2024, 5, 31), d(2023, 12, 20), d(2024, 2, 10), TermsChange{.payDay = 31},
+         Dates{d(2024, 1, 5), d(2024, 1, 22), d(2024, 2, 5), d(2024, 2, 20), d(2024, 3, 5),
+               d(2024, 3, 20), d(2024, 4, 5), d(2024, 4, 22)},
+         Dates{d(2024, 1, 30), d(2024, 2, 29), d(2024, 3, 31), d(2024, 4, 30)}},
+        // 31 March 2024 is a Sunday.
+        {"monthly 15 moved to the 31st", monthly(15), 1, d(2024, 1, 1), d(2024, 6, 30),
+         d(2023, 12, 20), d(2024, 1, 20), TermsChange{.plan = monthly(31)},
+         Dates{d(2024, 1, 15), d(2024, 1, 31), d(2024, 2, 29), d(2024, 4, 1), d(2024, 4, 30)},
+         Dates{d(2024, 1, 1), d(2024, 2, 1), d(2024, 3, 1), d(2024, 4, 1), d(2024, 5, 1),
+               d(2024, 6, 1)}},
+        // The list shows the dates from today on; 29 February takes the place of the 27th.
+        {"dates, one replaced",
+         onDates({d(2024, 1, 29), d(2024, 2, 2), d(2024, 2, 27), d(2024, 3, 1)}), 15,
+         d(2024, 1, 15), d(2024, 3, 31), d(2024, 1, 10), d(2024, 2, 1),
+         TermsChange{.plan = onDates({d(2024, 2, 2), d(2024, 2, 29), d(2024, 3, 1)})},
+         Dates{d(2024, 1, 29), d(2024, 2, 2), d(2024, 2, 29), d(2024, 3, 1)},
+         Dates{d(2024, 1, 15), d(2024, 2, 15), d(2024, 3, 15)}},
+    };
+    for (const Case& c : cases) {
+        for (const bool older : {false, true}) {
+            const QByteArray name = QByteArray(c.name) + (older ? ", older contract" : "");
+            QTest::newRow(name.constData()) << c.plan << c.payDay << c.begin << c.end << c.made
+                                            << c.today << c.change << c.visits << c.dues << older;
+        }
+    }
+}
+
+void TestServiceContracts::changeRebuildsThePlanFromTheContractsTerms() {
+    QFETCH(VisitPlan, plan);
+    QFETCH(int, payDay);
+    QFETCH(QDate, begin);
+    QFETCH(QDate, end);
+    QFETCH(QDate, made);
+    QFETCH(QDate, today);
+    QFETCH(TermsChange, change);
+    QFETCH(Dates, visits);
+    QFETCH(Dates, dues);
+    QFETCH(bool, older);
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    builders::serviceContract(*db, {.number = 60,
+                                    .begin = begin,
+                                    .end = end,
+                                    .fee = 150,
+                                    .payDay = payDay,
+                                    .plan = plan,
+                                    .today = made});
+    if (older)
+        db->exec("UPDATE contracts SET payDay = NULL, visitDays = NULL, planFrom = NULL");
+    const auto visitRowsBefore = testing::rows(*db, "SELECT * FROM homevisit ORDER BY id");
+
+    // The change starts from the terms as they were entered; a list of dates from today on.
+    const auto loaded = orders::contractTermsForChange(*db, 60, today);
+    QVERIFY(loaded);
+    plan.dates.removeIf([&](const QDate& day) { return day < today; });
+    QVERIFY2(samePlan(loaded->plan, plan), qPrintable(planText(loaded->plan)));
+    QCOMPARE(loaded->payDay, payDay);
+    QCOMPARE(loaded->fee, 150.0);
+    QCOMPARE(loaded->end, end);
+
+    orders::ContractTerms terms = *loaded;
+    terms.fee = change.fee.value_or(terms.fee);
+    terms.end = change.end.value_or(terms.end);
+    terms.payDay = change.payDay.value_or(terms.payDay);
+    terms.plan = change.plan.value_or(terms.plan);
+    const auto refusal = changeTerms(*db, *loaded, terms, today);
+    QVERIFY2(!refusal, refusal ? qPrintable(refusal->text) : "");
+
+    QCOMPARE(visitsOf(*db, 60), visits);
+    // A change that leaves the visits' terms alone leaves every visit row as it was.
+    if (!change.plan && !change.end)
+        QCOMPARE(testing::rows(*db, "SELECT * FROM homevisit ORDER BY id"), visitRowsBefore);
+    QList<Due> expected;
+    for (const QDate& due : dues)
+        expected << Due{due, due >= today ? change.fee.value_or(150) : 150, false};
+    QCOMPARE(instalmentsOf(*db, 60), expected);
+
+    // The next change starts from these terms, now kept with the contract.
+    QCOMPARE(testing::count(*db, "SELECT count(*) FROM contracts WHERE payDay IS NOT NULL AND "
+                                 "planFrom IS NOT NULL"),
+             1);
+    const auto again = orders::contractTermsForChange(*db, 60, today);
+    QVERIFY(again);
+    QVERIFY2(samePlan(again->plan, terms.plan), qPrintable(planText(again->plan)));
+    QCOMPARE(again->payDay, terms.payDay);
+    QCOMPARE(again->fee, terms.fee);
+    QCOMPARE(again->end, terms.end);
+}
+
+void TestServiceContracts::changeRefusedWhenAnotherWorkstationChangedTheContract_data() {
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("fee changed") << "fee" << true;
+    QTest::newRow("visit days changed") << "visits" << true;
+    QTest::newRow("cancelled") << "cancel" << true;
+    QTest::newRow("an instalment paid") << "pay" << false;
+}
+
+void TestServiceContracts::changeRefusedWhenAnotherWorkstationChangedTheContract() {
+    QFETCH(QString, meanwhile);
+    QFETCH(bool, refused);
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    auto other = env.otherWorkstation();
+    builders::serviceContract(*db, {.number = 70,
+                                    .begin = d(2024, 1, 1),
+                                    .end = d(2024, 12, 31),
+                                    .payDay = 31,
+                                    .plan = monthly(10),
+                                    .today = d(2023, 12, 20)});
+    const QDate today = d(2024, 3, 20);
+    // This workstation opened the change; the other one acts before it saves.
+    const auto loaded = orders::contractTermsForChange(*db, 70, today);
+    QVERIFY(loaded);
+    const auto theirsLoaded = orders::contractTermsForChange(*other, 70, today);
+    auto theirs = *theirsLoaded;
+    if (meanwhile == "fee") {
+        theirs.fee = 160;
+        QVERIFY(!changeTerms(*other, *theirsLoaded, theirs, today));
+    } else if (meanwhile == "visits") {
+        theirs.plan = monthly(10, 25);
+        QVERIFY(!changeTerms(*other, *theirsLoaded, theirs, today));
+    } else if (meanwhile == "cancel") {
+        QCOMPARE(orders::cancelContract(*other, 70, today), std::nullopt);
+    } else {
+        QVERIFY(orders::payNextInstalment(*other, 70, QDateTime(today, QTime(9, 0)), 1));
+    }
+    const auto contractBefore = testing::rows(*db, "SELECT * FROM contracts");
+    const auto visitsBefore = testing::rows(*db, "SELECT * FROM homevisit ORDER BY id");
+    const auto instalmentsBefore = testing::rows(*db, "SELECT * FROM paycontracts ORDER BY id");
+
+    orders::ContractTerms mine = *loaded;
+    mine.fee = 175;
+    mine.covers = "Три буса";
+    const auto refusal = changeTerms(*db, *loaded, mine, today);
+    if (!refused) {
+        QVERIFY2(!refusal, refusal ? qPrintable(refusal->text) : "");
+        QCOMPARE(db->scalar("SELECT Taksa FROM contracts").toDouble(), 175.0);
+        return;
+    }
+    QVERIFY(refusal);
+    QCOMPARE(refusal->text, QString("Договорът е променен от друго работно място, докато "
+                                    "условията му бяха отворени тук!\n"
+                                    "Отворете промяната отново."));
+    QCOMPARE(refusal->field, orders::ContractField::Contract);
+    QCOMPARE(testing::rows(*db, "SELECT * FROM contracts"), contractBefore);
+    QCOMPARE(testing::rows(*db, "SELECT * FROM homevisit ORDER BY id"), visitsBefore);
+    QCOMPARE(testing::rows(*db, "SELECT * FROM paycontracts ORDER BY id"), instalmentsBefore);
+}
+
+void TestServiceContracts::olderFileGetsTheTermsAndKeepsItsContracts() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    builders::serviceContract(*db, {.number = 80,
+                                    .begin = d(2024, 1, 1),
+                                    .end = d(2024, 12, 31),
+                                    .payDay = 31,
+                                    .plan = monthly(31),
+                                    .today = d(2023, 12, 20)});
+    const QStringList kept{"payDay", "visitDays", "planFrom"};
+    for (const QString& column : kept)
+        db->exec(QString("ALTER TABLE contracts DROP COLUMN %1").arg(column));
+    const auto visitsBefore = testing::rows(*db, "SELECT * FROM homevisit ORDER BY id");
+
+    store::upgradeSchema(*db);
+    const QStringList columns = db->columns("contracts");
+    for (const QString& column : kept)
+        QVERIFY2(columns.contains(column, Qt::CaseInsensitive), qPrintable(column));
+    // Nothing is guessed at the upgrade; the first change reads the terms back.
+    QCOMPARE(testing::count(*db, "SELECT count(*) FROM contracts WHERE payDay IS NULL"), 1);
+    const QDate today = d(2024, 2, 10);
+    const auto loaded = orders::contractTermsForChange(*db, 80, today);
+    QVERIFY(loaded);
+    QCOMPARE(loaded->payDay, 31);
+    QCOMPARE(loaded->plan.firstDay, 31);
+    QCOMPARE(loaded->plan.secondDay, std::nullopt);
+    auto terms = *loaded;
+    terms.fee = 190;
+    QCOMPARE(changeTerms(*db, *loaded, terms, today), std::nullopt);
+    QCOMPARE(testing::rows(*db, "SELECT * FROM homevisit ORDER BY id"), visitsBefore);
+    QCOMPARE(instalmentsOf(*db, 80)[1], (Due{d(2024, 2, 29), 190, false}));
+    QCOMPARE(instalmentsOf(*db, 80)[3], (Due{d(2024, 4, 30), 190, false}));
+    QCOMPARE(testing::rows(*db, "SELECT payDay, visitDays, planFrom FROM contracts"),
+             (QList<QVariantList>{{31, "31", "2024-01-01"}}));
+}
+
 void TestServiceContracts::changeAndCancelRefusedWithFuturePayments() {
     TestEnvironment env;
     auto db = env.newDatabase();
@@ -484,9 +783,10 @@ void TestServiceContracts::changeAndCancelRefusedWithFuturePayments() {
     QVERIFY(orders::hasFuturePaidInstalment(*db, 30, today));
     const auto before = testing::rows(*db, "SELECT * FROM homevisit ORDER BY id");
     const auto instalmentsBefore = testing::rows(*db, "SELECT * FROM paycontracts ORDER BY id");
-    auto terms = orders::contractTermsForChange(*db, 30, today);
+    const auto loaded = orders::contractTermsForChange(*db, 30, today);
+    auto terms = loaded;
     terms->fee = 10;
-    const auto changed = orders::changeContractTerms(*db, 30, *terms, today);
+    const auto changed = changeTerms(*db, *loaded, *terms, today);
     QVERIFY(changed);
     QCOMPARE(changed->text, orders::changeRefusedText());
     QCOMPARE(orders::cancelContract(*db, 30, today), orders::cancelRefusedText());

@@ -55,6 +55,7 @@ private Q_SLOTS:
     void dialogKeepsItsRules();
     void instalmentPaidFromThePanel();
     void termsChangedAndContractCancelled();
+    void changeMadeMeanwhileOnAnotherWorkstationIsRefused();
     void visitReportableAWeekAhead();
     void commandsOpenTheirWindows();
 };
@@ -265,6 +266,46 @@ void TestServiceContractsWindow::termsChangedAndContractCancelled() {
     QVERIFY(!c.action("mnChange")->isEnabled());
     QVERIFY(!c.action("mnClose")->isEnabled());
     QVERIFY(c.action("mnPay")->isEnabled());
+}
+
+void TestServiceContractsWindow::changeMadeMeanwhileOnAnotherWorkstationIsRefused() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    auto other = env.otherWorkstation();
+    builders::serviceContract(*db, {.number = 5,
+                                    .begin = d(2024, 1, 1),
+                                    .end = d(2024, 12, 31),
+                                    .payDay = 1,
+                                    .today = d(2023, 12, 20)});
+    const QDate today = d(2024, 3, 5);
+    Contracts c(*db, QDateTime(today, QTime(11, 0)));
+    int result = -1;
+    env.responder().modalRunner = [&](QDialog& dialog) {
+        dialog.show();
+        // The other workstation changes the fee while this dialog is open.
+        const auto theirs = orders::contractTermsForChange(*other, 5, today);
+        auto changed = *theirs;
+        changed.fee = 200;
+        if (orders::changeContractTerms(*other, *theirs, changed, today))
+            qFatal("the other workstation's change was refused");
+        child<QLineEdit>(dialog, "eTaksa")->setText("180");
+        click(dialog, "btnRec");
+        result = dialog.result();
+        return result;
+    };
+    QVERIFY(c.w.selectContract(5));
+    c.action("mnChange")->trigger();
+    QCOMPARE(env.responder().texts(), QStringList{orders::contractChangedElsewhereText()});
+    QCOMPARE(result, int(QDialog::Rejected));
+    QCOMPARE(db->scalar("SELECT Taksa FROM contracts WHERE DogNo = 5").toDouble(), 200.0);
+    QCOMPARE(testing::count(*db, "SELECT count(*) FROM paycontracts WHERE DogNo = 5 AND "
+                                 "suma = 180"),
+             0);
+    // The list shows the contract as the other workstation left it.
+    auto* list = child<QTableView>(c.w, "dtDog");
+    QCOMPARE(
+        list->model()->index(list->currentIndex().row(), orders::ContractFee).data().toDouble(),
+        200.0);
 }
 
 void TestServiceContractsWindow::visitReportableAWeekAhead() {

@@ -58,7 +58,7 @@ void TestSymptomsPartsVisits::symptomWithoutDescriptionStaysInEditing() {
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QVERIFY(!child<QPushButton>(w, "btnOk")->isVisible());
     child<QPushButton>(w, "btnAdd")->click();
-    auto* model = qobject_cast<QSqlTableModel*>(child<QTableView>(w, "grid")->model());
+    auto* model = w.findChild<QSqlTableModel*>();
     model->setData(model->index(0, 1), "   ");
     child<QPushButton>(w, "btnPost")->click();
     QCOMPARE(env.responder().texts(),
@@ -79,7 +79,7 @@ void TestSymptomsPartsVisits::symptomIsStoredTrimmed() {
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     child<QPushButton>(w, "btnAdd")->click();
-    auto* model = qobject_cast<QSqlTableModel*>(child<QTableView>(w, "grid")->model());
+    auto* model = w.findChild<QSqlTableModel*>();
     model->setData(model->index(0, 1), "  Тракане отпред  ");
     model->setData(model->index(0, 2), " VW ");
     model->setData(model->index(0, 3), "  ");

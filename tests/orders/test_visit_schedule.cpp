@@ -99,6 +99,7 @@ private Q_SLOTS:
     void windowSetsTheWeekAndRunsEmptyPeriod();
     void windowReportsAContractVisit();
     void windowHandsOrderVisitsToTheirOrder();
+    void orderVisitWithoutTheReportRightSaysWhy();
     void windowCancelsAVisitAndPrintsTheList();
     void monthOfALongHistoryIsQuick();
 };
@@ -397,6 +398,39 @@ void TestVisitSchedule::windowHandsOrderVisitsToTheirOrder() {
                           "Не можете да направите отчет на заявка, за която няма пусната "
                           "поръчка!"}));
     QCOMPARE(s.printed, QList<qint64>{17});
+}
+
+void TestVisitSchedule::orderVisitWithoutTheReportRightSaysWhy() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    builders::order(*db, {.id = 17});
+    const qint64 withOrder = visit(*db, {.date = d(2024, 3, 6), .order = "17"});
+    // The schedule is open to this user, the order report is not.
+    shell::Session session =
+        builders::session(*db, builders::allRightsBut({store::Right::OrderReport}), {.id = 1});
+    QStringList opened;
+    env.responder().modalRunner = [&](QDialog& dialog) {
+        opened << dialog.objectName();
+        auto* schedule = qobject_cast<TfrmShedule*>(&dialog);
+        if (!schedule)
+            return int(QDialog::Rejected);
+        schedule->setToday(d(2024, 3, 5));
+        schedule->show();
+        child<QRadioButton>(*schedule, "rb3")->click();
+        child<QPushButton>(*schedule, "btnSpr")->click();
+        if (!schedule->selectVisit(withOrder))
+            qFatal("visit not listed");
+        child<QAction>(*schedule, "mnOtchet")->trigger();
+        return int(QDialog::Rejected);
+    };
+    orders::openVisitSchedule(nullptr, *db, session);
+    QCOMPARE(opened, QStringList{"TfrmShedule"});
+    QCOMPARE(env.responder().messages.size(), 1);
+    QCOMPARE(env.responder().messages.at(0).icon, ui::MessageIcon::Warning);
+    QCOMPARE(env.responder().texts(),
+             QStringList{"Посещението се отчита с отчета на поръчка 17, а нямате правото "
+                         "„Отчет на поръчка“. Обърнете се към администратора на програмата."});
+    QCOMPARE(db->scalar("SELECT visited FROM homevisit").toBool(), false);
 }
 
 void TestVisitSchedule::windowCancelsAVisitAndPrintsTheList() {

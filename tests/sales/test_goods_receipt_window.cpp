@@ -91,6 +91,9 @@ private Q_SLOTS:
     void searchNarrowsThePartsInStock();
     void barcodes();
     void otherWorkstationsLinesAreReleasedOnlyAfterTheQuestion();
+    void partsDeletedElsewhereDoNotEndTheSale();
+    void linesReleasedElsewhereAreNeitherPrintedNorRecorded_data();
+    void linesReleasedElsewhereAreNeitherPrintedNorRecorded();
 
 private:
     std::unique_ptr<TfrmPackSale> window(shell::Session& session);
@@ -827,6 +830,117 @@ void TestGoodsReceiptWindow::otherWorkstationsLinesAreReleasedOnlyAfterTheQuesti
     QCOMPARE(warehouse::serialNumbersOf(*db_, battery_).size(), 2);
     QVERIFY(!mnRelease->isEnabled());
     QCOMPARE(w->lineCount(), 1);
+}
+
+// Parts deleted on another workstation (as the clearing of the nomenclature did while a sale was
+// open): the window goes on, says what happened, and can still be left.
+void TestGoodsReceiptWindow::partsDeletedElsewhereDoNotEndTheSale() {
+    shell::Session session = builders::session(*db_);
+    auto w = window(session);
+    w->show();
+    sell(*w, filter_, 2);
+    sell(*w, battery_);
+    const qint64 oil = builders::part(*db_, {.name = "Масло 5W30", .amount = 4, .outPrice = 20});
+    w->showNomenclature();
+    w->partsList()->reload();
+    QVERIFY(w->partsList()->selectPart(oil));
+    click(*w, "btnAdd");
+    QVERIFY(w->salePanelShown());
+    auto other = env_->otherWorkstation();
+    other->exec("DELETE FROM PartSN");
+    other->exec("DELETE FROM parts");
+
+    click(*w, "CorelButton1");
+    QVERIFY(!w->salePanelShown());
+    QCOMPARE(env_->responder().texts(),
+             QStringList{"Частта вече я няма в номенклатурата: междувременно е изтрита от друго "
+                         "работно място. Нищо не е променено."});
+    QCOMPARE(w->lineCount(), 2);
+    QCOMPARE(rowCount(*db_, "tmpSales"), 2);
+
+    // A line of a part that is gone is removed: there is no stock to put it back into.
+    env_->responder().clear();
+    w->hideNomenclature();
+    w->linesGrid()->selectRow(1);
+    click(*w, "btnDel");
+    QCOMPARE(w->lineCount(), 1);
+    QCOMPARE(rowCount(*db_, "tmpSales"), 1);
+    env_->responder().answers << true;
+    click(*w, "btnClose");
+    QVERIFY(!w->isVisible());
+    QCOMPARE(rowCount(*db_, "tmpSales"), 0);
+    QVERIFY(env_->responder().messages.isEmpty());
+    QCOMPARE(rowCount(*db_, "parts"), 0);
+    QCOMPARE(rowCount(*db_, "PartSN"), 0);
+}
+
+void TestGoodsReceiptWindow::linesReleasedElsewhereAreNeitherPrintedNorRecorded_data() {
+    QTest::addColumn<QString>("when"); // "closing" or "printing"
+    QTest::addColumn<bool>("all");     // every line, or the battery's only
+    QTest::addColumn<bool>("print");
+    QTest::newRow("all, during the closing dialog") << "closing" << true << true;
+    QTest::newRow("one, during the closing dialog") << "closing" << false << true;
+    QTest::newRow("all, during the closing dialog, no printing") << "closing" << true << false;
+    QTest::newRow("all, while the receipt prints") << "printing" << true << true;
+    QTest::newRow("one, while the receipt prints") << "printing" << false << true;
+}
+
+void TestGoodsReceiptWindow::linesReleasedElsewhereAreNeitherPrintedNorRecorded() {
+    QFETCH(QString, when);
+    QFETCH(bool, all);
+    QFETCH(bool, print);
+    shell::Session session = builders::session(*db_);
+    auto w = window(session);
+    w->show();
+    sell(*w, filter_, 2);
+    sell(*w, battery_);
+    auto other = env_->otherWorkstation();
+    const auto release = [&] {
+        if (all) {
+            QCOMPARE(sales::releaseOtherStationsLines(*other, "ws-2"), 2);
+            return;
+        }
+        const qint64 line =
+            other->scalar("SELECT id FROM tmpSales WHERE idPart = :p", {{"p", battery_}})
+                .toLongLong();
+        QVERIFY(sales::removePendingLine(*other, kStation, line));
+    };
+    PdfPrinting printing(env_->path("receipt.pdf"), [&] {
+        if (when == "printing")
+            release();
+    });
+    env_->responder().modalRunner = [&](QDialog& d) {
+        if (!qobject_cast<TendPackSale*>(&d))
+            return int(QDialog::Rejected);
+        child<QCheckBox>(d, "chkPrint")->setChecked(print);
+        if (when == "closing")
+            release();
+        click(d, "btnOK");
+        return d.result();
+    };
+    click(*w, "btnRec");
+
+    QVERIFY(w->isVisible());
+    QCOMPARE(printing.answer.seen, when == "printing" ? 1 : 0);
+    QCOMPARE(env_->responder().messages.size(), 1);
+    QCOMPARE(env_->responder().messages.at(0).icon, ui::MessageIcon::Warning);
+    QCOMPARE(env_->responder().texts().at(0),
+             when == "printing"
+                 ? QString("Стоковата разписка е отпечатана, но не е записана: докато се "
+                           "печаташе, друго работно място освободи редове от продажбата и върна "
+                           "частите им в наличност. Унищожете отпечатаната разписка, прегледайте "
+                           "описа на продажбата и опитайте отново.")
+                 : QString("Докато продажбата се записваше, друго работно място освободи редове "
+                           "от нея и върна частите им в наличност. Стоковата разписка не е "
+                           "отпечатана и не е записана. Прегледайте описа на продажбата и "
+                           "опитайте отново."));
+    for (const char* table : {"sprSales", "saleReceipts", "kasa", "payClient", "payNoFact", "pech"})
+        QVERIFY2(rowCount(*db_, table) == 0, table);
+    // The lines left are shown, still held for this sale.
+    QCOMPARE(w->lineCount(), all ? 0 : 1);
+    QCOMPARE(rowCount(*db_, "tmpSales"), all ? 0 : 1);
+    QCOMPARE(stockOf(*db_, battery_), 2);
+    QCOMPARE(stockOf(*db_, filter_), all ? 5 : 3);
 }
 
 QTEST_MAIN(TestGoodsReceiptWindow)

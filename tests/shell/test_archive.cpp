@@ -7,7 +7,10 @@
 #include "shell/open_windows.h"
 #include "shell/settings_dialog.h"
 #include "shell/user_settings.h"
+#include "shell/workstation_presence.h"
 #include "store/database.h"
+#include "store/program_version.h"
+#include "store/snapshot.h"
 #include "store/text_search.h"
 #include "store/transaction.h"
 #include "support/builders.h"
@@ -34,6 +37,9 @@
 using testing::TestEnvironment;
 
 namespace {
+
+// The workstation the tests restore on.
+const QString kStation = QStringLiteral("station-A");
 
 // Every row of every table, in a stable order: two databases that print alike hold alike.
 QString dump(store::Database& db) {
@@ -185,6 +191,38 @@ private:
     std::thread thread_;
 };
 
+// Overwrites one page in the middle of the database's file with noise, as a failing disk or a
+// broken write does; SQLite's own check finds it.
+void damageOnePage(const QString& file) {
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    constexpr qint64 kPage = 4096;
+    const qint64 pages = f.size() / kPage;
+    QVERIFY(pages > 8);
+    QVERIFY(f.seek((pages / 2) * kPage));
+    QCOMPARE(f.write(randomBytes(int(kPage))), kPage);
+}
+
+// An environment variable set for the life of the object.
+class EnvironmentValue {
+public:
+    EnvironmentValue(const char* name, const QString& value)
+        : name_(name), had_(qEnvironmentVariableIsSet(name)), previous_(qgetenv(name)) {
+        qputenv(name, QFile::encodeName(value));
+    }
+    ~EnvironmentValue() {
+        if (had_)
+            qputenv(name_, previous_);
+        else
+            qunsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    bool had_;
+    QByteArray previous_;
+};
+
 struct Workshop {
     TestEnvironment env;
     std::unique_ptr<store::Database> db;
@@ -225,6 +263,13 @@ private Q_SLOTS:
     void archiveIntoAnUnwritableFolderOrAFullDisk_data();
     void archiveIntoAnUnwritableFolderOrAFullDisk();
     void restoreAfterAFailedStartReplacesTheFileWithoutOpeningIt();
+    void damagedDatabaseNeverReplacesAGoodArchive();
+    void archiveIsStagedBesideItsDestination();
+    void restoreWaitsUntilNoOtherWorkstationIsPresent_data();
+    void restoreWaitsUntilNoOtherWorkstationIsPresent();
+    void restoreRefusesADatabaseOfANewerVersion();
+    void writtenArchiveIsReadBackAgainstItsFiles_data();
+    void writtenArchiveIsReadBackAgainstItsFiles();
 };
 
 void TestArchive::archiveHoldsTheDatabaseAndEveryTemplate_data() {
@@ -339,7 +384,7 @@ void TestArchive::restoreBringsBackTheArchivedDataAndKeepsTheCurrent() {
 
     w.env.responder().answers << true;
     w.env.responder().fileNames << target;
-    QCOMPARE(shell::restoreFromArchive(nullptr, *w.db, restartOn(*w.db)),
+    QCOMPARE(shell::restoreFromArchive(nullptr, *w.db, kStation, restartOn(*w.db)),
              shell::RestoreResult::Restored);
 
     QCOMPARE(w.env.responder().questions.size(), 1);
@@ -392,7 +437,7 @@ void TestArchive::windowsOpenWhenArchivedAreNotOpenAfterARestore() {
     w.db->exec("DELETE FROM firms");
     w.env.responder().answers << true;
     w.env.responder().fileNames << target;
-    QCOMPARE(shell::restoreFromArchive(nullptr, *w.db, restartOn(*w.db)),
+    QCOMPARE(shell::restoreFromArchive(nullptr, *w.db, kStation, restartOn(*w.db)),
              shell::RestoreResult::Restored);
     QCOMPARE(w.db->scalar("SELECT Name FROM firms").toString(), QString("Транс ООД"));
     QCOMPARE(testing::rowCount(*w.db, "open_windows"), 0);
@@ -460,7 +505,7 @@ void TestArchive::refusedArchiveLeavesTheDatabaseAlone() {
 
     w.env.responder().answers << true;
     w.env.responder().fileNames << archive;
-    QCOMPARE(shell::restoreFromArchive(nullptr, *w.db, restartOn(*w.db)),
+    QCOMPARE(shell::restoreFromArchive(nullptr, *w.db, kStation, restartOn(*w.db)),
              shell::RestoreResult::NotRestored);
 
     QCOMPARE(w.env.responder().messages.size(), 1);
@@ -605,6 +650,9 @@ void TestArchive::archiveIntoAnUnwritableFolderOrAFullDisk() {
     const QString message =
         automatic ? "Грешка при архивирането\n\n" : "Грешка при архивирането. Опитайте отново\n\n";
     QVERIFY2(text.startsWith(message + reason), qPrintable(text));
+    // The folder that is full is named: the archive is written nowhere else.
+    if (fullDisk)
+        QVERIFY2(text.contains(QDir::toNativeSeparators(folder)), qPrintable(text));
     // No half-written archive is left, an earlier automatic archive stays as it was, and the
     // database is open as before.
     QCOMPARE(entriesOf(w.env.path("archives")), folderBefore);
@@ -651,6 +699,234 @@ void TestArchive::restoreAfterAFailedStartReplacesTheFileWithoutOpeningIt() {
     QCOMPARE(kept.size(), 1);
     QCOMPARE(testing::fileBytes(QDir(w.folder).filePath(kept.at(0) + "/Drumvel.mdz")),
              QByteArray("повреден файл"));
+}
+
+// One page of the database is damaged: the automatic archives of earlier exits stay as they
+// were, however often the program closes, and the user hears what is wrong and what to do.
+void TestArchive::damagedDatabaseNeverReplacesAGoodArchive() {
+    Workshop w;
+    const QString folder = w.env.path("auto");
+    shell::userSettings().setValue("Archive dir", folder);
+    {
+        store::Transaction tx(*w.db);
+        const QString filler(300, QChar(u'ж'));
+        for (int i = 0; i < 2000; ++i)
+            w.db->exec("INSERT INTO clients (Name) VALUES (:name)",
+                       {{"name", filler + QString::number(i)}});
+        tx.commit();
+    }
+    QVERIFY(shell::archiveAtClosing(nullptr, *w.db));
+    QVERIFY(shell::archiveAtClosing(nullptr, *w.db));
+    const QByteArray latest = testing::fileBytes(folder + "/AutoArchive.bkz");
+    const QByteArray previous = testing::fileBytes(folder + "/backup of AutoArchive.bkz");
+    QVERIFY(!latest.isEmpty() && !previous.isEmpty());
+
+    damageOnePage(w.db->filePath());
+    QVERIFY(!store::quickCheckProblem(w.db->filePath()).isEmpty());
+    // Two exits, as in the field.
+    QVERIFY(!shell::archiveAtClosing(nullptr, *w.db));
+    QVERIFY(!shell::archiveAtClosing(nullptr, *w.db));
+    QCOMPARE(entriesOf(folder), (QStringList{"AutoArchive.bkz", "backup of AutoArchive.bkz"}));
+    QCOMPARE(testing::fileBytes(folder + "/AutoArchive.bkz"), latest);
+    QCOMPARE(testing::fileBytes(folder + "/backup of AutoArchive.bkz"), previous);
+    QCOMPARE(w.env.responder().messages.size(), 2);
+    for (const auto& said : w.env.responder().messages) {
+        QCOMPARE(said.caption, QString("Грешка"));
+        QVERIFY2(said.text.startsWith("Грешка при архивирането\n\nБазата данни е повредена"),
+                 qPrintable(said.text));
+        // What is kept and what to do.
+        QVERIFY2(said.text.contains("Предишните архиви са запазени"), qPrintable(said.text));
+        QVERIFY2(said.text.contains("Възстановяване от архив"), qPrintable(said.text));
+    }
+
+    // An archive made by hand is refused alike and leaves no file.
+    w.env.responder().clear();
+    w.env.responder().fileNames << w.archive("by-hand.bkz");
+    QVERIFY(!shell::archiveNow(nullptr, *w.db));
+    QVERIFY(!QFileInfo::exists(w.archive("by-hand.bkz")));
+    QCOMPARE(entriesOf(w.env.path("archives")), QStringList{});
+    QCOMPARE(w.env.responder().messages.size(), 1);
+    QVERIFY(w.env.responder().messages.at(0).text.contains("Базата данни е повредена"));
+}
+
+// The temporary folder is often a small RAM disk: nothing of the archive goes there, the
+// snapshot is staged beside the archive and leaves nothing behind.
+void TestArchive::archiveIsStagedBesideItsDestination() {
+    Workshop w;
+    builders::client(*w.db, {.name = "Транс ООД"});
+    // A temporary folder that takes nothing at all.
+    writeFile(w.env.path("no-temp"), "a file, not a folder");
+    const EnvironmentValue temp("TMPDIR", w.env.path("no-temp"));
+    const QString target = w.archive("staged.bkz");
+    QStringList besideWhileWriting;
+    try {
+        shell::writeArchive(w.db->filePath(), target, [&](const QString&, int) {
+            if (besideWhileWriting.isEmpty())
+                besideWhileWriting = entriesOf(w.env.path("archives"));
+        });
+    } catch (const shell::ArchiveError& e) {
+        QFAIL(qPrintable(e.text()));
+    }
+    QCOMPARE(besideWhileWriting.size(), 1);
+    QVERIFY2(besideWhileWriting.at(0).startsWith(".archive-"),
+             qPrintable(besideWhileWriting.join(", ")));
+    QCOMPARE(entriesOf(w.env.path("archives")), QStringList{"staged.bkz"});
+    QDir().mkpath(w.env.path("check"));
+    const shell::UnpackedArchive unpacked =
+        shell::unpackArchive(target, w.env.path("check/Drumvel.mdz"));
+    QCOMPARE(store::Database::openFile(unpacked.databaseFile())
+                 ->scalar("SELECT Name FROM firms")
+                 .toString(),
+             QString("Транс ООД"));
+}
+
+void TestArchive::restoreWaitsUntilNoOtherWorkstationIsPresent_data() {
+    QTest::addColumn<QString>("station");
+    QTest::addColumn<int>("minutesAgo");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("another workstation at work") << "station-B" << 1 << true;
+    // A program that stopped without its exit: its mark has gone stale.
+    QTest::newRow("another workstation gone silent") << "station-B" << 6 << false;
+    QTest::newRow("this workstation") << kStation << 0 << false;
+}
+
+// The restore replaces the file under every workstation that works on it: refused, naming the
+// workstation, for as long as another one runs the program on this database.
+void TestArchive::restoreWaitsUntilNoOtherWorkstationIsPresent() {
+    QFETCH(QString, station);
+    QFETCH(int, minutesAgo);
+    QFETCH(bool, refused);
+    Workshop w;
+    builders::client(*w.db, {.name = "От архива"});
+    const QString target = w.archive("a.bkz");
+    shell::writeArchive(w.db->filePath(), target);
+    w.db->exec("DELETE FROM firms");
+    builders::client(*w.db, {.name = "Текущ"});
+
+    // The other workstation's program, on its own connection.
+    auto other = w.env.otherWorkstation("db/Drumvel.mdz");
+    const QDateTime seen = QDateTime::currentDateTime().addSecs(-60 * minutesAgo);
+    shell::markWindowOpen(*other, shell::kProgramWindow,
+                          {station, QStringLiteral("Каса-2"), seen.addSecs(-3600), seen});
+    const QByteArray before = testing::fileBytes(w.db->filePath());
+
+    w.env.responder().answers << true;
+    w.env.responder().fileNames << target;
+    const shell::RestoreResult result =
+        shell::restoreFromArchive(nullptr, *w.db, kStation, restartOn(*w.db));
+    if (!refused) {
+        QCOMPARE(result, shell::RestoreResult::Restored);
+        QCOMPARE(w.db->scalar("SELECT Name FROM firms").toString(), QString("От архива"));
+        return;
+    }
+    QCOMPARE(result, shell::RestoreResult::NotRestored);
+    // Refused before anything is asked or read.
+    QVERIFY(w.env.responder().questions.isEmpty());
+    QCOMPARE(w.env.responder().messages.size(), 1);
+    const QString text = w.env.responder().messages.at(0).text;
+    QVERIFY2(text.startsWith("Възстановяването не може да започне"), qPrintable(text));
+    QVERIFY2(text.contains("работно място „Каса-2“"), qPrintable(text));
+    QCOMPARE(testing::fileBytes(w.db->filePath()), before);
+    QCOMPARE(w.db->scalar("SELECT Name FROM firms").toString(), QString("Текущ"));
+    // The other workstation works on undisturbed.
+    other->exec("INSERT INTO kasa (Suma, idVal) VALUES (5, 1)");
+    QCOMPARE(w.db->scalar("SELECT count(*) FROM kasa").toInt(), 1);
+    QCOMPARE(QDir(w.folder).entryList({"Преди възстановяване *"}, QDir::Dirs), QStringList{});
+}
+
+// A database a newer program has written may hold what this version does not know to keep.
+void TestArchive::restoreRefusesADatabaseOfANewerVersion() {
+    Workshop w;
+    QDir().mkpath(w.env.path("newer"));
+    const QString target = w.archive("newer.bkz");
+    {
+        auto newer = w.env.newFileDatabase("newer/Drumvel.mdz");
+        builders::client(*newer, {.name = "От по-нова версия"});
+        store::recordProgramVersion(*newer, store::kProgramVersion + 1.25);
+        shell::writeArchive(newer->filePath(), target);
+    }
+    builders::client(*w.db, {.name = "Текущ"});
+    const QByteArray before = testing::fileBytes(w.db->filePath());
+    const QStringList folderBefore = entriesOf(w.folder);
+
+    w.env.responder().answers << true;
+    w.env.responder().fileNames << target;
+    QCOMPARE(shell::restoreFromArchive(nullptr, *w.db, kStation, restartOn(*w.db)),
+             shell::RestoreResult::NotRestored);
+    QCOMPARE(w.env.responder().messages.size(), 1);
+    const QString text = w.env.responder().messages.at(0).text;
+    QVERIFY2(text.startsWith("Грешка при възстановяването!\n\n"), qPrintable(text));
+    QVERIFY2(text.contains("версия 2.25"), qPrintable(text));
+    QVERIFY2(text.contains("версия 1.00"), qPrintable(text));
+    QCOMPARE(testing::fileBytes(w.db->filePath()), before);
+    QCOMPARE(entriesOf(w.folder), folderBefore);
+    QCOMPARE(w.db->scalar("SELECT Name FROM firms").toString(), QString("Текущ"));
+
+    // An archive of this version's database is taken back.
+    QDir().mkpath(w.env.path("same"));
+    const QString same = w.archive("same.bkz");
+    {
+        auto current = w.env.newFileDatabase("same/Drumvel.mdz");
+        builders::client(*current, {.name = "От тази версия"});
+        shell::writeArchive(current->filePath(), same);
+    }
+    w.env.responder().clear();
+    w.env.responder().answers << true;
+    w.env.responder().fileNames << same;
+    QCOMPARE(shell::restoreFromArchive(nullptr, *w.db, kStation, restartOn(*w.db)),
+             shell::RestoreResult::Restored);
+    QCOMPARE(w.db->scalar("SELECT Name FROM firms").toString(), QString("От тази версия"));
+}
+
+void TestArchive::writtenArchiveIsReadBackAgainstItsFiles_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("as written") << "";
+    QTest::newRow("damaged inside") << "damaged";
+    QTest::newRow("cut short") << "cut";
+    QTest::newRow("a file changed since") << "changed";
+    QTest::newRow("a file missing") << "missing";
+}
+
+// Before an archive replaces the last one it is read back: a file that does not come back as
+// it went in keeps the old archive.
+void TestArchive::writtenArchiveIsReadBackAgainstItsFiles() {
+    QFETCH(QString, fault);
+    TestEnvironment env;
+    const QByteArray database = randomBytes(400000);
+    const QByteArray form = "шаблон на поръчка";
+    writeFile(env.path("Drumvel.mdz"), database);
+    writeFile(env.path("serv_order.txt"), form);
+    const QString archive = env.path("a.bkz");
+    QList<std::pair<QString, QByteArray>> stored{{"Drumvel.mdz", database},
+                                                 {"serv_order.txt", form}};
+    if (fault == "missing")
+        stored.removeLast();
+    writeZip(archive, stored);
+    QByteArray bytes = testing::fileBytes(archive);
+    if (fault == "damaged") {
+        for (qsizetype i = bytes.size() / 3; i < bytes.size() / 3 + 16; ++i)
+            bytes[i] = char(~bytes.at(i));
+    } else if (fault == "cut") {
+        bytes.truncate(bytes.size() - 100);
+    } else if (fault == "changed") {
+        writeFile(env.path("serv_order.txt"), "шаблон, променен след архива");
+    }
+    writeFile(archive, bytes);
+
+    const QList<shell::ArchivedFile> files{{env.path("Drumvel.mdz"), "Drumvel.mdz"},
+                                           {env.path("serv_order.txt"), "serv_order.txt"}};
+    QString refusal;
+    try {
+        shell::verifyArchive(archive, files);
+    } catch (const shell::ArchiveError& e) {
+        refusal = e.text();
+    }
+    if (fault.isEmpty()) {
+        QCOMPARE(refusal, QString());
+        return;
+    }
+    QVERIFY2(refusal.startsWith("Записаният архив"), qPrintable(refusal));
+    QVERIFY2(refusal.contains("не се прочита обратно правилно"), qPrintable(refusal));
 }
 
 QTEST_MAIN(TestArchive)

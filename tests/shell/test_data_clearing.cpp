@@ -1,11 +1,16 @@
 #include "app/database_start.h"
+#include "sales/goods_receipt.h"
 #include "shell/archive.h"
 #include "shell/business_settings.h"
 #include "shell/data_clearing.h"
 #include "shell/data_clearing_panel.h"
+#include "shell/open_windows.h"
+#include "shell/session.h"
 #include "shell/settings_dialog.h"
 #include "shell/user_settings.h"
+#include "shell/workstation_presence.h"
 #include "store/database.h"
+#include "store/transaction.h"
 #include "support/builders.h"
 #include "support/table_reading.h"
 #include "support/test_environment.h"
@@ -31,13 +36,41 @@ using testing::TestEnvironment;
 namespace {
 
 // The tables the twenty groups clear, and some that no group touches.
-const QStringList kClearedTables = {
-    "typeParts",         "parts",        "PartSN",     "art",          "marka",     "models",
-    "car_modifications", "sprDost",      "payments",   "sprSales",     "porychka",  "PartsInPor",
-    "Jobs_In_Por",       "clients",      "expenses",   "typeexpenses", "kasa",      "pech",
-    "valcourse",         "paymClerks",   "zaplati",    "prihodi",      "typepr",    "externals",
-    "replaceSN",         "opTree",       "operations", "Sympt_Codes",  "homevisit", "contracts",
-    "paycontracts",      "saleReceipts", "Part_Moves", "clerks_hours"};
+const QStringList kClearedTables = {"typeParts",
+                                    "parts",
+                                    "PartSN",
+                                    "art",
+                                    "marka",
+                                    "models",
+                                    "car_modifications",
+                                    "sprDost",
+                                    "payments",
+                                    "sprSales",
+                                    "porychka",
+                                    "PartsInPor",
+                                    "Jobs_In_Por",
+                                    "clients",
+                                    "expenses",
+                                    "typeexpenses",
+                                    "kasa",
+                                    "pech",
+                                    "valcourse",
+                                    "paymClerks",
+                                    "zaplati",
+                                    "prihodi",
+                                    "typepr",
+                                    "externals",
+                                    "replaceSN",
+                                    "opTree",
+                                    "operations",
+                                    "Sympt_Codes",
+                                    "homevisit",
+                                    "contracts",
+                                    "paycontracts",
+                                    "saleReceipts",
+                                    "Part_Moves",
+                                    "clerks_hours",
+                                    "otchet_warranties"};
 const QStringList kKeptTables = {"firms",  "delivers", "currencies", "cars",    "partMarka",
                                  "myinfo", "connect",  "payClient",  "FactData"};
 
@@ -95,6 +128,30 @@ QString dump(store::Database& db) {
     }
     return text;
 }
+
+// n rows of the statement, in one transaction; "%1" in it is the row's number.
+void insertRows(store::Database& db, const QString& insert, int n) {
+    store::Transaction tx(db);
+    for (int i = 0; i < n; ++i)
+        db.exec(insert.contains("%1") ? insert.arg(i) : insert);
+    tx.commit();
+}
+
+// The key the settings dialog's clearing knows this workstation by.
+QString thisStation() {
+    QSettings user = shell::userSettings();
+    return shell::workstationKey(user);
+}
+
+void markPresent(store::Database& db, const QString& station, const QString& name, int secondsAgo) {
+    const QDateTime seen = QDateTime::currentDateTime().addSecs(-secondsAgo);
+    shell::markWindowOpen(db, shell::kProgramWindow, {station, name, seen.addSecs(-3600), seen});
+}
+
+const QString kPendingQuestion = QStringLiteral(
+    "2 реда на незавършени продажби със стокова разписка държат части от наличността, която ще "
+    "бъде изчистена. Ако продължите, тези продажби ще загубят редовете си, а частите им няма да "
+    "се върнат в наличност.\n\nЖелаете ли да продължите?");
 
 shell::ClearingTicks ticksOf(std::initializer_list<int> groups) {
     shell::ClearingTicks ticks{};
@@ -167,6 +224,14 @@ private Q_SLOTS:
     void oneGroupClearsItsOwnTables();
     void employeesKeepOne_data();
     void employeesKeepOne();
+    void progressMovesWithinATable_data();
+    void progressMovesWithinATable();
+    void pendingSalesGoWithTheStockOnlyWhenAgreed_data();
+    void pendingSalesGoWithTheStockOnlyWhenAgreed();
+    void pendingSalesAreReleasedOnlyAfterTheQuestion();
+    void anotherWorkstationPresentStopsTheClearing_data();
+    void anotherWorkstationPresentStopsTheClearing();
+    void theDialogRefusesWhileAnotherWorkstationIsPresent();
     void failureMidClearingClearsNothing();
     void nothingIsDeletedWithoutTicksOrConfirmation();
     void archiveAskedForComesFirst();
@@ -247,12 +312,14 @@ void TestDataClearing::clearingEveryGroupLeavesTheAdministratorAndTheRest() {
     // While it runs, the dialog stays on its page and cannot be closed.
     bool closedWhileRunning = false;
     bool otherPagesWhileRunning = true;
+    bool closeButtonWhileRunning = true;
     connect(child<shell::DataClearingPanel>(*s.dialog, "TabSheet2"),
             &shell::DataClearingPanel::runningChanged, [&](bool running) {
                 if (!running)
                     return;
                 otherPagesWhileRunning =
                     child<QTabWidget>(*s.dialog, "PageControl1")->tabBar()->isEnabled();
+                closeButtonWhileRunning = child<QPushButton>(*s.dialog, "BitBtn3")->isEnabled();
                 s.dialog->reject();
                 closedWhileRunning = !s.dialog->isVisible();
             });
@@ -261,6 +328,7 @@ void TestDataClearing::clearingEveryGroupLeavesTheAdministratorAndTheRest() {
     click(*s.dialog, "btnClear");
     QVERIFY(!closedWhileRunning);
     QVERIFY(!otherPagesWhileRunning);
+    QVERIFY(!closeButtonWhileRunning);
 
     QCOMPARE(s.env.responder().questions,
              (QStringList{"ВНИМАНИЕ! Наистина ли желаете да изтриете данните?",
@@ -301,9 +369,8 @@ void TestDataClearing::oneGroupClearsItsOwnTables_data() {
     // What describes the sales and orders goes with them.
     QTest::newRow("sales") << 4 << QStringList{"sprSales", "saleReceipts"}
                            << QStringList{"parts", "kasa"};
-    QTest::newRow("orders") << 5
-                            << QStringList{"porychka", "PartsInPor", "Jobs_In_Por", "Part_Moves",
-                                           "clerks_hours"}
+    QTest::newRow("orders") << 5 << QStringList{"porychka",   "PartsInPor",   "Jobs_In_Por",
+                                                "Part_Moves", "clerks_hours", "otchet_warranties"}
                             << QStringList{"parts", "homevisit", "paymClerks"};
 }
 
@@ -315,7 +382,7 @@ void TestDataClearing::oneGroupClearsItsOwnTables() {
     auto db = env.newDatabase();
     fillWorkshop(*db);
     const qint64 parts = rows(*db, "parts");
-    shell::clearData(*db, ticksOf({group}));
+    QCOMPARE(shell::clearData(*db, ticksOf({group})), std::nullopt);
     for (const QString& table : emptied)
         QVERIFY2(rows(*db, table) == 0, qPrintable(table));
     for (const QString& table : kept)
@@ -346,8 +413,174 @@ void TestDataClearing::employeesKeepOne() {
     for (qint64 id : ids)
         db->exec("INSERT INTO clerks (id, Name) VALUES (:id, :name)",
                  {{"id", id}, {"name", QString("Служител %1").arg(id)}});
-    shell::clearData(*db, ticksOf({7}));
+    QCOMPARE(shell::clearData(*db, ticksOf({7})), std::nullopt);
     QCOMPARE(clerkIds(*db), left);
+}
+
+void TestDataClearing::progressMovesWithinATable_data() {
+    QTest::addColumn<int>("group");
+    QTest::addColumn<QString>("insert");
+    QTest::newRow("rows deleted") << 9 << "INSERT INTO kasa (Suma, idVal) VALUES (1, 1)";
+    QTest::newRow("stock set to zero") << 1 << "INSERT INTO parts (Part, amnt) VALUES ('Част', 3)";
+    QTest::newRow("employees but one") << 7 << "INSERT INTO clerks (Name) VALUES ('Техник %1')";
+}
+
+// A large table does not hold the bar still until it is done.
+void TestDataClearing::progressMovesWithinATable() {
+    QFETCH(int, group);
+    QFETCH(QString, insert);
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    constexpr int kRows = 1200;
+    insertRows(*db, insert, kRows);
+    QList<qint64> done;
+    QList<qint64> totals;
+    QCOMPARE(shell::clearData(*db, ticksOf({group}), {},
+                              [&](const QString&, qint64 d, qint64 total) {
+                                  done << d;
+                                  totals << total;
+                              }),
+             std::nullopt);
+    QCOMPARE(QSet<qint64>(totals.cbegin(), totals.cend()), QSet<qint64>{kRows});
+    QCOMPARE(done.first(), 0);
+    QCOMPARE(done.last(), kRows);
+    QVERIFY(std::is_sorted(done.cbegin(), done.cend()));
+    const auto between =
+        std::count_if(done.cbegin(), done.cend(), [](qint64 d) { return d > 0 && d < kRows; });
+    QVERIFY2(between >= 2, qPrintable(QString::number(between)));
+    QCOMPARE(db->scalar("SELECT count(*) FROM kasa").toInt(), 0);
+    QCOMPARE(db->scalar("SELECT count(*) FROM parts WHERE amnt <> 0").toInt(), 0);
+    QCOMPARE(db->scalar("SELECT count(*) FROM clerks").toInt(), 1);
+}
+
+void TestDataClearing::pendingSalesGoWithTheStockOnlyWhenAgreed_data() {
+    QTest::addColumn<int>("group");
+    QTest::addColumn<bool>("agreed");
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<int>("linesLeft");
+    QTest::newRow("stock, not agreed") << 1 << false << true << 2;
+    QTest::newRow("stock, agreed") << 1 << true << false << 0;
+    QTest::newRow("parts and their types, not agreed") << 0 << false << true << 2;
+    QTest::newRow("parts and their types, agreed") << 0 << true << false << 0;
+    // The sale's lines hold no client: another group leaves them alone.
+    QTest::newRow("clients") << 6 << false << false << 2;
+}
+
+void TestDataClearing::pendingSalesGoWithTheStockOnlyWhenAgreed() {
+    QFETCH(int, group);
+    QFETCH(bool, agreed);
+    QFETCH(bool, refused);
+    QFETCH(int, linesLeft);
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    auto other = env.otherWorkstation();
+    const qint64 filter = builders::part(*db, {.name = "Филтър", .amount = 5, .outPrice = 9});
+    const qint64 battery =
+        builders::part(*db, {.name = "Акумулатор", .amount = 2, .serials = {"B-1", "B-2"}});
+    // Another workstation is in the middle of a goods receipt.
+    QVERIFY(!sales::addPendingLine(*other, "ws-2", {.partId = filter, .price = 9, .count = 2}));
+    QVERIFY(
+        !sales::addPendingLine(*other, "ws-2", {.partId = battery, .price = 150, .serial = "B-1"}));
+    const QString before = dump(*db);
+
+    const auto refusal =
+        shell::clearData(*db, ticksOf({group}), {.station = "ws-1", .releasePendingSales = agreed});
+    QCOMPARE(testing::rowCount(*db, "tmpSales"), linesLeft);
+    if (refused) {
+        QCOMPARE(refusal,
+                 QString("Изчистването на данни не може да започне: 2 реда на незавършени продажби "
+                         "със стокова разписка държат части от наличността. Приключете или "
+                         "освободете тези продажби и опитайте отново."));
+        QCOMPARE(dump(*db), before);
+        return;
+    }
+    QCOMPARE(refusal, std::nullopt);
+    // The other workstation leaves its sale: nothing comes back into a cleared stock.
+    sales::releasePendingLines(*other, "ws-2");
+    if (group == 6) {
+        QCOMPARE(testing::stockOf(*db, filter), 5);
+        QCOMPARE(testing::stockOf(*db, battery), 2);
+        return;
+    }
+    QCOMPARE(db->scalar("SELECT count(*) FROM parts WHERE amnt <> 0").toInt(), 0);
+    QCOMPARE(testing::rowCount(*db, "PartSN"), 0);
+}
+
+void TestDataClearing::pendingSalesAreReleasedOnlyAfterTheQuestion() {
+    Settings s;
+    const qint64 part = s.db->scalar("SELECT min(id) FROM parts").toLongLong();
+    QVERIFY(!sales::addPendingLine(*s.db, "ws-2", {.partId = part, .price = 9, .count = 1}));
+    QVERIFY(!sales::addPendingLine(*s.db, "ws-2", {.partId = part, .price = 9, .serial = "S1"}));
+    const QString before = dump(*s.db);
+    s.tick({1});
+    s.env.responder().answers << true << false;
+    click(*s.dialog, "btnClear");
+    QCOMPARE(s.env.responder().questions,
+             (QStringList{"ВНИМАНИЕ! Наистина ли желаете да изтриете данните?", kPendingQuestion}));
+    QCOMPARE(dump(*s.db), before);
+    QVERIFY(s.restarts.isEmpty());
+    QCOMPARE(setOf(child<shell::DataClearingPanel>(*s.dialog, "TabSheet2")->ticks()), QSet<int>{1});
+
+    s.env.responder().clear();
+    s.env.responder().answers << true << true << false; // no archive first
+    click(*s.dialog, "btnClear");
+    QCOMPARE(s.env.responder().questions.size(), 3);
+    QCOMPARE(s.env.responder().questions.at(1), kPendingQuestion);
+    QVERIFY(s.env.responder().messages.isEmpty());
+    QCOMPARE(rows(*s.db, "tmpSales"), 0);
+    QCOMPARE(rows(*s.db, "PartSN"), 0);
+    QCOMPARE(s.db->scalar("SELECT count(*) FROM parts WHERE amnt <> 0").toInt(), 0);
+    QVERIFY(s.cleanAgain());
+}
+
+void TestDataClearing::anotherWorkstationPresentStopsTheClearing_data() {
+    QTest::addColumn<QString>("station");
+    QTest::addColumn<int>("secondsAgo");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("another workstation at work") << "ws-2" << 30 << true;
+    QTest::newRow("its mark expired") << "ws-2" << 10 * 60 << false;
+    QTest::newRow("this workstation's own mark") << "ws-1" << 30 << false;
+}
+
+void TestDataClearing::anotherWorkstationPresentStopsTheClearing() {
+    QFETCH(QString, station);
+    QFETCH(int, secondsAgo);
+    QFETCH(bool, refused);
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    auto other = env.otherWorkstation();
+    fillWorkshop(*db);
+    markPresent(*other, station, "Касата", secondsAgo);
+    const QString before = dump(*db);
+    const auto refusal = shell::clearData(*db, ticksOf({6, 9}), {.station = "ws-1"});
+    if (!refused) {
+        QCOMPARE(refusal, std::nullopt);
+        QCOMPARE(rows(*db, "clients"), 0);
+        return;
+    }
+    QVERIFY(refusal);
+    QVERIFY2(refusal->startsWith("Изчистването на данни не може да започне") &&
+                 refusal->contains("„Касата“"),
+             qPrintable(*refusal));
+    QCOMPARE(dump(*db), before);
+}
+
+void TestDataClearing::theDialogRefusesWhileAnotherWorkstationIsPresent() {
+    Settings s;
+    auto other = s.env.otherWorkstation();
+    markPresent(*other, "ws-2", "Касата", 30);
+    markPresent(*s.db, thisStation(), "Сервиз", 30);
+    const QString before = dump(*s.db);
+    s.tick({6});
+    click(*s.dialog, "btnClear");
+    // Said before anything is asked.
+    QVERIFY(s.env.responder().questions.isEmpty());
+    QCOMPARE(s.env.responder().texts(), QStringList{*shell::refusalWhileOthersPresent(
+                                            *s.db, thisStation(), "Изчистването на данни")});
+    QVERIFY(s.env.responder().texts().at(0).contains("„Касата“"));
+    QCOMPARE(dump(*s.db), before);
+    QVERIFY(s.restarts.isEmpty());
+    QVERIFY(s.generalTabShown());
 }
 
 void TestDataClearing::failureMidClearingClearsNothing() {

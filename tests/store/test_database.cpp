@@ -33,6 +33,7 @@ private Q_SLOTS:
     void datesAndTimesUseTheirStorageForms();
     void lostServerConnectionWritesNothingAndComesBack();
     void aWorkstationKeptWaitingGivesUpCleanly();
+    void aWorkstationKeptWaitingIsToldSoInBulgarian();
     void serverAddressesAreReadAndRefused_data();
     void serverAddressesAreReadAndRefused();
 };
@@ -355,6 +356,41 @@ void TestDatabase::aWorkstationKeptWaitingGivesUpCleanly() {
     }
     QCOMPARE(db->scalar("SELECT count(*) FROM kasa WHERE Suma = 20").toInt(), 1);
     QCOMPARE(db->scalar("SELECT count(*) FROM kasa WHERE Suma = 10").toInt(), 0);
+}
+
+// The engine's own "database is locked" or "lock timeout" means nothing to a user: the message
+// says who holds the database, that nothing was written and that the operation can be repeated.
+void TestDatabase::aWorkstationKeptWaitingIsToldSoInBulgarian() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    auto other = env.otherWorkstation();
+    // Not the ten seconds a workstation waits in use.
+    other->exec(db->isOnServer() ? "SET lock_timeout = '200ms'" : "PRAGMA busy_timeout = 200");
+    QString told;
+    {
+        Transaction busy(*db);
+        db->exec("INSERT INTO kasa (Suma, idVal) VALUES (10, 1)");
+        try {
+            Transaction waiting(*other);
+            other->exec("INSERT INTO kasa (Suma, idVal) VALUES (20, 1)");
+            waiting.commit();
+        } catch (const DbError& e) {
+            told = e.message();
+        }
+        busy.commit();
+    }
+    QVERIFY2(told.contains("друго работно място"), qPrintable(told));
+    QVERIFY2(told.contains("Нищо не е записано"), qPrintable(told));
+    QVERIFY2(told.contains("опитайте отново"), qPrintable(told));
+    QVERIFY2(!told.contains("locked") && !told.contains("lock timeout"), qPrintable(told));
+    QCOMPARE(db->scalar("SELECT count(*) FROM kasa WHERE Suma = 20").toInt(), 0);
+    // Repeated once the other workstation is done, the operation goes through.
+    {
+        Transaction again(*other);
+        other->exec("INSERT INTO kasa (Suma, idVal) VALUES (20, 1)");
+        again.commit();
+    }
+    QCOMPARE(db->scalar("SELECT count(*) FROM kasa WHERE Suma IN (10, 20)").toInt(), 2);
 }
 
 void TestDatabase::serverAddressesAreReadAndRefused_data() {

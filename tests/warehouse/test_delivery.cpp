@@ -180,7 +180,9 @@ void TestDelivery::serialNumbersGiveOneRecordEach() {
     addSerialUnit(*db, a, "OLD-1");
     DeliveryLine withSerials = line(a, 3, 80.0);
     withSerials.serials = QStringList{"SN-1", "SN-2", "SN-3"};
-    recordDelivery(*db, delivery(supplier, {withSerials}), Payment::Debt, 1, kNow);
+    const Delivery d = delivery(supplier, {withSerials});
+    QVERIFY(d.hasSerial(" sn-2 ")); // the serial numbers window refuses it as a repeat
+    recordDelivery(*db, d, Payment::Debt, 1, kNow);
     QCOMPARE(unitsInStock(*db, a), 4);
     QCOMPARE(serialNumbersOf(*db, a), (QStringList{"OLD-1", "SN-1", "SN-2", "SN-3"}));
     QCOMPARE(rows(*db, "SELECT amnt, serial FROM sprDost ORDER BY id"),
@@ -190,16 +192,33 @@ void TestDelivery::serialNumbersGiveOneRecordEach() {
 
 void TestDelivery::refusedDeliveryWritesNothing_data() {
     QTest::addColumn<QString>("fault");
-    QTest::newRow("posting rejected by the database") << "posting";
-    QTest::newRow("serial number already in stock") << "serial";
-    QTest::newRow("part deleted meanwhile") << "part";
-    QTest::newRow("count differs from serial numbers") << "count";
-    QTest::newRow("part twice") << "twice";
-    QTest::newRow("no rates for two currencies") << "rates";
+    QTest::addColumn<QString>("message"); // what the window shows; the engine's own text: empty
+    QTest::newRow("posting rejected by the database") << "posting"
+                                                      << "";
+    QTest::newRow("serial number already in stock")
+        << "serial"
+        << "Такъв сериен номер вече съществува в базата данни: SN-0";
+    QTest::newRow("serial number in stock in another letter case")
+        << "serial case"
+        << "Такъв сериен номер вече съществува в базата данни: sn-0";
+    QTest::newRow("serial number twice in another letter case")
+        << "serial twice"
+        << "Сериен номер sn-1 е въведен два пъти в доставката!";
+    QTest::newRow("part deleted meanwhile") << "part"
+                                            << "Частта не е намерена в номенклатурата!";
+    QTest::newRow("count differs from serial numbers")
+        << "count"
+        << "Количеството на „Акумулатор“ се различава от броя на серийните му номера!";
+    QTest::newRow("part twice") << "twice"
+                                << "Частта „Диск“ е въведена два пъти в описа на доставката!";
+    QTest::newRow("no rates for two currencies")
+        << "rates"
+        << "Няма въведени курсове на валутите за датата на доставката!";
 }
 
 void TestDelivery::refusedDeliveryWritesNothing() {
     QFETCH(QString, fault);
+    QFETCH(QString, message);
     TestEnvironment env;
     auto db = env.newDatabase();
     const qint64 supplier = builders::supplier(*db, "Доставчик");
@@ -208,27 +227,35 @@ void TestDelivery::refusedDeliveryWritesNothing() {
         *db, {.name = "Акумулатор", .amount = 1, .inPrice = 50.0, .inCurrency = store::kUsd});
     addSerialUnit(*db, b, "SN-0");
     DeliveryLine first = line(a, 3, 3.0);
+    first.part = "Диск";
     DeliveryLine second = line(b, 2, 60.0);
+    second.part = "Акумулатор";
     second.serials = QStringList{"SN-1", "SN-2"};
     Delivery d = delivery(supplier, {first, second});
     if (fault == "posting")
         testing::refuseWrites(*db, "refuse", "BEFORE INSERT ON payments");
     else if (fault == "serial")
         d.lines[1].serials[1] = "SN-0";
+    else if (fault == "serial case")
+        d.lines[1].serials[1] = "sn-0";
+    else if (fault == "serial twice")
+        d.lines[1].serials[1] = "sn-1";
     else if (fault == "part")
         d.lines[1].partId = 999;
     else if (fault == "count")
         d.lines[1].count = 3;
     else if (fault == "twice")
-        d.lines[1].partId = a;
+        d.lines[1] = first;
     else if (fault == "rates")
         d.rates.reset(); // the accumulator is held in USD, delivered in leva
     const auto before = snapshot(*db);
     bool refused = false;
     try {
         recordDelivery(*db, d, Payment::PaidNow, 1, kNow);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         refused = true;
+        if (!message.isEmpty())
+            QCOMPARE(QString::fromUtf8(e.what()), message);
     }
     QVERIFY(refused);
     QCOMPARE(snapshot(*db), before);

@@ -1,4 +1,6 @@
 #include "shell/session.h"
+#include "store/currency.h"
+#include "store/proposed_amounts.h"
 #include "support/builders.h"
 #include "support/table_reading.h"
 #include "support/test_environment.h"
@@ -77,6 +79,8 @@ private Q_SLOTS:
     void suppliersRegisterRefusesADuplicateName();
     void suppliersRegisterMarksAWarrantyGiver();
     void earlierDeliveriesFollowTheFocusedPart();
+    void aWindowLeftOpenThroughTheChangeoverShowsTheEuroFirst_data();
+    void aWindowLeftOpenThroughTheChangeoverShowsTheEuroFirst();
 
 private:
     std::unique_ptr<TestEnvironment> env_;
@@ -415,6 +419,82 @@ void TestDeliveryWindow::earlierDeliveriesFollowTheFocusedPart() {
     QCOMPARE(grid->rowCount(), 0); // follows the focused part
     earlier->close();
     QVERIFY(n8->isEnabled());
+}
+
+void TestDeliveryWindow::aWindowLeftOpenThroughTheChangeoverShowsTheEuroFirst_data() {
+    QTest::addColumn<bool>("delivery");
+    QTest::newRow("delivery") << true;
+    QTest::newRow("return to the supplier") << false;
+}
+
+// The window priced its amounts in leva; another workstation moves the books to the euro before
+// they are recorded. Recording writes nothing, the window shows the amounts in euro (9,50 лв. are
+// 4,86 EUR, 4,75 лв. are 2,43 EUR) and says so; recorded again, the parts are priced and the
+// supplier's account is posted in euro.
+void TestDeliveryWindow::aWindowLeftOpenThroughTheChangeoverShowsTheEuroFirst() {
+    QFETCH(bool, delivery);
+    const auto session = sessionWithRights(builders::allRights());
+    const auto snapshot = [this] {
+        return QList<QList<QVariantList>>{rows(*db_, "SELECT * FROM parts ORDER BY id"),
+                                          rows(*db_, "SELECT * FROM PartSN ORDER BY id"),
+                                          rows(*db_, "SELECT * FROM sprDost ORDER BY id"),
+                                          rows(*db_, "SELECT * FROM payments ORDER BY id"),
+                                          rows(*db_, "SELECT * FROM kasa ORDER BY id")};
+    };
+    const QString converted = store::proposedAmountsConvertedMessage(store::kLeva, store::kEur);
+    auto other = env_->otherWorkstation();
+    if (delivery) {
+        TsrDostParts w(*db_, session, WarehouseSettings{}, deliveryFrom(supplier_, "Доставчик"));
+        w.setLineEditor(typing(10, 9.5, 19.56, 23.47));
+        w.showNomenclature();
+        QVERIFY(w.partsList()->selectPart(disk_));
+        click(w, "btnAdd");
+        QCOMPARE(w.delivery().lines.first().ipId, store::kLeva);
+        builders::euroChangeover(*other);
+        const auto before = snapshot();
+        env_->responder().answers << true << false;
+        click(w, "btnRec");
+        QCOMPARE(env_->responder().texts(), QStringList{converted});
+        QCOMPARE(snapshot(), before);
+        const DeliveryLine shown = w.delivery().lines.first();
+        QCOMPARE(QList<double>({shown.inPrice, shown.outPrice, shown.salePrice}),
+                 QList<double>({4.86, 10.0, 12.0}));
+        QCOMPARE(QList<int>({shown.ipId, shown.opId}), QList<int>({store::kEur, store::kEur}));
+        auto* grid = child<QTableView>(w, "dxDBGrid2");
+        QCOMPARE(grid->model()->index(0, 6).data().toString(), QString("4,86"));
+        QCOMPARE(grid->model()->index(0, 7).data().toString(), QString("EUR"));
+
+        env_->responder().clear();
+        env_->responder().answers << true << false;
+        click(w, "btnRec");
+        QVERIFY(env_->responder().messages.isEmpty());
+        QCOMPARE(rows(*db_, QString("SELECT amnt, ipVal, outPrice, salePrice, opVal FROM parts "
+                                    "WHERE id = %1")
+                                .arg(disk_)),
+                 (QList<QVariantList>{{20, store::kEur, 10.0, 12.0, store::kEur}}));
+        QCOMPARE(rows(*db_, "SELECT Suma, idVal FROM payments"),
+                 (QList<QVariantList>{{48.6, store::kEur}}));
+        return;
+    }
+    builders::pastDelivery(*db_, {.part = disk_, .supplier = supplier_, .price = 4.75});
+    TfrmBackDlvr w(*db_, session, disk_);
+    QCOMPARE(child<QDoubleSpinBox>(w, "eLastPrice")->value(), 4.75);
+    QCOMPARE(child<QComboBox>(w, "eInpVal")->currentData().toInt(), store::kLeva);
+    builders::euroChangeover(*other);
+    const auto before = snapshot();
+    click(w, "btnRec");
+    QCOMPARE(env_->responder().texts(), QStringList{converted});
+    QCOMPARE(snapshot(), before);
+    QCOMPARE(child<QDoubleSpinBox>(w, "eLastPrice")->value(), 2.43);
+    QCOMPARE(child<QComboBox>(w, "eInpVal")->currentData().toInt(), store::kEur);
+    QCOMPARE(child<QComboBox>(w, "eInpVal")->findData(store::kLeva), -1);
+
+    env_->responder().clear();
+    click(w, "btnRec");
+    QVERIFY(env_->responder().messages.isEmpty());
+    QCOMPARE(stockOf(*db_, disk_), 9);
+    QCOMPARE(rows(*db_, "SELECT Suma, idVal, Notes FROM payments"),
+             (QList<QVariantList>{{-2.43, store::kEur, "Анулирана доставка"}}));
 }
 
 QTEST_MAIN(TestDeliveryWindow)

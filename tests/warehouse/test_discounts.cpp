@@ -96,6 +96,7 @@ private Q_SLOTS:
     void minusKeyIsDiscarded();
     void newMakerAppearsInThePickList();
     void deliveryLineTakesTheChangedDiscount();
+    void deletingAndGivingUpARowAskFirst();
 
 private:
     void addRow(qint64 maker, qint64 type, double supplier, double goods);
@@ -250,8 +251,10 @@ void TestDiscounts::refusedRowIsNeverStored() {
     QVERIFY(openEditor<QComboBox>(g.grid)); // reopened for the missing choice
     QVERIFY(!child<QAction>(w, "mnExit")->isEnabled());
 
-    // Escape gives the edit up: nothing was stored, and the window may close again.
+    // Escape gives the edit up once confirmed: nothing was stored, and the window may close again.
+    env_->responder().answers << true;
     QTest::keyClick(&w, Qt::Key_Escape);
+    QCOMPARE(env_->responder().questions.size(), 1);
     QVERIFY(w.isVisible());
     QVERIFY(!w.isEditing());
     QCOMPARE(g.model->rowCount(), 1);
@@ -338,6 +341,42 @@ void TestDiscounts::deliveryLineTakesTheChangedDiscount() {
     QCOMPARE(discount->value(), 30.0);
     // The discount is applied at once: 30 % off the counter price.
     QCOMPARE(child<QDoubleSpinBox>(dialog, "dbInpPrice")->value(), 70.0);
+}
+
+// A row goes only after a question, and so does a row being typed when Escape is pressed: a key
+// pressed by habit loses nothing.
+void TestDiscounts::deletingAndGivingUpARowAskFirst() {
+    addRow(bosch_, filters_, 10, 5);
+    addRow(mann_, filters_, 20, 5);
+    TfrmDiscounts w(*db_);
+    w.show();
+    DiscountGrid g(w);
+    g.grid->setCurrentIndex(g.cell(1, "discDlvr"));
+    click(w, "nbDelete"); // answered No
+    QCOMPARE(env_->responder().questions,
+             QStringList{"Желаете ли да изтриете избраната отстъпка?"});
+    QCOMPARE(env_->responder().questionCaptions, QStringList{"Изтриване"});
+    QCOMPARE(rowCount(*db_, "discounts"), 2);
+    env_->responder().answers << true;
+    click(w, "nbDelete");
+    QCOMPARE(rowCount(*db_, "discounts"), 1);
+    QCOMPARE(warehouse::supplierDiscount(*db_, mann_, filters_), 0.0);
+    QCOMPARE(warehouse::supplierDiscount(*db_, bosch_, filters_), 10.0);
+
+    env_->responder().clear();
+    click(w, "nbInsert");
+    g.pick(1, "idMarka", "Mann");
+    g.type(1, "discDlvr", "7");
+    QTest::keyClick(&w, Qt::Key_Escape); // answered No
+    QCOMPARE(env_->responder().questions,
+             QStringList{"Редът не е записан. Желаете ли да се откажете от въведеното в него?"});
+    QVERIFY(w.isVisible());
+    QVERIFY(w.isEditing());
+    QCOMPARE(g.model->rowCount(), 2);
+    g.pick(1, "idType", "Свещи");
+    click(w, "nbPost");
+    QVERIFY(!w.isEditing());
+    QCOMPARE(warehouse::supplierDiscount(*db_, mann_, plugs_), 7.0);
 }
 
 QTEST_MAIN(TestDiscounts)

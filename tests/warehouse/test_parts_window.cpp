@@ -48,6 +48,8 @@ private Q_SLOTS:
     void scannedCodeInRestrictedListFindsThePart();
     void scannedCodeFillsTheBarcodeWhileEditing();
     void typesWindowSavesUniqueNamesAndHandsOverTheChoice();
+    void namesWindowsLeaveThePartAsItWasUnlessAnEntryIsChosen_data();
+    void namesWindowsLeaveThePartAsItWasUnlessAnEntryIsChosen();
 
 private:
     std::unique_ptr<TestEnvironment> env_;
@@ -293,6 +295,63 @@ void TestPartsWindow::typesWindowSavesUniqueNamesAndHandsOverTheChoice() {
     QCOMPARE(env_->responder().messages.first().caption, QString("Грешка"));
     QCOMPARE(rowCount(*db_, "typeParts"), 2);
     QCOMPARE(child<QComboBox>(w, "LookType")->currentText(), QString("Ходова"));
+}
+
+void TestPartsWindow::namesWindowsLeaveThePartAsItWasUnlessAnEntryIsChosen_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<bool>("newPart");
+    QTest::addColumn<QString>("chosen"); // the entry clicked in the window; none: cancelled
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("types cancelled") << "Button1"
+                                     << "LookType" << false << ""
+                                     << "Спирачки";
+    QTest::newRow("makers cancelled") << "btnAddMarka"
+                                      << "lookMarka" << false << ""
+                                      << "Bosch";
+    QTest::newRow("types of a new part cancelled") << "Button1"
+                                                   << "LookType" << true << ""
+                                                   << "";
+    QTest::newRow("makers of a new part cancelled") << "btnAddMarka"
+                                                    << "lookMarka" << true << ""
+                                                    << "";
+    QTest::newRow("another type chosen") << "Button1"
+                                         << "LookType" << false << "Ходова"
+                                         << "Ходова";
+    QTest::newRow("another maker chosen") << "btnAddMarka"
+                                          << "lookMarka" << false << "Valeo"
+                                          << "Valeo";
+}
+
+void TestPartsWindow::namesWindowsLeaveThePartAsItWasUnlessAnEntryIsChosen() {
+    QFETCH(QString, button);
+    QFETCH(QString, field);
+    QFETCH(bool, newPart);
+    QFETCH(QString, chosen);
+    QFETCH(QString, kept);
+    // Entries before and after the part's own in the lists' order.
+    builders::partType(*db_, "Акумулатор");
+    builders::partType(*db_, "Ходова");
+    builders::partMaker(*db_, "ATE");
+    builders::partMaker(*db_, "Valeo");
+    TsrParts w(*db_, WarehouseSettings{});
+    QVERIFY(w.partsList()->selectPart(1));
+    click(w, newPart ? "btnIns" : "btnEdit");
+    ModalAnswer<warehouse::NameRegisterWindow> answer([&](warehouse::NameRegisterWindow* names) {
+        click(*names, "btnCancel"); // the new entry it opened with
+        if (!chosen.isEmpty()) {
+            auto* grid = child<QTableView>(*names, "dxDBGrid1");
+            const auto found = grid->model()->match(grid->model()->index(0, 0), Qt::DisplayRole,
+                                                    chosen, 1, Qt::MatchExactly);
+            if (!found.isEmpty())
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                                  grid->visualRect(found.first()).center());
+        }
+        click(*names, "btnExit");
+    });
+    click(w, button.toLatin1().constData());
+    QCOMPARE(answer.seen, 1);
+    QCOMPARE(child<QComboBox>(w, field.toLatin1().constData())->currentText(), kept);
 }
 
 QTEST_MAIN(TestPartsWindow)

@@ -1,3 +1,5 @@
+#include "sales/counter_sale.h"
+#include "sales/goods_receipt.h"
 #include "store/transaction.h"
 #include "support/builders.h"
 #include "support/table_reading.h"
@@ -7,6 +9,7 @@
 #include <QTest>
 
 using namespace warehouse;
+using testing::rowCount;
 using testing::rows;
 using testing::stockOf;
 using testing::TestEnvironment;
@@ -21,6 +24,11 @@ private Q_SLOTS:
     void serialUnitsLeaveAndComeBackOneRowEach();
     void refusedSerialUnitChangesNothing();
     void refusalInsideAnOperationRollsItBack();
+    void refusalsAreWordedForTheUser_data();
+    void refusalsAreWordedForTheUser();
+    void serialNumbersDifferingInLetterCaseAreOneUnit();
+    void salesTakeOnlyUnitsWithoutANumber_data();
+    void salesTakeOnlyUnitsWithoutANumber();
 };
 
 void TestStock::takingRefusesWhatIsNotThere_data() {
@@ -140,6 +148,117 @@ void TestStock::refusalInsideAnOperationRollsItBack() {
     }
     QCOMPARE(stockOf(*db, a), 5);
     QCOMPARE(stockOf(*db, b), 1);
+}
+
+void TestStock::refusalsAreWordedForTheUser_data() {
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<int>("refusal");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("above the stock")
+        << "above" << int(StockRefusal::AboveStock)
+        << "Наличността на „Филтър“ не стига: в склада има 3 бр., търсени са 4 бр.";
+    QTest::newRow("above the units without a number")
+        << "plain" << int(StockRefusal::AboveStock)
+        << "Наличността на „Акумулатор“ без сериен номер не стига: в склада има 1 бр., търсени "
+           "са 2 бр.";
+    QTest::newRow("no units") << "zero" << int(StockRefusal::NotPositive)
+                              << "Количеството трябва да е положително число!";
+    QTest::newRow("part deleted") << "part" << int(StockRefusal::UnknownPart)
+                                  << "Частта не е намерена в номенклатурата!";
+    QTest::newRow("serial number not in stock")
+        << "serial" << int(StockRefusal::UnknownSerial)
+        << "Няма в наличност „Акумулатор“ със сериен номер Z-9!";
+    QTest::newRow("blank serial number")
+        << "blank" << int(StockRefusal::EmptySerial) << "Не е въведен сериен номер!";
+}
+
+// What the windows show of a refusal is the refusal's own text: Bulgarian, naming the part.
+void TestStock::refusalsAreWordedForTheUser() {
+    QFETCH(QString, what);
+    QFETCH(int, refusal);
+    QFETCH(QString, message);
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    const qint64 filter = builders::part(*db, {.name = "Филтър", .amount = 3});
+    const qint64 battery =
+        builders::part(*db, {.name = "Акумулатор", .amount = 3, .serials = {"A-1", "A-2"}});
+    try {
+        if (what == "above")
+            takeUnits(*db, filter, 4);
+        else if (what == "plain")
+            takePlainUnits(*db, battery, 2);
+        else if (what == "zero")
+            takeUnits(*db, filter, 0);
+        else if (what == "part")
+            takeUnits(*db, filter + 100, 1);
+        else if (what == "serial")
+            takeSerialUnit(*db, battery, "Z-9");
+        else
+            takeSerialUnit(*db, battery, "  ");
+        QFAIL("taken");
+    } catch (const StockError& e) {
+        QCOMPARE(int(e.refusal()), refusal);
+        QCOMPARE(QString::fromUtf8(e.what()), message);
+    }
+}
+
+// A number typed or scanned in another letter case names the unit in stock: it is found, taken
+// and never delivered a second time. Wildcards of a pattern are plain characters in a number.
+void TestStock::serialNumbersDifferingInLetterCaseAreOneUnit() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    const qint64 id = builders::part(*db, {.name = "Акумулатор"});
+    addSerialUnit(*db, id, "AB-12c");
+    addSerialUnit(*db, id, "ЖК_7");
+    QVERIFY(serialNumberInStock(*db, "ab-12C"));
+    QVERIFY(serialNumberInStock(*db, " жк_7 "));
+    QVERIFY(!serialNumberInStock(*db, "ЖК-7"));
+    QVERIFY(!serialNumberInStock(*db, "%"));
+
+    takeSerialUnit(*db, id, "ab-12C");
+    QCOMPARE(serialNumbersOf(*db, id), QStringList{"ЖК_7"});
+    QCOMPARE(unitsInStock(*db, id), 1);
+    QVERIFY(!serialNumberInStock(*db, "AB-12c"));
+}
+
+void TestStock::salesTakeOnlyUnitsWithoutANumber_data() {
+    QTest::addColumn<bool>("counter");
+    QTest::newRow("counter sale") << true;
+    QTest::newRow("goods receipt") << false;
+}
+
+// Three batteries, two of them with their serial numbers; the one without a number is sold on
+// the other workstation. A sale without a number is then refused: it would leave two numbered
+// units on one unit of stock. Once a unit without a number is delivered again, it sells.
+void TestStock::salesTakeOnlyUnitsWithoutANumber() {
+    QFETCH(bool, counter);
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    auto other = env.otherWorkstation();
+    const qint64 part = builders::part(*db, {.name = "Акумулатор",
+                                             .amount = 3,
+                                             .inPrice = 100,
+                                             .outPrice = 150,
+                                             .serials = {"AK-1", "AK-2"}});
+    takePlainUnits(*other, part, 1);
+    const auto sell = [&] {
+        if (counter)
+            return !sales::recordCounterSale(*db, {.partId = part, .price = 150, .count = 1}, 1,
+                                             std::nullopt)
+                        .has_value();
+        return !sales::addPendingLine(*db, "ws", {.partId = part, .price = 150, .count = 1})
+                    .has_value();
+    };
+    const auto before = rows(*db, "SELECT * FROM parts ORDER BY id");
+    QVERIFY(!sell());
+    QCOMPARE(rows(*db, "SELECT * FROM parts ORDER BY id"), before);
+    QCOMPARE(serialNumbersOf(*db, part), (QStringList{"AK-1", "AK-2"}));
+    QCOMPARE(rowCount(*db, "sprSales") + rowCount(*db, "tmpSales"), 0);
+
+    addUnits(*other, part, 1);
+    QVERIFY(sell());
+    QCOMPARE(unitsInStock(*db, part), 2);
+    QCOMPARE(serialNumbersOf(*db, part), (QStringList{"AK-1", "AK-2"}));
 }
 
 QTEST_MAIN(TestStock)
