@@ -274,6 +274,9 @@ void TfrmWorkOp::buildCommands() {
     eSearch_ = new QLineEdit(this);
     eSearch_->setObjectName(QStringLiteral("eSearch"));
     eSearch_->setPlaceholderText(QStringLiteral("код, * за произволни знаци"));
+    // Room for a code and its hint, however narrow the window: the buttons give way first.
+    eSearch_->setMinimumWidth(
+        eSearch_->fontMetrics().horizontalAdvance(QStringLiteral("XXXXXXXXXXXX")));
     btnGo_ = ui::namedButton(this, "btnGo", QStringLiteral("Търси"));
     for (QWidget* w : std::initializer_list<QWidget*>{btnAdd_, btnAddChild_, btnDelete_, expand,
                                                       collapse, opNew_, opEdit_, opDelete_})
