@@ -1,5 +1,6 @@
 #include "app/about_box.h"
 
+#include "app/command_line.h"
 #include "app/version.h"
 
 #include <QLabel>
@@ -15,6 +16,12 @@ TsrAbout::TsrAbout(QWidget* parent) : QDialog(parent) {
     auto* version = new QLabel(versionLine(), this);
     version->setObjectName(QStringLiteral("lbVersion"));
     version->setAlignment(Qt::AlignCenter);
+    auto* licence = new QLabel(app::licenceNotice().trimmed(), this);
+    licence->setObjectName(QStringLiteral("lbLicence"));
+    licence->setTextFormat(Qt::PlainText); // the address in <> is text, not a tag
+    licence->setAlignment(Qt::AlignCenter);
+    licence->setWordWrap(true);
+    licence->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto* close = new QPushButton(QStringLiteral("Затвори"), this);
     close->setObjectName(QStringLiteral("btnClose"));
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
@@ -22,6 +29,7 @@ TsrAbout::TsrAbout(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(title);
     layout->addWidget(version);
+    layout->addWidget(licence);
     layout->addWidget(close, 0, Qt::AlignCenter);
     setMinimumWidth(340);
 }

@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-// The about box: the program's name and version.
+// The about box: the program's name, version and licence.
 class TsrAbout : public QDialog {
     Q_OBJECT
 public:

@@ -39,6 +39,15 @@ QString usage() {
 
 } // namespace
 
+QString licenceNotice() {
+    return QStringLiteral(
+        "Авторски права 2026 разработчиците на програмата.\n"
+        "Лиценз GPL-3.0-or-later: GNU General Public License, версия 3 или по-нова\n"
+        "<https://www.gnu.org/licenses/gpl-3.0.html>.\n"
+        "Това е свободен софтуер: можете да го променяте и разпространявате.\n"
+        "Програмата се предоставя без каквито и да е гаранции, доколкото законът позволява.\n");
+}
+
 int copyDatabaseCommand(const QString& from, const QString& to, QTextStream& out,
                         QTextStream& err) {
     std::unique_ptr<store::Database> source;
@@ -119,7 +128,7 @@ std::optional<int> runCommandLineAction(const CommandLine& cl, QTextStream& out,
         return 0;
     }
     if (cl.showVersion) {
-        out << "workshop " << versionText() << "\n";
+        out << "workshop " << versionText() << "\n" << licenceNotice();
         return 0;
     }
     if (!cl.copyFrom.isEmpty())

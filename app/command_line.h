@@ -25,6 +25,9 @@ struct CommandLine {
 
 CommandLine parseCommandLine(const QStringList& arguments);
 
+// The licence the program is given under, in the words of `--version` and the about box.
+QString licenceNotice();
+
 // Runs the actions that end the program without a window (version, help, creating a database,
 // bad arguments) and returns the exit code; std::nullopt when the program should start.
 std::optional<int> runCommandLineAction(const CommandLine& commandLine, QTextStream& out,

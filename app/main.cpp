@@ -3,9 +3,6 @@
 #include "app/program_start.h"
 #include "app/single_instance.h"
 #include "app/splash.h"
-#include "shell/first_password_dialog.h"
-#include "shell/login.h"
-#include "shell/login_dialog.h"
 #include "shell/session.h"
 #include "shell/user_settings.h"
 
@@ -77,17 +74,11 @@ int main(int argc, char** argv) {
     splash.advance();
     splash.hide();
 
-    if (shell::needsFirstPassword(db) && !shell::askFirstPassword(nullptr, db))
+    // The login dialog, and the first-login help it may have opened, are gone once the user is
+    // in; nothing of them comes back in front of the main window later.
+    const std::optional<shell::LoggedInUser> user = app::logIn(nullptr, db);
+    if (!user)
         return 0;
-    std::optional<shell::LoggedInUser> user;
-    {
-        // The login dialog, and the first-login help it may have opened, go once the user is
-        // in; nothing of them comes back in front of the main window later.
-        TsrPass login(db);
-        if (login.exec() != QDialog::Accepted)
-            return 0;
-        user = *login.loggedIn();
-    }
     shell::Session session(*user, shell::takeWorkstationKey(db, settings),
                            std::move(started->settings));
 

@@ -3,9 +3,13 @@
 #include "app/version.h"
 #include "shell/archive.h"
 #include "shell/archive_commands.h"
+#include "shell/first_password_dialog.h"
+#include "shell/login.h"
+#include "shell/login_dialog.h"
 #include "shell/user_settings.h"
 #include "store/compaction.h"
 #include "store/national_currency.h"
+#include "store/transaction.h"
 #include "ui/message_box.h"
 
 #include <QApplication>
@@ -102,7 +106,8 @@ std::optional<StartedDatabase> startAskingPassword(QWidget* parent, QSettings& s
 // Either answer ends the program; after a restore the user starts it again on the restored file.
 // A workshop whose database was made since the euro came says once which currency its books
 // are kept in; the euro is proposed.
-void chooseNationalCurrency(QWidget* parent, store::Database& db) {
+void chooseNationalCurrency(QWidget* parent, store::Database& db,
+                            shell::BusinessSettings& settings) {
     if (!store::currencyChoicePending(db))
         return;
     // Books that already hold leva (a generated or filled-in database) move to the euro only
@@ -118,10 +123,16 @@ void chooseNationalCurrency(QWidget* parent, store::Database& db) {
                                "Еврото е националната валута на България от 01.01.2026. Изберете "
                                "\"Не\" само ако отчетността на сервиза се води в лева."),
                 QStringLiteral("Национална валута"));
-    if (euro)
-        store::setEuroSince(db, QDate::currentDate());
-    else
+    if (!euro) {
         store::keepLeva(db);
+        return;
+    }
+    store::Transaction tx(db);
+    if (!store::currencyChoicePending(db))
+        return; // answered meanwhile on another workstation
+    store::setEuroSince(db, QDate::currentDate());
+    settings.startInEuro(db);
+    tx.commit();
 }
 
 // What an archive or a restore killed halfway left beside the database and in the archive
@@ -216,8 +227,23 @@ std::optional<StartedDatabase> runDatabaseStart(QWidget* parent, QSettings& sett
         store::compactIfWorthIt(*started.db);
     for (const store::UpgradeNotice& notice : started.notices)
         ui::message(parent, notice.caption, notice.text, ui::MessageIcon::Exclamation);
-    chooseNationalCurrency(parent, *started.db);
+    chooseNationalCurrency(parent, *started.db, started.settings);
     return started;
+}
+
+std::optional<shell::LoggedInUser> logIn(QWidget* parent, store::Database& db) {
+    if (shell::needsFirstPassword(db)) {
+        // Typed twice just now: asking for it a third time would only slow the first start.
+        const shell::FirstPassword first = shell::askFirstPassword(parent, db);
+        if (first.cancelled)
+            return std::nullopt;
+        if (first.administrator)
+            return first.administrator;
+    }
+    TsrPass login(db, parent);
+    if (ui::runModal(login) != QDialog::Accepted)
+        return std::nullopt;
+    return login.loggedIn();
 }
 
 } // namespace app

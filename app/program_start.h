@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/database_start.h"
+#include "shell/session.h"
 
 #include <QSettings>
 #include <QString>
@@ -53,5 +54,9 @@ using SplashVisibility = std::function<void(bool visible)>;
 std::optional<StartedDatabase> runDatabaseStart(QWidget* parent, QSettings& settings,
                                                 const QString& commandLinePath,
                                                 const SplashVisibility& splashVisible = {});
+
+// The login of this start. A new database's administrator sets the password and is logged in
+// by it; otherwise the login dialog asks. Empty when the user gave up (the program ends).
+std::optional<shell::LoggedInUser> logIn(QWidget* parent, store::Database& db);
 
 } // namespace app

@@ -2,6 +2,7 @@
 
 #include "finance/cash_book.h"
 #include "shell/help_window.h"
+#include "shell/own_data.h"
 #include "shell/session.h"
 #include "store/currency.h"
 #include "store/database.h"
@@ -245,7 +246,10 @@ void TsrKasa::cancelEntry() {
 
 ui::PrintHeader TsrKasa::printHeader() {
     ui::PrintHeader header;
-    header.title = QStringLiteral("Касови опрации за периода");
+    header.title = QStringLiteral("Касови операции за периода");
+    // Whose cash this is: a page taken out of the folder still says so.
+    if (const QString name = shell::loadOwnData(db_).name.trimmed(); !name.isEmpty())
+        header.lines << name;
     header.from = loaded_.from;
     header.to = loaded_.to;
     const store::CurrencyAmounts till = store::cashBalances(db_);

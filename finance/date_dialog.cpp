@@ -1,7 +1,10 @@
 #include "finance/date_dialog.h"
 
+#include <utility>
+
 #include "finance/finance_commands.h"
 #include "finance/rate_dialog.h"
+#include "ui/date_typing.h"
 #include "ui/message_box.h"
 
 #include <QDateEdit>
@@ -17,6 +20,11 @@ TsrDate::TsrDate(store::Database& db, store::CurrencyMode mode, QWidget* parent)
     dateBox_->setObjectName(QStringLiteral("DateBox"));
     dateBox_->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     dateBox_->setCalendarPopup(true);
+    auto* typing = new ui::WholeDateTyping(dateBox_);
+    // A click on OK that takes the focus from a date refused as typed does not book the date
+    // kept instead: the user sees the note and the date, and confirms with a second OK.
+    connect(typing, &ui::WholeDateTyping::refused, this, [this] { typingRefused_ = true; });
+    connect(typing, &ui::WholeDateTyping::taken, this, [this] { typingRefused_ = false; });
     // A date typed or picked outside the range is moved into it on leaving the field or on
     // OK, and the user sees the date that will be used before anything is booked.
     connect(dateBox_, &QDateEdit::editingFinished, this, &TsrDate::pullIntoRange);
@@ -88,6 +96,8 @@ void TsrDate::showEvent(QShowEvent* event) {
 }
 
 void TsrDate::confirm() {
+    if (std::exchange(typingRefused_, false))
+        return;
     // A date moved now is confirmed with a second OK, after the user has seen it.
     if (pullIntoRange())
         return;

@@ -41,4 +41,6 @@ private:
     store::Database& db_;
     store::CurrencyMode mode_;
     QDateEdit* dateBox_;
+    // The last date typed was refused and the OK that follows is not taken for the date kept.
+    bool typingRefused_ = false;
 };

@@ -33,7 +33,7 @@ TfrmFinSum::TfrmFinSum(store::Database& db, const shell::Session& session, QWidg
                        const QDate& today)
     : QDialog(parent), db_(db), session_(session), today_(today) {
     setObjectName(QStringLiteral("TfrmFinSum"));
-    setWindowTitle(QStringLiteral("Финансов резултат"));
+    setWindowTitle(QStringLiteral("Финансово обобщение"));
     auto* date1 = ui::namedDateEdit(this, "date1");
     auto* date2 = ui::namedDateEdit(this, "date2");
     period_ = new ui::PeriodPickers(
@@ -157,7 +157,7 @@ std::optional<QString> TfrmFinSum::mixedNote() const {
 
 ui::PrintHeader TfrmFinSum::printHeader() const {
     ui::PrintHeader header;
-    header.title = QStringLiteral("Финансов резултат за периода");
+    header.title = QStringLiteral("Финансово обобщение за периода");
     header.from = computed_.from;
     header.to = computed_.to;
     double total = 0;

@@ -358,7 +358,7 @@ void TfmFactSt::setPrintOnly() {
 
 bool TfmFactSt::print(const invoicing::PrintedInvoice& invoice) {
     QPrinter printer(QPrinter::HighResolution);
-    if (!ui::choosePrinter(this, printer))
+    if (!ui::choosePrinter(this, printer, invoicing::invoiceTitle(invoice)))
         return false;
     setEnabled(false);
     const bool ok = ui::printDocuments(printer, invoicing::invoiceCopies(invoice));

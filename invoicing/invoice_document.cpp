@@ -238,6 +238,10 @@ QString invoiceHtml(const PrintedInvoice& inv, const QString& mark) {
     return html;
 }
 
+QString invoiceTitle(const PrintedInvoice& invoice) {
+    return QStringLiteral("Фактура ") + invoice.header.number;
+}
+
 QStringList invoiceCopies(const PrintedInvoice& invoice) {
     return {invoiceHtml(invoice, originalMark()), invoiceHtml(invoice, QString())};
 }

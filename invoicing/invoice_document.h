@@ -33,6 +33,8 @@ QString amountWithWords(double amount, int currency);
 // One copy; mark is "ОРИГИНАЛ" on the first, empty on the second, "Преглед на фактура" on
 // the screen. A workshop without VAT prints no tax base and tax, but why it charges none.
 QString invoiceHtml(const PrintedInvoice& invoice, const QString& mark);
+// "Фактура 0000000123": the name the printed invoice goes by (a print to file proposes it).
+QString invoiceTitle(const PrintedInvoice& invoice);
 // The two copies the printer gets: the original first, then the copy.
 QStringList invoiceCopies(const PrintedInvoice& invoice);
 QString originalMark();

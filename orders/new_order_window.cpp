@@ -98,7 +98,6 @@ void TsrPor::buildForm() {
     eModification_ = pick(car, "eModification");
     ePeriod_ = pick(car, "ePeriod");
     eEngine_ = pick(car, "eEngine");
-    ui::acceptOnly(eEngine_->lineEdit(), QStringLiteral("[-0-9A-Z]*"));
     eKW_ = ui::namedEdit(car, "eKW");
     eCCM_ = ui::namedEdit(car, "eCCM");
     ui::acceptOnly(
@@ -137,7 +136,7 @@ void TsrPor::buildForm() {
     carGrid->addWidget(new QLabel(QStringLiteral("kW:"), car), row, 0);
     carGrid->addLayout(power, row++, 1, 1, 2);
     addCarRow(QStringLiteral("Година:"), eYear_);
-    addCarRow(QStringLiteral("No на шаси:"), eCouppe_);
+    addCarRow(QStringLiteral("№ на шаси:"), eCouppe_);
     addCarRow(QStringLiteral("Километри:"), eKM_);
     carGrid->setColumnStretch(1, 1);
 

@@ -15,6 +15,7 @@
 #include "staff/staff_commands.h"
 #include "store/database.h"
 #include "ui/message_box.h"
+#include "ui/status_announce.h"
 
 namespace orders {
 
@@ -83,8 +84,11 @@ void runOrderCommand(QWidget* parent, store::Database& db, shell::Session& sessi
             window.setRepairCardCommand(repairCard);
         else
             window.setRepairCardCommand([&](qint64 id) { showRepairCard(&window, db, id); });
-        if (window.openOrder(*idPor, mode))
-            window.exec();
+        // The window closes accepted only when the order was paid (a report marked ready
+        // turns into the payment).
+        if (window.openOrder(*idPor, mode) && window.exec() == QDialog::Accepted &&
+            window.mode() == OrderMode::Payment)
+            ui::announce(parent, QStringLiteral("Поръчка № %1 е платена.").arg(*idPor));
     } catch (const store::DbError& e) {
         ui::error(parent, e.message());
     }
@@ -97,7 +101,8 @@ void openNewOrder(QWidget* parent, store::Database& db, shell::Session& session,
     // The car picker's "orders of the car" shows them in the order register.
     order.setOrdersOfCar(
         [&](const QString& regNo) { openOrderRegister(&order, db, session, regNo); });
-    ui::runModal(order);
+    if (ui::runModal(order) == QDialog::Accepted && order.savedNumber())
+        ui::announce(parent, QStringLiteral("Поръчка № %1 е записана.").arg(*order.savedNumber()));
 }
 
 void openOrderRegister(QWidget* parent, store::Database& db, shell::Session& session,

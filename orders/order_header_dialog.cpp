@@ -45,7 +45,7 @@ TfrmEditPor::TfrmEditPor(store::Database& db, const QString& clientName, const Q
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Клиент:"), client);
     form->addRow(QStringLiteral("Рег. номер:"), eSN_);
-    form->addRow(QStringLiteral("No на шаси:"), eOutPor_);
+    form->addRow(QStringLiteral("№ на шаси:"), eOutPor_);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btnOk);

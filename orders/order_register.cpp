@@ -132,7 +132,7 @@ std::optional<Selection> criteriaSelection(store::Database& db, const RegisterCr
                       QStringLiteral("Техник: ") + name);
         }
     }
-    b.contains(QStringLiteral("fiscal"), c.couppe, QStringLiteral("No на щаси съдържа "));
+    b.contains(QStringLiteral("fiscal"), c.couppe, QStringLiteral("№ на шаси съдържа "));
     b.contains(QStringLiteral("warName"), c.engine, QStringLiteral("No на двигател съдържа "));
     if (c.from)
         b.compare(QStringLiteral("PorDate"), QStringLiteral(">="), *c.from,
@@ -195,7 +195,7 @@ QStringList registerHeaders() {
         QStringLiteral("Сума"),          QStringLiteral("Клиент"),     QStringLiteral("Адрес"),
         QStringLiteral("Телефон"),       QStringLiteral("Състояние"),  QStringLiteral("Тип"),
         QStringLiteral("Външен сервиз"), QStringLiteral("Печалба"),    QStringLiteral("Вид"),
-        QStringLiteral("Техник"),        QStringLiteral("No на шаси"), QStringLiteral("Двигател"),
+        QStringLiteral("Техник"),        QStringLiteral("№ на шаси"),  QStringLiteral("Двигател"),
         QStringLiteral("Срок"),          QStringLiteral("Оплакване"),  QStringLiteral("Бележка"),
         QStringLiteral("codeGet"),       QStringLiteral("typeWarr"),   QStringLiteral("porState"),
         QStringLiteral("totalTaksa"),    QStringLiteral("totalTrud"),  QStringLiteral("totalParts"),

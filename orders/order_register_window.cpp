@@ -55,7 +55,8 @@ public:
     using QSqlQueryModel::QSqlQueryModel;
 
     QVariant data(const QModelIndex& index, int role) const override {
-        if (role == Qt::TextAlignmentRole && isAmount(index.column()))
+        // Kilometres are a number too: right-aligned, so that their digits line up.
+        if (role == Qt::TextAlignmentRole && (isAmount(index.column()) || index.column() == ColKm))
             return QVariant(Qt::AlignRight | Qt::AlignVCenter);
         const QVariant raw = QSqlQueryModel::data(index, role);
         if (role != Qt::DisplayRole && role != Qt::EditRole)
@@ -193,8 +194,8 @@ void TfrmSprPor::buildCriteria() {
         {"Поръчка №:", ePorNo_}, {"Клиент:", eNames_}, {"Адрес:", eAdres_},
         {"Телефон:", ePhone_},   {"Техник:", eClerk_}, {"Приета от:", fdate1_}};
     const std::pair<const char*, QWidget*> right[] = {
-        {"Марка:", eMarka_},       {"Модел:", eModel_},           {"Рег. номер:", eRegNo_},
-        {"No на шаси:", eCouppe_}, {"No на двигател:", eEngine_}, {"до:", fdate2_}};
+        {"Марка:", eMarka_},      {"Модел:", eModel_},           {"Рег. номер:", eRegNo_},
+        {"№ на шаси:", eCouppe_}, {"No на двигател:", eEngine_}, {"до:", fdate2_}};
     for (int i = 0; i < 6; ++i) {
         grid->addWidget(new QLabel(QString::fromUtf8(left[i].first), criteria_), i, 0);
         grid->addWidget(left[i].second, i, 1);
@@ -609,8 +610,10 @@ void TfrmSprPor::updateTotals() {
     if (!seesProfit_ || !selection_)
         return;
     const RegisterTotals t = listTotals();
+    // The line names its currency: orders of both currencies add up in euro.
+    const bool euro = t.mixed || t.currency == store::kEur;
     QString text = QStringLiteral("%1: такса %2; труд %3; части %4; сума %5; печалба %6")
-                       .arg(t.mixed ? QStringLiteral("Общо в евро") : QStringLiteral("Общо"),
+                       .arg(euro ? QStringLiteral("Общо в евро") : QStringLiteral("Общо в лева"),
                             store::formatMoney(t.taksa), store::formatMoney(t.sumTrud),
                             store::formatMoney(t.sumParts), store::formatMoney(t.sumAll),
                             store::formatMoney(t.pech));

@@ -12,6 +12,7 @@
 #include "ui/currency_picker.h"
 #include "ui/message_box.h"
 #include "ui/named_widgets.h"
+#include "ui/status_announce.h"
 #include "warehouse/parts_list_panel.h"
 #include "warehouse/stock.h"
 
@@ -407,6 +408,7 @@ void TsrSale::recordSale() {
         return;
     }
     pSale_->hide();
+    ui::announce(this, QStringLiteral("Продажбата е записана."));
     close();
 }
 

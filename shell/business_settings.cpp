@@ -1,6 +1,7 @@
 #include "shell/business_settings.h"
 
 #include "store/database.h"
+#include "store/national_currency.h"
 #include "store/transaction.h"
 
 #include <QDate>
@@ -112,6 +113,19 @@ int BusinessSettings::addMissingDefaults(store::Database& db) {
         throw;
     }
     return added;
+}
+
+void BusinessSettings::startInEuro(store::Database& db) {
+    store::Transaction tx(db);
+    // The fees stored now, converted at the fixed rate as the changeover converts them; a fee
+    // without a row is its lev default.
+    BusinessSettings changed = load(db);
+    changed.setNum(db, settingKeys::taksa, store::levaToEuro(changed.serviceFee()));
+    changed.setNum(db, settingKeys::taksaGtp, store::levaToEuro(changed.inspectionFee()));
+    changed.setNum(db, settingKeys::clerkGtp, store::levaToEuro(changed.inspectionClerkAmount()));
+    changed.setInt(db, settingKeys::euroFromStart, 1);
+    tx.commit();
+    *this = std::move(changed);
 }
 
 const SettingRow* BusinessSettings::find(const QString& key) const {

@@ -26,7 +26,11 @@ inline const QString store = QStringLiteral("Store");
 inline const QString workByTime = QStringLiteral("WorkByTime");
 inline const QString workByPercent = QStringLiteral("WorkByPercent");
 inline const QString showLeva = QStringLiteral("ShowLeva");
+inline const QString euroFromStart = QStringLiteral("EuroFromStart");
 } // namespace settingKeys
+
+// The program's default fees, in leva (what they have always been).
+inline constexpr double kDefaultInspectionFeeLeva = 20;
 
 // One key and its value, which sits in the one column the key uses.
 struct SettingRow {
@@ -62,13 +66,17 @@ public:
     double serviceFee() const { return numValue(settingKeys::taksa, 0); }
     bool singleSalePrice() const { return intValue(settingKeys::prices) == 1; }
     bool foreignCurrencies() const { return intValue(settingKeys::currency) == 1; }
-    double inspectionFee() const { return numValue(settingKeys::taksaGtp, 20); }
+    double inspectionFee() const {
+        return numValue(settingKeys::taksaGtp, kDefaultInspectionFeeLeva);
+    }
     double inspectionClerkAmount() const { return numValue(settingKeys::clerkGtp, 0); }
     bool useSerialNumbers() const { return intValue(settingKeys::useSn) != 0; }
     bool workByTime() const { return intValue(settingKeys::workByTime) != 0; }
     bool workByFixedAmount() const { return intValue(settingKeys::workByPercent) != 0; }
     // Documents in euro show the leva equivalent of their totals beside them.
     bool showLevaBeside() const { return intValue(settingKeys::showLeva) != 0; }
+    // The books have been in euro since the database was made: no changeover from leva.
+    bool euroFromStart() const { return intValue(settingKeys::euroFromStart) != 0; }
     int firstMonth() const { return int(intValue(settingKeys::firstTimeMonth, 1)); }
     int firstYear() const { return int(intValue(settingKeys::firstTimeYear, 2000)); }
     // 0 own warehouse, 2 the external warehouse databases (only while a list is stored).
@@ -77,6 +85,11 @@ public:
     // The default rows whose keys are missing are appended and stored; the others keep their
     // values. Returns how many were added.
     int addMissingDefaults(store::Database& db);
+
+    // A new database whose books start in euro: its fees, the program's lev defaults so far,
+    // are stored at their euro value, and it is marked as kept in euro from the start. All or
+    // nothing reaches the database.
+    void startInEuro(store::Database& db);
 
     // The settings as stored in row 1 of connect.
     QString toText() const;

@@ -11,7 +11,7 @@ const QString kCaption = QStringLiteral("Парола на администра�
 
 } // namespace
 
-bool askFirstPassword(QWidget* parent, store::Database& db) {
+FirstPassword askFirstPassword(QWidget* parent, store::Database& db) {
     for (;;) {
         const std::optional<QString> first =
             ui::inputText(parent, kCaption,
@@ -20,21 +20,20 @@ bool askFirstPassword(QWidget* parent, store::Database& db) {
                               .arg(kFirstLoginName),
                           {}, true);
         if (!first)
-            return false;
+            return {.cancelled = true, .administrator = std::nullopt};
         std::optional<QString> repeated;
         if (!first->trimmed().isEmpty()) {
             repeated = ui::inputText(parent, kCaption,
                                      QStringLiteral("Въведете паролата още веднъж:"), {}, true);
             if (!repeated)
-                return false;
+                return {.cancelled = true, .administrator = std::nullopt};
         }
         if (const auto problem = firstPasswordProblem(*first, repeated.value_or(QString()))) {
             ui::error(parent, *problem);
             continue;
         }
         // Someone else may have set it meanwhile; the login then asks for that password.
-        setFirstPassword(db, *first);
-        return true;
+        return {.cancelled = false, .administrator = setFirstPassword(db, *first)};
     }
 }
 

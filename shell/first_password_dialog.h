@@ -1,5 +1,9 @@
 #pragma once
 
+#include "shell/session.h"
+
+#include <optional>
+
 class QWidget;
 
 namespace store {
@@ -8,9 +12,16 @@ class Database;
 
 namespace shell {
 
+// What the first start's password question ended in.
+struct FirstPassword {
+    bool cancelled = false; // the program then ends
+    // The administrator, logged in by the password just set; empty when another workstation
+    // set one meanwhile and the login asks for that.
+    std::optional<LoggedInUser> administrator;
+};
+
 // Before the first login on a new database: asks for the administrator's password twice until
-// the two agree and are not empty, then stores its hash. False when the user cancelled (the
-// program then ends).
-bool askFirstPassword(QWidget* parent, store::Database& db);
+// the two agree and are not empty, then stores its hash.
+FirstPassword askFirstPassword(QWidget* parent, store::Database& db);
 
 } // namespace shell

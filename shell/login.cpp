@@ -73,19 +73,25 @@ std::optional<QString> firstPasswordProblem(const QString& password, const QStri
     return std::nullopt;
 }
 
-bool setFirstPassword(store::Database& db, const QString& password) {
-    const QString hash = hashPassword(password.trimmed());
+std::optional<LoggedInUser> setFirstPassword(store::Database& db, const QString& password) {
+    const QString typed = password.trimmed();
+    const QString hash = hashPassword(typed);
     store::Transaction transaction(db);
     // Checked inside the transaction so that two computers starting a new database at once
     // cannot both set it.
     if (!needsFirstPassword(db))
-        return false;
+        return std::nullopt;
     db.exec(QStringLiteral("UPDATE clerks SET Password = :hash, "
                            "Nick = CASE WHEN Nick IS NULL OR Nick = '' THEN :nick ELSE Nick END "
                            "WHERE id = 1"),
             {{QStringLiteral("hash"), hash}, {QStringLiteral("nick"), kFirstLoginName}});
+    // Logged in as the login would (no other employee has a password to match), so an
+    // administrator the login refuses, made inactive, is not let in here either.
+    const QString nick =
+        db.scalar(QStringLiteral("SELECT Nick FROM clerks WHERE id = 1")).toString();
+    std::optional<LoggedInUser> administrator = findLogin(db, nick, typed);
     transaction.commit();
-    return true;
+    return administrator;
 }
 
 } // namespace shell

@@ -55,8 +55,9 @@ bool needsFirstPassword(store::Database& db);
 std::optional<QString> firstPasswordProblem(const QString& password, const QString& repeated);
 
 // Stores the hash of the administrator's (clerks.id 1) first password and gives the
-// administrator the login name "Administrator" when it has none. Returns false, writing
-// nothing, when some employee already has a password.
-bool setFirstPassword(store::Database& db, const QString& password);
+// administrator the login name "Administrator" when it has none. Returns the administrator,
+// logged in by the password just set. Nothing when some employee already has a password
+// (nothing is written; the login then asks for it) or the administrator may not log in.
+std::optional<LoggedInUser> setFirstPassword(store::Database& db, const QString& password);
 
 } // namespace shell

@@ -418,10 +418,14 @@ void TsrNastr::setEuroChangeover(std::function<bool()> run) {
 
 void TsrNastr::showNationalCurrency() {
     const auto since = store::euroSince(db_);
-    lblNational_->setText(
-        since
-            ? QStringLiteral("евро (EUR) от %1").arg(since->toString(QStringLiteral("dd.MM.yyyy")))
-            : QStringLiteral("лев (лв.)"));
+    // Books born in euro had no changeover: the day the database was made is no date to show.
+    if (!since)
+        lblNational_->setText(QStringLiteral("лев (лв.)"));
+    else if (settings_.euroFromStart())
+        lblNational_->setText(QStringLiteral("евро (EUR)"));
+    else
+        lblNational_->setText(
+            QStringLiteral("евро (EUR) от %1").arg(since->toString(QStringLiteral("dd.MM.yyyy"))));
     btnEuro_->setVisible(euroChangeover_ != nullptr && !since);
     chkLevaBeside_->setEnabled(since.has_value());
     const QString unit = store::currencyText(store::nationalCurrency(db_));

@@ -111,6 +111,12 @@ void TsrAddClerk::buildFields() {
         node->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         node->setCheckState(0, Qt::Unchecked);
     }
+    // The reserved positions grant nothing: they keep their stored digit but are not offered.
+    for (const store::Right reserved : {store::Right::Reserved23, store::Right::Reserved24}) {
+        QTreeWidgetItem* node = nodes_[store::position(reserved) - 1];
+        node->setFlags(node->flags() & ~Qt::ItemIsUserCheckable);
+        node->setHidden(true);
+    }
     chkTree_->expandAll();
     // Wide enough for every caption; the tree scrolls only downwards.
     chkTree_->resizeColumnToContents(0);

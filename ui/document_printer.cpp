@@ -164,8 +164,8 @@ bool writeDocumentsPdf(const QString& path, const QStringList& htmlDocuments) {
                     [&](QPrinter& printer) { return printDocuments(printer, htmlDocuments); });
 }
 
-bool choosePrinter(QWidget* parent, QPrinter& printer) {
-    setUp(printer);
+bool choosePrinter(QWidget* parent, QPrinter& printer, const QString& title) {
+    setUp(printer, title);
     QPrintDialog dialog(&printer, parent);
     dialog.setObjectName(QStringLiteral("PrintDialog"));
     return runModal(dialog) == QDialog::Accepted;

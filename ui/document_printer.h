@@ -31,8 +31,9 @@ void previewDocument(QWidget* parent, const QTextDocument& document, const QStri
 // Documents given as HTML, without a footer: the invoice and its copy.
 bool printDocuments(QPrinter& printer, const QStringList& htmlDocuments);
 bool writeDocumentsPdf(const QString& path, const QStringList& htmlDocuments);
-// The print dialog, shown through the message seam; false when the user cancelled.
-bool choosePrinter(QWidget* parent, QPrinter& printer);
+// The print dialog, shown through the message seam; false when the user cancelled. The title
+// names the document for the printer's queue and proposes the file name of a print to file.
+bool choosePrinter(QWidget* parent, QPrinter& printer, const QString& title = {});
 // False when the documents could not be laid out on a page.
 bool previewDocuments(QWidget* parent, const QString& title, const QStringList& htmlDocuments);
 

@@ -135,6 +135,10 @@ bool askNoByDefault(QWidget* parent, const QString& text, const QString& caption
     return responder().askNoByDefault(parent, caption, text);
 }
 
+bool confirmDiscard(QWidget* parent) {
+    return askNoByDefault(parent, QStringLiteral("Да се откажа ли от въведените данни?"));
+}
+
 QString openFileName(QWidget* parent, const QString& caption, const QString& folder,
                      const QString& filter) {
     return responder().openFileName(parent, caption, folder, filter);

@@ -50,6 +50,9 @@ void message(QWidget* parent, const QString& caption, const QString& text, Messa
 bool ask(QWidget* parent, const QString& text, const QString& caption = captionWarning());
 bool askNoByDefault(QWidget* parent, const QString& text,
                     const QString& caption = captionWarning());
+// Before a form with typed data closes: "Да се откажа ли от въведените данни?", No by default
+// so that a stray key loses nothing. True: give the data up.
+bool confirmDiscard(QWidget* parent);
 
 QString openFileName(QWidget* parent, const QString& caption, const QString& folder,
                      const QString& filter);

@@ -1,6 +1,7 @@
 #include "ui/named_widgets.h"
 
 #include "store/money.h"
+#include "ui/date_typing.h"
 #include "ui/message_box.h"
 
 #include <QDateEdit>
@@ -138,6 +139,7 @@ QDateEdit* namedDateEdit(QWidget* parent, const char* name) {
     edit->setObjectName(QLatin1String(name));
     edit->setCalendarPopup(true);
     edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    new WholeDateTyping(edit);
     return edit;
 }
 

@@ -1,5 +1,7 @@
 #include "ui/optional_date_edit.h"
 
+#include "ui/date_typing.h"
+
 #include <QKeyEvent>
 
 namespace ui {
@@ -15,6 +17,7 @@ OptionalDateEdit::OptionalDateEdit(QWidget* parent) : QDateEdit(parent) {
     setMinimumDate(kNoDate);
     setSpecialValueText(QStringLiteral(" "));
     setDate(kNoDate);
+    new WholeDateTyping(this);
 }
 
 std::optional<QDate> OptionalDateEdit::value() const {

@@ -54,6 +54,9 @@ void prepareRowList(QAbstractItemView* view) {
     if (auto* table = qobject_cast<QTableView*>(view)) {
         table->verticalHeader()->hide();
         table->horizontalHeader()->setResizeContentsPrecision(kColumnSampleRows);
+        // Rows are one line high: a text longer than its column ends in "…" rather than
+        // breaking into a second line that the row cuts in half (a supplier's long name).
+        table->setWordWrap(false);
     }
     view->setItemDelegate(new CellTextDelegate(view));
 }

@@ -148,7 +148,6 @@ void TsrCar::buildPanel() {
     eClientAdres_->setMaxLength(60);
     eClientPhone_ = ui::namedEdit(panel_, "eClientPhone");
     eClientPhone_->setMaxLength(30);
-    ui::acceptOnly(eEngine_->lineEdit(), QStringLiteral("[-0-9A-Z]*"));
     ui::acceptOnly(eYear_, QStringLiteral("[0-9]*"));
     ui::acceptOnly(eKW_, QStringLiteral("[0-9.,]*"));
     ui::acceptOnly(

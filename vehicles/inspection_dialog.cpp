@@ -100,7 +100,6 @@ void TfrmAddGTP::buildForm() {
     eModification_ = pick(car, "eModification");
     ePeriod_ = pick(car, "ePeriod");
     eEngine_ = pick(car, "eEngine");
-    ui::acceptOnly(eEngine_->lineEdit(), QStringLiteral("[-0-9A-Z]*"));
     eYear_ = ui::namedEdit(car, "eYear", 4);
     ui::acceptOnly(eYear_, QStringLiteral("[0-9]*"));
     eCouppe_ = edit(car, "eCouppe");
@@ -123,7 +122,7 @@ void TfrmAddGTP::buildForm() {
     addCarRow(QStringLiteral("Период:"), ePeriod_);
     addCarRow(QStringLiteral("Двигател:"), eEngine_);
     addCarRow(QStringLiteral("Година:"), eYear_);
-    addCarRow(QStringLiteral("No на шаси:"), eCouppe_);
+    addCarRow(QStringLiteral("№ на шаси:"), eCouppe_);
     carGrid->setColumnStretch(1, 1);
 
     auto* inspection = new QGroupBox(QStringLiteral("Преглед"), this);

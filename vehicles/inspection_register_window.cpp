@@ -116,7 +116,7 @@ void TfrmSprGTP::buildSearchPanel() {
     chk1_->setChecked(true);
     chk2_ = new QRadioButton(QStringLiteral("No на двигател"), pSearch_);
     chk2_->setObjectName(QStringLiteral("chk2"));
-    chk3_ = new QRadioButton(QStringLiteral("No на шаси"), pSearch_);
+    chk3_ = new QRadioButton(QStringLiteral("№ на шаси"), pSearch_);
     chk3_->setObjectName(QStringLiteral("chk3"));
     btnSpr_ = ui::namedButton(pSearch_, "btnSpr", QStringLiteral("Търси"));
     btnSpr_->setDefault(true);

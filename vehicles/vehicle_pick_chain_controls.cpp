@@ -2,6 +2,7 @@
 
 #include "store/database.h"
 #include "ui/message_box.h"
+#include "ui/named_widgets.h"
 #include "vehicles/vehicle_catalogue.h"
 
 #include <QComboBox>
@@ -48,6 +49,9 @@ VehiclePickChain::VehiclePickChain(store::Database& db, const PickChainFields& f
         preparePickField(field);
         field->installEventFilter(this);
     }
+    // An engine is named as its maker names it ("1.6 TDI", "2.0 HDi (AXR)") or by its number.
+    if (f_.engine)
+        ui::acceptOnly(f_.engine->lineEdit(), QStringLiteral("[-0-9A-Za-zА-Яа-я .,/()+]*"));
 }
 
 void VehiclePickChain::preparePickField(QComboBox* field) {

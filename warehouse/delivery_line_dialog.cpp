@@ -18,8 +18,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using warehouse::LineField;
 
@@ -128,8 +130,19 @@ TsrDostData::TsrDostData(store::Database& db, const warehouse::WarehouseSettings
     connect(help, &QAction::triggered, this,
             [this] { shell::HelpWindow::showTopic(this, shell::kHelpDeliveryLine); });
     addAction(help);
+    fitTitle();
     dbCount_->setFocus();
     dbCount_->selectAll();
+}
+
+void TsrDostData::fitTitle() {
+    // The title names the part the prices are for: the window is as wide as the title, with
+    // room for the title bar's icon and buttons, up to the screen's width.
+    constexpr int kTitleBarRoom = 120;
+    int wanted = fontMetrics().horizontalAdvance(windowTitle()) + kTitleBarRoom;
+    if (const QScreen* shown = screen())
+        wanted = std::min(wanted, shown->availableGeometry().width());
+    setMinimumWidth(std::max(minimumSizeHint().width(), wanted));
 }
 
 void TsrDostData::showLine() {

@@ -36,6 +36,7 @@ public Q_SLOTS:
 
 private:
     void readFields();
+    void fitTitle();
     void showLine();
     QWidget* fieldFor(warehouse::LineField field) const;
 

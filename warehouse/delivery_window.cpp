@@ -12,6 +12,7 @@
 #include "ui/named_widgets.h"
 #include "ui/progress_window.h"
 #include "ui/row_list.h"
+#include "ui/status_announce.h"
 #include "ui/wait_message.h"
 #include "warehouse/delivery_line_dialog.h"
 #include "warehouse/delivery_return_window.h"
@@ -176,6 +177,9 @@ void TsrDostParts::buildDeliveryMode(QWidget* nomenclature) {
     linesGrid_->setModel(lines_);
     ui::prepareRowList(linesGrid_);
     linesGrid_->setAlternatingRowColors(true);
+    // A line is added from the nomenclature; the button names the key the toolbar's command has.
+    auto* btnAddLine = ui::namedButton(linesArea_, "btnAddLine", QStringLiteral("Добави ред (F2)"));
+    connect(btnAddLine, &QPushButton::clicked, this, &TsrDostParts::showNomenclature);
     auto* btnRec = ui::namedButton(linesArea_, "btnRec", QStringLiteral("Запис на доставката"));
     auto* btnDel = ui::namedButton(linesArea_, "btnDel", QStringLiteral("Изтриване на ред"));
     auto* prnDost = ui::namedButton(linesArea_, "prnDost", QStringLiteral("Печат на описа"));
@@ -189,7 +193,7 @@ void TsrDostParts::buildDeliveryMode(QWidget* nomenclature) {
     });
     connect(btnClose_, &QPushButton::clicked, this, &TsrDostParts::reject);
     auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {btnRec, btnDel, prnDost})
+    for (QPushButton* b : {btnAddLine, btnRec, btnDel, prnDost})
         buttons->addWidget(b);
     buttons->addStretch();
     buttons->addWidget(btnClose_);
@@ -430,6 +434,7 @@ void TsrDostParts::recordDelivery() {
     progress.close();
     delivery_.lines.clear();
     showLines();
+    ui::announce(this, QStringLiteral("Доставката е записана."));
     QDialog::reject();
 }
 

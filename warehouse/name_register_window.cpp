@@ -119,6 +119,7 @@ void NameRegisterWindow::setCurrentEntry(std::optional<qint64> id) {
 void NameRegisterWindow::showPanel(qint64 id, const QString& name) {
     editing_ = true;
     editedId_ = id;
+    shownName_ = name;
     dbType_->setText(name);
     panel_->move((width() - panel_->width()) / 2, (height() - panel_->height()) / 2);
     panel_->show();
@@ -182,8 +183,15 @@ void NameRegisterWindow::cancelEdit() {
 }
 
 void NameRegisterWindow::reject() {
-    if (editing_)
+    // Escape and the window's close first close an open panel, asking before typed text is lost.
+    if (editing_) {
+        const QString typed = dbType_->text().trimmed();
+        if (typed.isEmpty() || typed == shownName_ || ui::confirmDiscard(this))
+            cancelEdit();
+        else
+            dbType_->setFocus();
         return;
+    }
     QDialog::reject();
 }
 

@@ -49,6 +49,7 @@ private:
     store::Database& db_;
     NameList list_;
     qint64 editedId_ = 0;
+    QString shownName_; // the name the panel opened with: anything else was typed
     bool editing_ = false;
     QSqlQueryModel* model_;
     QTableView* grid_;

@@ -57,7 +57,13 @@ void TestCommandLine::initTestCase() {
 void TestCommandLine::versionIsPrinted() {
     const Run run = runProgram({"--version"});
     QCOMPARE(run.exitCode, 0);
-    QCOMPARE(run.out.trimmed(), QString("workshop 1.00"));
+    const QStringList lines = run.out.split('\n');
+    QCOMPARE(lines.first(), QString("workshop 1.00"));
+    // The licence comes with the version, as free programs state it.
+    QVERIFY2(run.out.contains("GPL-3.0-or-later"), qPrintable(run.out));
+    QVERIFY2(run.out.contains("версия 3 или по-нова"), qPrintable(run.out));
+    QVERIFY2(run.out.contains("без каквито и да е гаранции"), qPrintable(run.out));
+    QCOMPARE(run.out.trimmed(), ("workshop 1.00\n" + app::licenceNotice()).trimmed());
 }
 
 void TestCommandLine::shortFormsSayTheSame_data() {

@@ -1,20 +1,29 @@
 #include "app/database_start.h"
 #include "app/program_start.h"
 #include "app/version.h"
+#include "shell/login.h"
 #include "shell/user_settings.h"
 #include "store/compaction.h"
 #include "store/currency.h"
 #include "store/database.h"
 #include "store/national_currency.h"
 #include "store/program_version.h"
+#include "store/rights.h"
 #include "store/transaction.h"
+#include "support/builders.h"
 #include "support/test_environment.h"
+#include "ui/message_box.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSettings>
 #include <QTest>
+#include <functional>
+#include <utility>
 
 using testing::TestEnvironment;
 
@@ -35,6 +44,33 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     if (!f.open(QIODevice::WriteOnly))
         qFatal("cannot write %s", qPrintable(path));
     f.write(bytes);
+}
+
+// Answers the dialogs as the scripted responder does, and lets another workstation act just
+// before the first input box is answered.
+class RacingResponder : public testing::ScriptedResponder {
+public:
+    std::function<void()> beforeFirstInput;
+
+    std::optional<QString> inputText(QWidget* parent, const QString& caption, const QString& label,
+                                     const QString& initial, bool password) override {
+        if (beforeFirstInput)
+            std::exchange(beforeFirstInput, {})();
+        return ScriptedResponder::inputText(parent, caption, label, initial, password);
+    }
+};
+
+// Stands in for the user at the login dialog: records that it opened and logs in with these.
+std::function<int(QDialog&)> typeAtLogin(QStringList& opened, const QString& nick,
+                                         const QString& password) {
+    return [&opened, nick, password](QDialog& dialog) {
+        opened << dialog.objectName();
+        dialog.show();
+        dialog.findChild<QLineEdit*>("ePotr")->setText(nick);
+        dialog.findChild<QLineEdit*>("ePass")->setText(password);
+        QTest::mouseClick(dialog.findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
+        return dialog.result();
+    };
 }
 
 } // namespace
@@ -60,6 +96,9 @@ private Q_SLOTS:
     void compactionOnlyWhenALargeShareIsFree();
     void compactionReclaimsFreedSpace();
     void theDatabaseSaysWhichVersionWroteIt();
+    void firstPasswordLogsTheAdministratorIn();
+    void loginAsksForAPasswordNotSetAtThisStart_data();
+    void loginAsksForAPasswordNotSetAtThisStart();
 };
 
 void TestStartDecisions::olderVersionIsDetected_data() {
@@ -146,6 +185,15 @@ void TestStartDecisions::firstStartCreatesTheDatabaseAndAsksOnlyItsCurrency() {
     QCOMPARE(store::nationalCurrency(*started->db), euro ? store::kEur : store::kLeva);
     // The settings kept in the database are loaded, and a new one gets its first defaults.
     QCOMPARE(started->settings.firstYear(), QDate::currentDate().year());
+    // The program's default fees are lev figures: books born in euro start with their euro
+    // value (20 лв. for an inspection is 10,23 EUR), in memory and in the database alike.
+    for (const shell::BusinessSettings& fees :
+         {started->settings, shell::BusinessSettings::load(*started->db)}) {
+        QCOMPARE(fees.inspectionFee(), euro ? 10.23 : 20.0);
+        QCOMPARE(fees.serviceFee(), 0.0);
+        QCOMPARE(fees.inspectionClerkAmount(), 0.0);
+        QCOMPARE(fees.euroFromStart(), euro);
+    }
     QVERIFY(!started->db->scalar("SELECT Special FROM connect WHERE id = 1").isNull());
     started.reset();
     // The next start opens the stored file and asks nothing again.
@@ -349,6 +397,74 @@ void TestStartDecisions::theDatabaseSaysWhichVersionWroteIt() {
     started = app::startDatabase(env.path("made.mdz"), false);
     QCOMPARE(store::writtenByVersion(*started.db),
              std::optional<double>(app::kProgramVersion + 1.5));
+}
+
+// The administrator who has just typed the new password twice is not asked for it a third time.
+void TestStartDecisions::firstPasswordLogsTheAdministratorIn() {
+    {
+        TestEnvironment env;
+        auto db = env.newDatabase();
+        auto& r = env.responder();
+        r.inputs << QString("Начало1") << QString("Начало1");
+        QStringList opened;
+        r.modalRunner = typeAtLogin(opened, "Administrator", "Начало1");
+        const auto user = app::logIn(nullptr, *db);
+        QCOMPARE(opened, QStringList());
+        QVERIFY(r.inputs.isEmpty());
+        QVERIFY(user);
+        QCOMPARE(user->id, 1);
+        QCOMPARE(user->nick, QString("Administrator"));
+        QCOMPARE(user->rights, QString(store::kRightsCount, QLatin1Char('1')));
+        QVERIFY(shell::findLogin(*db, "Administrator", "Начало1"));
+    }
+    {
+        // Cancelling the new password ends the start: no login dialog, nothing stored.
+        TestEnvironment env;
+        auto db = env.newDatabase();
+        auto& r = env.responder();
+        r.inputs << std::optional<QString>();
+        QStringList opened;
+        r.modalRunner = typeAtLogin(opened, "Administrator", "x");
+        QVERIFY(!app::logIn(nullptr, *db));
+        QCOMPARE(opened, QStringList());
+        QVERIFY(shell::needsFirstPassword(*db));
+    }
+}
+
+void TestStartDecisions::loginAsksForAPasswordNotSetAtThisStart_data() {
+    QTest::addColumn<bool>("newDatabase");
+    QTest::newRow("the employees have passwords") << false;
+    QTest::newRow("another workstation set it meanwhile") << true;
+}
+
+// Whoever did not set the password at this start logs in as always.
+void TestStartDecisions::loginAsksForAPasswordNotSetAtThisStart() {
+    QFETCH(bool, newDatabase);
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    RacingResponder r;
+    ui::setResponder(&r);
+    QString nick = "ivan";
+    QString password = "pw";
+    if (newDatabase) {
+        r.inputs << QString("mine") << QString("mine");
+        r.beforeFirstInput = [&env] {
+            QVERIFY(shell::setFirstPassword(*env.otherWorkstation(), "theirs"));
+        };
+        nick = "Administrator";
+        password = "theirs";
+    } else {
+        builders::employee(*db, {.name = "Иван Петров", .nick = "ivan", .password = "pw"});
+    }
+    QStringList opened;
+    r.modalRunner = typeAtLogin(opened, nick, password);
+    const auto user = app::logIn(nullptr, *db);
+    ui::setResponder(&env.responder());
+    QCOMPARE(opened, QStringList({"TsrPass"}));
+    QVERIFY(user);
+    QCOMPARE(user->nick, nick);
+    QVERIFY(r.inputs.isEmpty());
+    QVERIFY(!shell::findLogin(*db, "Administrator", "mine"));
 }
 
 QTEST_MAIN(TestStartDecisions)

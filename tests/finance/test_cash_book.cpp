@@ -1,6 +1,7 @@
 #include "finance/cash_book.h"
 #include "finance/cash_book_window.h"
 #include "shell/business_settings.h"
+#include "shell/own_data.h"
 #include "shell/session.h"
 #include "store/currency.h"
 #include "store/ledger.h"
@@ -347,13 +348,17 @@ void TestCashBook::theListShowsEveryEmployeeAndZeroAsOut() {
 
 void TestCashBook::printoutCarriesPeriodAndBalances() {
     CashWindow w;
+    shell::OwnData own;
+    own.name = QStringLiteral("Автосервиз Бренвик ЕООД");
+    shell::saveOwnData(*w.db, own);
     const QDate today = QDate::currentDate();
     cashAt(*w.db, 1234.5, kLeva, "Плащане по поръчка 17", today);
     cashAt(*w.db, 10, kEur, "Обмяна", today.addDays(-1));
     TsrKasa& window = w.open();
     const QString text = testing::printedText(*window.findChild<QTableView*>("Grid"),
                                               window.printHeader(), w.env.path("kasa.pdf"));
-    QVERIFY2(text.contains(QStringLiteral("Касови опрации за периода")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Касови операции за периода")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Автосервиз Бренвик ЕООД")), qPrintable(text));
     QVERIFY(text.contains(
         QStringLiteral("от %1 до %2")
             .arg(today.addDays(-1).toString("dd.MM.yyyy"), today.toString("dd.MM.yyyy"))));

@@ -140,6 +140,8 @@ void TestProfit::summaryWindowConvertsAtTodaysRates() {
     postExpense(*db, "Ток", 300, "", kToday);
     const shell::Session session = builders::session(*db);
     TfrmFinSum window(*db, session, nullptr, kToday);
+    // Named as the menu command that opens it.
+    QCOMPARE(window.windowTitle(), QStringLiteral("Финансово обобщение"));
     child<QDateEdit>(window, "date1")->setDate(kToday.addDays(-5));
     click(window, "btnCalc");
     QVERIFY(!child<QWidget>(window, "btnCalc")->isEnabled());

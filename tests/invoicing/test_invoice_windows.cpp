@@ -49,6 +49,7 @@ struct Fixture {
     QString pdf = env.path("invoice.pdf");
     QString printerFile = pdf; // where the print dialog sends the invoice; empty: cancelled
     int printDialogs = 0;
+    QString printedDocName; // the name the print dialog was given, proposed for a print to file
 
     Fixture() {
         shell::saveOwnData(*db, {"Автосервиз Бренвик ЕООД", "1234567890", "123456789",
@@ -65,6 +66,7 @@ struct Fixture {
     int answer(QDialog& d) {
         if (auto* print = qobject_cast<QPrintDialog*>(&d)) {
             ++printDialogs;
+            printedDocName = print->printer()->docName();
             if (printerFile.isEmpty())
                 return QDialog::Rejected;
             print->printer()->setOutputFormat(QPrinter::PdfFormat);
@@ -232,6 +234,7 @@ void TestInvoiceWindows::typedInvoicePrintsBothCopies() {
              24.0);
 
     QCOMPARE(testing::pdfPages(f.pdf), 2);
+    QCOMPARE(f.printedDocName, QStringLiteral("Фактура 0000000123"));
     const QString original = testing::pdfText(f.pdf, 1, 1);
     const QString copy = testing::pdfText(f.pdf, 2, 2);
     for (const QString& page : {original, copy}) {

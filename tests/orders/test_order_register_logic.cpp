@@ -146,7 +146,7 @@ void TestOrderRegisterLogic::criteria_data() {
         << RegisterCriteria{.clerk = "Петър Стар - напуснал"} << "Техник: Петър Стар" << Numbers{2};
     QTest::newRow("chassis and engine")
         << RegisterCriteria{.couppe = "wvwzzz", .engine = "AGR*"}
-        << "No на щаси съдържа \"wvwzzz\" и No на двигател съдържа \"AGR*\"" << Numbers{1, 3, 4, 5};
+        << "№ на шаси съдържа \"wvwzzz\" и No на двигател съдържа \"AGR*\"" << Numbers{1, 3, 4, 5};
     QTest::newRow("registration period")
         << RegisterCriteria{.from = kToday.addDays(-15), .to = kToday.addDays(-3)}
         << "след дата " + from + " и преди дата " + to << Numbers{2, 3};

@@ -66,6 +66,7 @@ private Q_SLOTS:
     void periodReportWithoutDatesAsksFirst();
     void datesAfterTodayAreMovedWithAWord();
     void emptyResult();
+    void kilometresAreRightAligned();
     void waitPanelShowsWhileTheSearchRuns();
     void profitNeedsTheRight_data();
     void profitNeedsTheRight();
@@ -207,6 +208,23 @@ void TestOrderRegisterWindow::emptyResult() {
     QCOMPARE(env.responder().texts(), QStringList{"Няма намерени данни по зададените критерии!"});
     QVERIFY(!r.enabled("btnEditPor"));
     QVERIFY(!r.enabled("prnGrid"));
+}
+
+void TestOrderRegisterWindow::kilometresAreRightAligned() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    order(*db, {.id = 1});
+    db->exec("UPDATE porychka SET SaveCode = '123456' WHERE idPor = 1");
+    Register r(*db);
+    r.click("BitBtn1");
+    QCOMPARE(r.w.listedRows(), 1);
+    const QAbstractItemModel* model = child<QTableView>(r.w, "grid")->model();
+    const auto alignment = [&](int column) {
+        return Qt::Alignment(model->index(0, column).data(Qt::TextAlignmentRole).toInt());
+    };
+    QVERIFY(alignment(orders::ColKm).testFlag(Qt::AlignRight));
+    QVERIFY(alignment(orders::ColSumAll).testFlag(Qt::AlignRight));
+    QVERIFY(!alignment(orders::ColMarka).testFlag(Qt::AlignRight));
 }
 
 void TestOrderRegisterWindow::profitNeedsTheRight_data() {
@@ -421,7 +439,8 @@ void TestOrderRegisterWindow::periodAcrossTheEuroTotalsInEuro() {
     runReport("rb5", 5, 1);
     QCOMPARE(r.w.listedRows(), 1);
     QCOMPARE(child<QLabel>(r.w, "lbTotals")->text(),
-             QString("Общо: такса 10,00; труд 40,00; части 50,00; сума 100,00; печалба 30,00"));
+             QString("Общо в лева: такса 10,00; труд 40,00; части 50,00; сума 100,00; "
+                     "печалба 30,00"));
     QVERIFY(grid->isColumnHidden(orders::ColCurrency));
 
     // Received across it: each order as stored, the totals in euro (10 лв. = 5,1129 EUR ...).
@@ -456,6 +475,13 @@ void TestOrderRegisterWindow::periodAcrossTheEuroTotalsInEuro() {
     QVERIFY2(printed.contains("Валута"), qPrintable(printed));
     QVERIFY2(printed.contains("сума 201,13; печалба 25,34"), qPrintable(printed));
     QVERIFY2(printed.contains(note), qPrintable(printed));
+
+    // Received after it: euro only, and the totals say so.
+    runReport("rb3", 0, 0);
+    QCOMPARE(r.w.listedRows(), 1);
+    QCOMPARE(child<QLabel>(r.w, "lbTotals")->text(),
+             QString("Общо в евро: такса 5,00; труд 20,00; части 25,00; сума 50,00; "
+                     "печалба 10,00"));
 }
 
 QTEST_MAIN(TestOrderRegisterWindow)

@@ -60,6 +60,11 @@ for file in ./usr/bin/workshop ./usr/share/applications/bg.brenvik.workshop.desk
     grep -qxF "$file" <<<"$contents" || fail "the package lacks $file"
 done
 
+# The package may be passed on: its copyright file gives the GPL, version 3 or later.
+check
+copyright=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/workshop/copyright)
+grep -qxF "License: GPL-3+" <<<"$copyright" || fail "the copyright file grants no licence"
+
 if command -v lintian >/dev/null; then
     check
     lintian --fail-on error "$deb" >"$tmp/lintian.log" 2>&1 ||

@@ -96,8 +96,18 @@ check
 out=$("$prefix/bin/workshop" --version 2>&1)
 status=$?
 [ $status -eq 0 ] || fail "workshop --version exited with $status: $out"
-grep -qE '^workshop [0-9]+\.[0-9]{2}$' <<<"$out" || fail "workshop --version said: $out"
-program_version=${out#workshop }
+first_line=$(head -1 <<<"$out")
+[[ $first_line =~ ^workshop\ [0-9]+\.[0-9]{2}$ ]] || fail "workshop --version said: $out"
+program_version=${first_line#workshop }
+# The licence is stated alike by the program, the package's copyright and the metadata.
+check
+grep -qF "GPL-3.0-or-later" <<<"$out" || fail "workshop --version states no licence: $out"
+check
+grep -qxF "License: GPL-3+" "$share/doc/workshop/copyright" ||
+    fail "the copyright file states no GPL-3+ licence"
+check
+grep -qF "<project_license>GPL-3.0-or-later</project_license>" \
+    "$share/metainfo/$app_id.metainfo.xml" || fail "the metadata states no project licence"
 check
 awk -v a="$version" -v b="$program_version" 'BEGIN { exit !(a + 0 == b + 0) }' ||
     fail "the program says version $program_version, the build $version"

@@ -13,8 +13,10 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPointer>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTest>
 
 using testing::child;
@@ -39,6 +41,7 @@ class TestCounterSaleWindow : public QObject {
 
 private Q_SLOTS:
     void saleAtTheListedPriceAsksNothing();
+    void recordedSaleIsAnnounced();
     void anotherPriceIsAskedAbout_data();
     void anotherPriceIsAskedAbout();
     void badQuantitiesAreCorrected_data();
@@ -76,6 +79,24 @@ void TestCounterSaleWindow::saleAtTheListedPriceAsksNothing() {
     QCOMPARE(warehouse::unitsInStock(*db, part), 1);
     QTRY_VERIFY(w.isNull()); // one window, one sale
     QVERIFY(!session.saleVisible());
+}
+
+void TestCounterSaleWindow::recordedSaleIsAnnounced() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    shell::Session session = seller(*db);
+    builders::part(*db, {.amount = 3, .inPrice = 10.0, .salePrice = 15.0});
+    QMainWindow program;
+    QPointer<TsrSale> w = new TsrSale(*db, session, {}, &program);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->show();
+    click(*w, "btnSale");
+    QVERIFY(w->isSelling());
+    QCOMPARE(program.statusBar()->currentMessage(), QString());
+    click(*w, "btnRec");
+    QCOMPARE(rowCount(*db, "kasa"), 1);
+    QCOMPARE(program.statusBar()->currentMessage(), QStringLiteral("Продажбата е записана."));
+    QTRY_VERIFY(w.isNull());
 }
 
 void TestCounterSaleWindow::anotherPriceIsAskedAbout_data() {

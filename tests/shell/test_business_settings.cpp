@@ -19,6 +19,8 @@ private Q_SLOTS:
     void dialogDefaultsDoNotOverwrite();
     void externalStoreCountsOnlyWithAList();
     void unreadableTextGivesDefaults();
+    void startInEuroConvertsTheFees_data();
+    void startInEuroConvertsTheFees();
 };
 
 void TestBusinessSettings::newDatabaseGetsTheFirstDefaults() {
@@ -119,6 +121,39 @@ void TestBusinessSettings::unreadableTextGivesDefaults() {
     const BusinessSettings settings = BusinessSettings::load(*db);
     QCOMPARE(settings.rows().size(), 5);
     QVERIFY(BusinessSettings::fromText(settings.toText()).size() == 5);
+}
+
+void TestBusinessSettings::startInEuroConvertsTheFees_data() {
+    QTest::addColumn<bool>("feesStored");
+    QTest::addColumn<QList<double>>("euro"); // service fee, inspection fee, technician's share
+    QTest::newRow("the first defaults") << false << QList<double>{0, 10.23, 0};
+    QTest::newRow("fees stored in leva") << true << QList<double>{2.56, 15.34, 4.09};
+}
+
+// A database born in euro keeps its fees at their euro value, converted from what is stored,
+// not from a copy loaded earlier, and says that it never kept leva.
+void TestBusinessSettings::startInEuroConvertsTheFees() {
+    QFETCH(bool, feesStored);
+    QFETCH(QList<double>, euro);
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    BusinessSettings here = BusinessSettings::load(*db);
+    QVERIFY(!here.euroFromStart());
+    if (feesStored) {
+        auto other = env.otherWorkstation();
+        BusinessSettings there = BusinessSettings::load(*other);
+        there.setNum(*other, settingKeys::taksa, 5);
+        there.setNum(*other, settingKeys::taksaGtp, 30);
+        there.setNum(*other, settingKeys::clerkGtp, 8);
+    }
+    here.startInEuro(*db);
+    for (const BusinessSettings& s : {here, BusinessSettings::load(*db)}) {
+        QCOMPARE(s.serviceFee(), euro[0]);
+        QCOMPARE(s.inspectionFee(), euro[1]);
+        QCOMPARE(s.inspectionClerkAmount(), euro[2]);
+        QVERIFY(s.euroFromStart());
+        QCOMPARE(s.firstYear(), QDate::currentDate().year()); // the rest is kept
+    }
 }
 
 QTEST_MAIN(TestBusinessSettings)

@@ -202,7 +202,10 @@ void TestLogin::newDatabaseAsksForTheAdministratorsPassword() {
     // Without a password nobody can log in, whatever is typed.
     QVERIFY(!shell::findLogin(*db, "Administrator", "x"));
 
-    QVERIFY(shell::setFirstPassword(*db, "  Начало1 "));
+    const auto administrator = shell::setFirstPassword(*db, "  Начало1 ");
+    QVERIFY(administrator);
+    QCOMPARE(administrator->id, 1);
+    QCOMPARE(administrator->nick, QString("Administrator"));
     QVERIFY(!shell::needsFirstPassword(*db));
     QVERIFY(shell::isPasswordHash(storedPassword(*db, 1)));
     QCOMPARE(db->scalar("SELECT Nick FROM clerks WHERE id = 1").toString(),
@@ -250,7 +253,10 @@ void TestLogin::firstPasswordPromptInsistsUntilTheTwoAgree() {
     auto& r = env.responder();
     r.inputs << QString("") << QString("one") << QString("two") << QString("good")
              << QString("good");
-    QVERIFY(shell::askFirstPassword(nullptr, *db));
+    const shell::FirstPassword set = shell::askFirstPassword(nullptr, *db);
+    QVERIFY(!set.cancelled);
+    QVERIFY(set.administrator);
+    QCOMPARE(set.administrator->id, 1);
     QCOMPARE(r.texts(), QStringList({"Паролата не може да бъде празна!",
                                      "Двете пароли не съвпадат. Опитайте пак"}));
     QCOMPARE(r.messages.at(0).caption, QString("Грешка"));
@@ -262,7 +268,9 @@ void TestLogin::firstPasswordPromptCancelledWritesNothing() {
     TestEnvironment env;
     auto db = env.newDatabase();
     env.responder().inputs << QString("good") << std::nullopt; // cancels the repetition
-    QVERIFY(!shell::askFirstPassword(nullptr, *db));
+    const shell::FirstPassword cancelled = shell::askFirstPassword(nullptr, *db);
+    QVERIFY(cancelled.cancelled);
+    QVERIFY(!cancelled.administrator);
     QVERIFY(shell::needsFirstPassword(*db));
     QVERIFY(db->scalar("SELECT Password FROM clerks WHERE id = 1").isNull());
 }

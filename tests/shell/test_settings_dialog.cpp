@@ -74,6 +74,7 @@ private Q_SLOTS:
     void databaseSwitch();
     void switchToAServerDatabase();
     void nationalCurrencyAndTheChangeover();
+    void euroFromTheStartShowsNoDate();
 };
 
 void TestSettingsDialog::openingAddsItsDefaults() {
@@ -670,6 +671,21 @@ void TestSettingsDialog::nationalCurrencyAndTheChangeover() {
     child<QCheckBox>(w, "chkLevaBeside")->setChecked(true);
     click(w, "BitBtn1");
     QVERIFY(BusinessSettings::load(*db).showLevaBeside());
+}
+
+// Books kept in euro since the database was made have no changeover day to show: the day they
+// were made would read as one.
+void TestSettingsDialog::euroFromTheStartShowsNoDate() {
+    TestEnvironment env;
+    auto db = env.newDatabase();
+    BusinessSettings settings = BusinessSettings::load(*db);
+    store::setEuroSince(*db, QDate::currentDate().addDays(-3));
+    settings.startInEuro(*db);
+    TsrNastr w(*db, settings);
+    w.show();
+    QCOMPARE(child<QLabel>(w, "lblNational")->text(), QString("евро (EUR)"));
+    QVERIFY(child<QPushButton>(w, "btnEuro")->isHidden());
+    QCOMPARE(child<QLineEdit>(w, "eTaksaGTP")->text(), QString("10,23"));
 }
 
 QTEST_MAIN(TestSettingsDialog)

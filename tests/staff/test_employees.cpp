@@ -143,6 +143,12 @@ void TestEmployees::treeFollowsClicksAndPresets() {
     for (int i = 0; i < tree->topLevelItemCount(); ++i)
         nodes += 1 + tree->topLevelItem(i)->childCount();
     QCOMPARE(nodes, store::kRightsCount);
+    // The reserved positions are neither shown nor tickable.
+    for (const store::Right reserved : {store::Right::Reserved23, store::Right::Reserved24}) {
+        QTreeWidgetItem* node = d.rightsNode(store::position(reserved));
+        QVERIFY(node->isHidden());
+        QVERIFY(!node->flags().testFlag(Qt::ItemIsUserCheckable));
+    }
 
     for (int level : {0, 1, 2}) {
         child<QComboBox>(d, "cmbPrefs")->setCurrentIndex(level);

@@ -100,6 +100,10 @@ private Q_SLOTS:
         const QFontMetrics metrics = view.fontMetrics();
         QVERIFY(view.columnWidth(0) >= metrics.horizontalAdvance(early));
         QVERIFY(view.columnWidth(0) < metrics.horizontalAdvance(late) / 2);
+        // The late text, wider than its column, is cut with "…" on its row's one line rather
+        // than broken into lines the row cannot show.
+        QVERIFY(!view.wordWrap());
+        QCOMPARE(view.textElideMode(), Qt::ElideRight);
         QVERIFY(view.columnWidth(1) >= metrics.horizontalAdvance("Номер с дълго заглавие"));
     }
 

@@ -1,9 +1,11 @@
+#include "orders/new_order_window.h"
 #include "orders/order_registration.h"
 #include "support/builders.h"
 #include "support/test_environment.h"
 #include "support/widget_access.h"
 #include "vehicles/car_register.h"
 #include "vehicles/car_register_window.h"
+#include "vehicles/inspection_dialog.h"
 #include "vehicles/vehicle_catalogue.h"
 
 #include <QApplication>
@@ -170,6 +172,52 @@ private Q_SLOTS:
         // A changed period still offers its own engines.
         typeAndLeave(period, "2004-2008");
         QCOMPARE(child<QLineEdit>(w, "eKW")->text(), QString());
+    }
+
+    // An engine is called as the maker calls it: "1.6 TDI" once became "16TDI".
+    void engineFieldKeepsWhatAnEngineIsCalled_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        for (const char* window : {"car", "order", "inspection"}) {
+            QTest::addRow("%s: dot and blank", window) << window << "1.6 TDI"
+                                                       << "1.6 TDI";
+            QTest::addRow("%s: small letters", window) << window << "2.0 HDi"
+                                                       << "2.0 HDi";
+            QTest::addRow("%s: code in brackets", window) << window << "1.9 TDI (AXR)"
+                                                          << "1.9 TDI (AXR)";
+            QTest::addRow("%s: engine number", window) << window << "AGR-123456"
+                                                       << "AGR-123456";
+            QTest::addRow("%s: no stray marks", window) << window << "1.6;TDI*"
+                                                        << "1.6TDI";
+        }
+    }
+
+    void engineFieldKeepsWhatAnEngineIsCalled() {
+        QFETCH(QString, window);
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        TestEnvironment env;
+        auto db = env.newDatabase();
+        const shell::Session session = builders::session(*db);
+        std::unique_ptr<QWidget> w;
+        if (window == "car")
+            w = std::make_unique<TsrCar>(*db, TsrCar::Mode::Register);
+        else if (window == "order") {
+            builders::order(*db, {.id = 1}); // no start number to ask for
+            w = std::make_unique<TsrPor>(*db);
+        } else
+            w = std::make_unique<TfrmAddGTP>(*db, session);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QApplication::setActiveWindow(w.get());
+        if (window == "car")
+            click(*w, "btnAdd");
+        auto* engine = child<QComboBox>(*w, "eEngine");
+        engine->setFocus();
+        QTRY_VERIFY(engine->hasFocus());
+        QTest::keyClicks(engine->lineEdit(), typed);
+        QCOMPARE(engine->currentText(), kept);
     }
 
     void refusedBrandKeepsTheModelsOfTheBrandBefore() {

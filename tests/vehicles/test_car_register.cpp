@@ -192,10 +192,10 @@ void TestCarRegister::chainOffersPeriodsEnginesAndPower() {
     QTRY_VERIFY(child<QLineEdit>(win.w, "eYear")->hasFocus());
     QVERIFY(env.responder().questions.isEmpty());
 
-    // The engine field takes only capitals, digits and the dash.
+    // The engine field keeps what an engine is called, stray marks dropped.
     win.engine->lineEdit()->clear();
-    QTest::keyClicks(win.engine->lineEdit(), "ab-12CD.");
-    QCOMPARE(win.engine->currentText(), QString("-12CD"));
+    QTest::keyClicks(win.engine->lineEdit(), "1.6 TDi!");
+    QCOMPARE(win.engine->currentText(), QString("1.6 TDi"));
 }
 
 void TestCarRegister::newPeriodFillsAnEmptyRowOrAppendsOne() {

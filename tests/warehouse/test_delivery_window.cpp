@@ -21,8 +21,10 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -70,8 +72,10 @@ private Q_SLOTS:
     void deliveryIsAssembledAndRecorded_data();
     void deliveryIsAssembledAndRecorded();
     void linesAreDeletedAndClosingAsks();
+    void aButtonAddsALineAndTheSavedDeliveryIsAnnounced();
     void scannedCodeAddsThePart();
     void lineDialogRefusesBadValues();
+    void lineDialogShowsItsWholeTitle();
     void serialNumbersAreRefusedWhenEmptyRepeatedOrInStock();
     void stockReportListsPartsInStockAndChangesPrices();
     void returnToSupplier_data();
@@ -167,6 +171,35 @@ void TestDeliveryWindow::deliveryIsAssembledAndRecorded() {
     QVERIFY(w.delivery().lines.isEmpty());
 }
 
+void TestDeliveryWindow::aButtonAddsALineAndTheSavedDeliveryIsAnnounced() {
+    const auto session = sessionWithRights(builders::allRights());
+    QMainWindow program;
+    TsrDostParts w(*db_, session, WarehouseSettings{}, deliveryFrom(supplier_, "Доставчик"),
+                   &program);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto* button = child<QPushButton>(w, "btnAddLine");
+    QVERIFY(button->isVisible());
+    // The button names the key of the toolbar's command.
+    const QKeySequence key = child<QAction>(w, "tbNom")->shortcut();
+    QCOMPARE(key, QKeySequence(Qt::Key_F2));
+    QVERIFY2(button->text().contains(key.toString(QKeySequence::NativeText)),
+             qPrintable(button->text()));
+    QVERIFY(!w.nomenclatureShown());
+    button->click();
+    QVERIFY(w.nomenclatureShown());
+    w.setLineEditor(typing(2, 3.0, 5.0, 6.0));
+    QVERIFY(w.partsList()->selectPart(disk_));
+    click(w, "btnAdd");
+    QCOMPARE(w.delivery().lines.size(), 1);
+
+    QCOMPARE(program.statusBar()->currentMessage(), QString());
+    env_->responder().answers << true << false;
+    click(w, "btnRec");
+    QCOMPARE(rowCount(*db_, "sprDost"), 1);
+    QCOMPARE(program.statusBar()->currentMessage(), QStringLiteral("Доставката е записана."));
+}
+
 void TestDeliveryWindow::linesAreDeletedAndClosingAsks() {
     const auto session = sessionWithRights(builders::allRights());
     TsrDostParts w(*db_, session, WarehouseSettings{}, deliveryFrom(supplier_, "Доставчик"));
@@ -214,6 +247,21 @@ void TestDeliveryWindow::scannedCodeAddsThePart() {
     // The delivery asks for the designation in its own words.
     click(w, "btnRecNewPart");
     QCOMPARE(env_->responder().texts(), QStringList{"Моля въведете означение за частта!"});
+}
+
+void TestDeliveryWindow::lineDialogShowsItsWholeTitle() {
+    DeliveryLine line;
+    line.partId = disk_;
+    line.part = "Маслен филтър MANN-FILTER W 712/75 за VW Golf IV 1.6";
+    TsrDostData dialog(*db_, WarehouseSettings{}, line, store::Rates{}, std::nullopt, std::nullopt,
+                       Delivery{});
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(dialog.windowTitle().endsWith(line.part));
+    // The title bar also holds the window's icon and its buttons.
+    const int titleWidth = dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()) + 100;
+    QVERIFY2(dialog.width() >= titleWidth,
+             qPrintable(QStringLiteral("%1 < %2").arg(dialog.width()).arg(titleWidth)));
 }
 
 void TestDeliveryWindow::lineDialogRefusesBadValues() {

@@ -50,6 +50,9 @@ private Q_SLOTS:
     void typesWindowSavesUniqueNamesAndHandsOverTheChoice();
     void namesWindowsLeaveThePartAsItWasUnlessAnEntryIsChosen_data();
     void namesWindowsLeaveThePartAsItWasUnlessAnEntryIsChosen();
+    void savedNameClosesThePanelOnItsRow();
+    void escapeClosesTheNamePanel_data();
+    void escapeClosesTheNamePanel();
 
 private:
     std::unique_ptr<TestEnvironment> env_;
@@ -352,6 +355,68 @@ void TestPartsWindow::namesWindowsLeaveThePartAsItWasUnlessAnEntryIsChosen() {
     click(w, button.toLatin1().constData());
     QCOMPARE(answer.seen, 1);
     QCOMPARE(child<QComboBox>(w, field.toLatin1().constData())->currentText(), kept);
+}
+
+void TestPartsWindow::savedNameClosesThePanelOnItsRow() {
+    TsrPartMarka makers(*db_);
+    makers.show();
+    QVERIFY(makers.isEditing());
+    child<QLineEdit>(makers, "dbType")->setText("Valeo");
+    click(makers, "btnRec");
+    QVERIFY(!makers.isEditing());
+    QVERIFY(!child<QWidget>(makers, "pEdit")->isVisible());
+    const auto saved = db_->scalar("SELECT id FROM partMarka WHERE Marka = 'Valeo'");
+    QVERIFY(saved.isValid());
+    QCOMPARE(makers.currentId(), std::optional<qint64>(saved.toLongLong()));
+    QVERIFY(child<QTableView>(makers, "dxDBGrid1")->isEnabled());
+}
+
+void TestPartsWindow::escapeClosesTheNamePanel_data() {
+    QTest::addColumn<bool>("edit");     // the panel edits the row there; otherwise a new entry
+    QTest::addColumn<QString>("typed"); // none: left as it opened
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("new, empty") << false << "" << false << false << true;
+    QTest::newRow("new, only blanks") << false << "   " << false << false << true;
+    QTest::newRow("new, typed, kept") << false << "Ходова" << true << false << false;
+    QTest::newRow("new, typed, given up") << false << "Ходова" << true << true << true;
+    QTest::newRow("edit, unchanged") << true << "" << false << false << true;
+    QTest::newRow("edit, renamed, kept") << true << "Спирачки 2" << true << false << false;
+    QTest::newRow("edit, renamed, given up") << true << "Спирачки 2" << true << true << true;
+}
+
+void TestPartsWindow::escapeClosesTheNamePanel() {
+    QFETCH(bool, edit);
+    QFETCH(QString, typed);
+    QFETCH(bool, asked);
+    QFETCH(bool, answer);
+    QFETCH(bool, closed);
+    TsrType types(*db_);
+    types.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&types));
+    if (edit) {
+        click(types, "btnCancel");
+        types.setCurrentEntry(type_);
+        click(types, "btnEdit");
+    }
+    auto* field = child<QLineEdit>(types, "dbType");
+    if (!typed.isEmpty())
+        field->setText(typed);
+    env_->responder().answers.enqueue(answer);
+    QTest::keyClick(field, Qt::Key_Escape);
+    QCOMPARE(env_->responder().questions,
+             asked ? QStringList{"Да се откажа ли от въведените данни?"} : QStringList{});
+    QCOMPARE(types.isEditing(), !closed);
+    QVERIFY(types.isVisible()); // Escape closes the panel, not the window
+    QCOMPARE(rowCount(*db_, "typeParts"), 1);
+    if (!closed)
+        QCOMPARE(field->text(), typed);
+    // Without the panel, Escape closes the window.
+    if (closed) {
+        QTest::keyClick(&types, Qt::Key_Escape);
+        QVERIFY(!types.isVisible());
+    }
 }
 
 QTEST_MAIN(TestPartsWindow)
