@@ -794,9 +794,9 @@ bool TfrmOtchet::runChecks(const QList<OrderCheck>& checks) {
     return true;
 }
 
-void TfrmOtchet::markReady() {
-    if (mode_ != OrderMode::Report || followedOrderChanges())
-        return;
+// The amounts as typed, taken into the window's money, with the fee the settings hold now for
+// the checks; nothing when the settings cannot be read (the user has been told).
+std::optional<orders::CheckedMoney> TfrmOtchet::typedMoney() {
     money_.fee = valueOf(eTaksa_);
     money_.amount = valueOf(eSuma_);
     money_.discount = valueOf(eOtst_);
@@ -810,10 +810,18 @@ void TfrmOtchet::markReady() {
     try {
         checked.defaultFee = defaultFee();
     } catch (const store::DbError& e) {
+        lb_->clear();
         ui::error(this, e.message());
-        return;
+        return std::nullopt;
     }
-    if (!runChecks(readyChecks(checked)))
+    return checked;
+}
+
+void TfrmOtchet::markReady() {
+    if (mode_ != OrderMode::Report || followedOrderChanges())
+        return;
+    const std::optional<CheckedMoney> checked = typedMoney();
+    if (!checked || !runChecks(readyChecks(*checked)))
         return;
     chkPrnCard_->hide();
     try {
@@ -854,24 +862,8 @@ void TfrmOtchet::pay() {
     if (followedOrderChanges())
         return;
     showStatus(QStringLiteral("Начало отчет"));
-    money_.fee = valueOf(eTaksa_);
-    money_.amount = valueOf(eSuma_);
-    money_.discount = valueOf(eOtst_);
-    CheckedMoney checked{head_.type,
-                         money_.amount,
-                         money_.fee,
-                         0,
-                         money_.labourClient,
-                         money_.labourClerk,
-                         labourModel_->rowCount() > 0};
-    try {
-        checked.defaultFee = defaultFee();
-    } catch (const store::DbError& e) {
-        lb_->clear();
-        ui::error(this, e.message());
-        return;
-    }
-    if (!runChecks(paymentChecks(checked))) {
+    const std::optional<CheckedMoney> checked = typedMoney();
+    if (!checked || !runChecks(paymentChecks(*checked))) {
         lb_->clear();
         return;
     }

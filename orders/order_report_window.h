@@ -59,6 +59,7 @@ public Q_SLOTS:
     void pay();
 
 private:
+    std::optional<orders::CheckedMoney> typedMoney();
     void buildParts();
     void buildLabour();
     void buildMoney();
